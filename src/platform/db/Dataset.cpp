@@ -1,0 +1,1478 @@
+#include "platform/db/Dataset.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Database.h"
+#include "platform/db/Filter.h"
+#include "platform/db/Sqlite.h"
+
+#include <algorithm>
+
+namespace db {
+
+namespace {
+
+constexpr int kBatch = 64;       // rows read ahead by a move
+constexpr int kPageSize = 64;    // rows of one grid page
+constexpr int kMaxPages = 64;
+constexpr size_t kMaxBehind = 64;
+constexpr size_t kMaxStatements = 48;
+
+QString andJoin(const QString& a, const QString& b)
+{
+    if (a.isEmpty())
+        return b;
+    if (b.isEmpty())
+        return a;
+    return '(' + a + QStringLiteral(") AND (") + b + ')';
+}
+
+bool sameValue(const QVariant& a, const QVariant& b)
+{
+    const bool an = a.isNull() || !a.isValid();
+    const bool bn = b.isNull() || !b.isValid();
+    if (an || bn)
+        return an == bn;
+    return a == b;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// definition
+
+Dataset::Dataset(QObject* parent) : QObject(parent) {}
+
+Dataset::~Dataset()
+{
+    for (auto& c : m_masterConn)
+        disconnect(c);
+    for (DataSource* s : m_sources)
+        s->m_dataset = nullptr;
+    m_statements.clear();
+    if (m_locked && m_db)
+        m_db->unlockRecord(tableName(), m_lockedRowid);
+    if (m_db)
+        m_db->unregisterDataset(this);
+}
+
+void Dataset::setDatabase(Database* database)
+{
+    if (m_db == database)
+        return;
+    if (m_db)
+        m_db->unregisterDataset(this);
+    m_db = database;
+    if (m_db)
+        m_db->registerDataset(this);
+}
+
+void Dataset::setTableDef(const TableDef* def)
+{
+    if (active())
+        throw DbError(code::DatasetState, QStringLiteral("Cannot change the table of an open dataset"));
+    m_def = def;
+    m_fields.clear();
+}
+
+QString Dataset::tableName() const { return m_def ? m_def->name : QString(); }
+
+void Dataset::setFieldSpecs(const std::vector<FieldSpec>& specs)
+{
+    if (active())
+        throw DbError(code::DatasetState, QStringLiteral("Cannot change the fields of an open dataset"));
+    m_specs = specs;
+    m_specsSet = true;
+    m_fields.clear();
+}
+
+void Dataset::buildFields()
+{
+    if (!m_fields.empty() || !m_def)
+        return;
+    std::vector<FieldSpec> specs = m_specs;
+    if (!m_specsSet) {
+        for (const auto& f : m_def->fields) {
+            FieldSpec s;
+            s.name = f.name;
+            specs.push_back(s);
+        }
+    }
+    m_dataColumns.clear();
+    m_calcCount = 0;
+    for (size_t i = 0; i < specs.size(); ++i) {
+        const FieldDef* def = nullptr;
+        if (specs[i].kind == FieldKind::Data) {
+            def = m_def->field(specs[i].name);
+            if (!def)
+                throw DbError(code::FieldNotFound, QStringLiteral("Field '%1' not found in table '%2'")
+                                                       .arg(specs[i].name, m_def->name));
+            m_dataColumns.push_back(int(i));
+        } else {
+            ++m_calcCount;
+        }
+        m_fields.push_back(std::make_unique<Field>(this, int(i), specs[i], def));
+    }
+    m_current = emptyRecord();
+    m_active = &m_current;
+}
+
+Record Dataset::emptyRecord() const
+{
+    Record r;
+    r.values.resize(m_fields.size());
+    return r;
+}
+
+Field* Dataset::findField(const QString& name) const
+{
+    for (const auto& f : m_fields)
+        if (f->fieldName().compare(name, Qt::CaseInsensitive) == 0)
+            return f.get();
+    return nullptr;
+}
+
+Field* Dataset::fieldByName(const QString& name) const
+{
+    if (m_fields.empty())
+        const_cast<Dataset*>(this)->buildFields();
+    Field* f = findField(name);
+    if (!f)
+        throw DbError(code::FieldNotFound, QStringLiteral("%1: Field '%2' not found").arg(objectName(), name));
+    return f;
+}
+
+// ---------------------------------------------------------------------------------------------
+// order, filter, master link
+
+QStringList Dataset::orderFields() const
+{
+    QStringList out;
+    for (const auto& c : m_order)
+        out << c.field;
+    return out;
+}
+
+void Dataset::setIndexName(const QString& name)
+{
+    m_indexName = name;
+    m_indexFieldNames.clear();
+    if (active())
+        reorder();
+}
+
+void Dataset::setIndexFieldNames(const QString& fields)
+{
+    m_indexFieldNames = fields;
+    m_indexName.clear();
+    if (active())
+        reorder();
+}
+
+void Dataset::reorder()
+{
+    checkBrowseMode();
+    const bool had = m_hasCurrent;
+    const qint64 rowid = m_current.rowid;
+    buildQuery();
+    invalidate();
+    Record rec;
+    if (had && fetchCurrentByRowid(rowid, rec)) {
+        setCurrent(rec);
+        m_bof = m_eof = false;
+        notifyDataChanged();
+    } else {
+        first();
+        notifyDataChanged();
+    }
+}
+
+void Dataset::setFilter(const QString& filter)
+{
+    if (filter == m_filterText && m_filterExpr)
+        return;
+    m_filterText = filter;
+    m_filterExpr.reset();
+    if (active() && m_filtered)
+        applyFilter();
+}
+
+void Dataset::setFiltered(bool on)
+{
+    if (on == m_filtered)
+        return;
+    m_filtered = on;
+    if (active())
+        applyFilter();
+}
+
+void Dataset::applyFilter()
+{
+    checkBrowseMode();
+    buildQuery();
+    invalidate();
+    // Switching or changing a filter moves to the first row.
+    first();
+    notifyDataChanged();
+}
+
+void Dataset::setMasterSource(DataSource* source)
+{
+    for (auto& c : m_masterConn)
+        disconnect(c);
+    m_master = source;
+    if (source) {
+        m_masterConn[0] = connect(source, &DataSource::dataChanged, this, [this] { masterChanged(); });
+        m_masterConn[1] = connect(source, &DataSource::activeChanged, this, [this] { masterChanged(); });
+        m_masterConn[2] = connect(source, &DataSource::fieldChanged, this, [this](Field* f) {
+            if (f && m_masterFields.contains(f->fieldName(), Qt::CaseInsensitive))
+                masterChanged();
+        });
+        m_masterConn[3] = connect(source, &DataSource::dataSetReplaced, this, [this] { masterChanged(); });
+    }
+    if (active())
+        masterChanged();
+}
+
+void Dataset::setMasterFields(const QString& masterFields, const QString& detailFields)
+{
+    m_masterFields = masterFields.split(';', Qt::SkipEmptyParts);
+    m_detailFields = detailFields.isEmpty() ? m_masterFields : detailFields.split(';', Qt::SkipEmptyParts);
+    for (auto& f : m_masterFields)
+        f = f.trimmed();
+    for (auto& f : m_detailFields)
+        f = f.trimmed();
+    if (active())
+        masterChanged();
+}
+
+QVariantList Dataset::masterValues(bool* ok) const
+{
+    QVariantList out;
+    *ok = false;
+    if (!m_master)
+        return out;
+    Dataset* m = m_master->dataSet();
+    if (!m || !m->active())
+        return out;
+    if (!m->m_hasCurrent && m->state() == DataSetState::Browse)
+        return out;
+    for (const auto& name : m_masterFields) {
+        Field* f = m->findField(name);
+        if (!f)
+            throw DbError(code::FieldNotFound, QStringLiteral("%1: master field '%2' not found").arg(objectName(), name));
+        out << m->activeValue(f->index());
+    }
+    *ok = true;
+    return out;
+}
+
+void Dataset::masterChanged()
+{
+    if (!active() || m_inMasterChange)
+        return;
+    m_inMasterChange = true;
+    try {
+        checkBrowseMode();
+        buildQuery();
+        invalidate();
+        loadFirst();
+        notifyDataChanged();
+        if (afterScroll)
+            afterScroll(*this);
+    } catch (...) {
+        m_inMasterChange = false;
+        throw;
+    }
+    m_inMasterChange = false;
+}
+
+QString Dataset::columnSql(const QString& field, bool nocase) const
+{
+    return nocase ? quoteName(field) + QStringLiteral(" COLLATE NOCASE") : quoteName(field);
+}
+
+bool Dataset::hasNocaseIndex(const QString& field) const
+{
+    const FieldDef* f = m_def->field(field);
+    if (!f || f->type != FieldType::String)
+        return false;
+    for (const auto& ix : m_def->indexes)
+        if (ix.caseInsensitive && ix.field.compare(field, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QString Dataset::equalsSql(const QString& field, bool caseInsensitive) const
+{
+    if (caseInsensitive)
+        return quoteName(field) + QStringLiteral(" = ? COLLATE NOCASE");
+    // An exact comparison; on a field with a case-insensitive index the same comparison
+    // without case lets the index find the candidates.
+    if (hasNocaseIndex(field))
+        return QStringLiteral("(%1 = ? COLLATE NOCASE AND %1 = ?)").arg(quoteName(field));
+    return quoteName(field) + QStringLiteral(" = ?");
+}
+
+void Dataset::bindEquals(const QString& field, bool caseInsensitive, const QVariant& v, QVariantList& binds) const
+{
+    binds << v;
+    if (!caseInsensitive && hasNocaseIndex(field))
+        binds << v;
+}
+
+void Dataset::buildQuery()
+{
+    if (!m_def)
+        throw DbError(code::DatasetState, QStringLiteral("%1: no table").arg(objectName()));
+    // order
+    m_order.clear();
+    if (!m_indexName.isEmpty()) {
+        const IndexDef* ix = m_def->index(m_indexName);
+        if (!ix)
+            throw DbError(code::General, QStringLiteral("Index '%1' not found in table '%2'").arg(m_indexName, m_def->name));
+        const FieldDef* f = m_def->field(ix->field);
+        m_order.push_back({f->name, ix->caseInsensitive && f->type == FieldType::String});
+    } else if (!m_indexFieldNames.isEmpty()) {
+        for (QString name : m_indexFieldNames.split(';', Qt::SkipEmptyParts)) {
+            name = name.trimmed();
+            const FieldDef* f = m_def->field(name);
+            if (!f)
+                throw DbError(code::FieldNotFound, QStringLiteral("Field '%1' not found in table '%2'").arg(name, m_def->name));
+            m_order.push_back({f->name, hasNocaseIndex(f->name)});
+        }
+    }
+    QStringList asc, desc;
+    for (const auto& c : m_order) {
+        asc << columnSql(c.field, c.nocase);
+        desc << columnSql(c.field, c.nocase) + QStringLiteral(" DESC");
+    }
+    asc << QStringLiteral("rowid");
+    desc << QStringLiteral("rowid DESC");
+    m_orderSql = asc.join(QStringLiteral(", "));
+    m_orderSqlDesc = desc.join(QStringLiteral(", "));
+
+    // select list: the data fields
+    QStringList cols{QStringLiteral("rowid")};
+    for (int fi : m_dataColumns)
+        cols << quoteName(m_fields[fi]->fieldName());
+    m_selectSql = QStringLiteral("SELECT %1 FROM %2").arg(cols.join(QStringLiteral(", ")), quoteName(m_def->name));
+
+    // where: filter and master link
+    m_where.clear();
+    m_whereBinds.clear();
+    if (m_filtered && !m_filterText.trimmed().isEmpty()) {
+        if (!m_filterExpr)
+            m_filterExpr = parseFilter(m_filterText, *m_def);
+        if (m_filterExpr) {
+            QString sql;
+            m_filterExpr->toSql(sql, m_whereBinds);
+            m_where = sql;
+        }
+    }
+    if (m_master) {
+        bool ok = false;
+        QVariantList values = masterValues(&ok);
+        if (!ok) {
+            m_where = andJoin(m_where, QStringLiteral("0"));
+        } else {
+            QString link;
+            for (int i = 0; i < m_detailFields.size() && i < values.size(); ++i) {
+                const FieldDef* f = m_def->field(m_detailFields[i]);
+                if (!f)
+                    throw DbError(code::FieldNotFound, QStringLiteral("Field '%1' not found in table '%2'")
+                                                           .arg(m_detailFields[i], m_def->name));
+                QVariant v = toStorageValue(f->type, values[i]);
+                if (v.isNull()) {
+                    link = andJoin(link, QStringLiteral("0"));
+                    continue;
+                }
+                link = andJoin(link, equalsSql(f->name, false));
+                bindEquals(f->name, false, v, m_whereBinds);
+            }
+            m_where = andJoin(m_where, link);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// reading
+
+Statement& Dataset::statement(const QString& sql)
+{
+    auto it = m_statements.find(sql);
+    if (it != m_statements.end())
+        return *it->second;
+    if (m_statements.size() >= kMaxStatements)
+        m_statements.clear();
+    auto st = std::make_unique<Statement>(m_db->connection(), sql);
+    return *m_statements.emplace(sql, std::move(st)).first->second;
+}
+
+Record Dataset::readRow(Statement& st)
+{
+    Record r = emptyRecord();
+    r.rowid = st.columnInt64(0);
+    for (size_t i = 0; i < m_dataColumns.size(); ++i) {
+        QVariant v = st.column(int(i) + 1);
+        const Field* f = m_fields[m_dataColumns[i]].get();
+        // Booleans and integers come back as integers; money always as a floating value.
+        if (!v.isNull() && f->dataType() == FieldType::Currency)
+            v = QVariant(v.toDouble());
+        r.values[m_dataColumns[i]] = v;
+    }
+    return r;
+}
+
+std::vector<Record> Dataset::fetch(const QString& extraWhere, const QVariantList& extraBinds,
+                                   bool descending, int limit, int offset)
+{
+    if (!m_db || !m_db->isOpen())
+        throw DbError(code::DatasetState, QStringLiteral("%1: the database is closed").arg(objectName()));
+    QString where = andJoin(m_where, extraWhere);
+    QString sql = m_selectSql;
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where;
+    sql += QStringLiteral(" ORDER BY ") + (descending ? m_orderSqlDesc : m_orderSql);
+    sql += QStringLiteral(" LIMIT ? OFFSET ?");
+    Statement& st = statement(sql);
+    int n = 1;
+    for (const auto& v : m_whereBinds)
+        st.bind(n++, v);
+    for (const auto& v : extraBinds)
+        st.bind(n++, v);
+    st.bind(n++, qint64(limit));
+    st.bind(n++, qint64(offset));
+    std::vector<Record> rows;
+    try {
+        while (st.step())
+            rows.push_back(readRow(st));
+    } catch (...) {
+        st.reset();
+        throw;
+    }
+    st.reset();
+    for (auto& r : rows)
+        calculate(r);
+    return rows;
+}
+
+qint64 Dataset::count(const QString& extraWhere, const QVariantList& extraBinds)
+{
+    QString where = andJoin(m_where, extraWhere);
+    QString sql = QStringLiteral("SELECT count(*) FROM ") + quoteName(m_def->name);
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where;
+    Statement& st = statement(sql);
+    int n = 1;
+    for (const auto& v : m_whereBinds)
+        st.bind(n++, v);
+    for (const auto& v : extraBinds)
+        st.bind(n++, v);
+    qint64 c = 0;
+    try {
+        if (st.step())
+            c = st.columnInt64(0);
+    } catch (...) {
+        st.reset();
+        throw;
+    }
+    st.reset();
+    return c;
+}
+
+bool Dataset::fetchCurrentByRowid(qint64 rowid, Record& out)
+{
+    auto rows = fetch(QStringLiteral("rowid = ?"), {rowid}, false, 1);
+    if (rows.empty())
+        return false;
+    out = rows.front();
+    return true;
+}
+
+std::optional<Record> Dataset::readStored(qint64 rowid)
+{
+    // The row as the file holds it now, whatever the filter and the master link say.
+    Statement& st = statement(m_selectSql + QStringLiteral(" WHERE rowid = ?"));
+    st.bind(1, rowid);
+    std::optional<Record> r;
+    try {
+        if (st.step())
+            r = readRow(st);
+    } catch (...) {
+        st.reset();
+        throw;
+    }
+    st.reset();
+    return r;
+}
+
+std::pair<QString, QVariantList> Dataset::keysetWhere(const Record& rec, bool after, bool withNulls) const
+{
+    QVariantList binds;
+    if (m_order.empty()) {
+        binds << rec.rowid;
+        return {after ? QStringLiteral("rowid > ?") : QStringLiteral("rowid < ?"), binds};
+    }
+    std::vector<QVariant> vals;
+    for (const auto& c : m_order)
+        vals.push_back(rec.values[m_fields[fieldIndexOf(c.field)]->index()]);
+    if (m_order.size() == 1 && !vals[0].isNull()) {
+        // A row-value comparison: the index on the order field walks from the current row.
+        // The plain range beside it lets the planner start the index walk at the row.
+        const auto& c = m_order[0];
+        const QString col = columnSql(c.field, c.nocase);
+        binds << vals[0] << vals[0] << rec.rowid;
+        QString rv = QStringLiteral("%1 %2 ? AND (%1, rowid) %3 (?, ?)")
+                         .arg(col, after ? ">=" : "<=", after ? ">" : "<");
+        if (!after && withNulls)
+            rv = QStringLiteral("((%1) OR %2 IS NULL)").arg(rv, quoteName(c.field));
+        return {rv, binds};
+    }
+    // The general form, exact for empty values (which sort first).
+    std::function<QString(size_t)> build = [&](size_t i) -> QString {
+        if (i == m_order.size()) {
+            binds << rec.rowid;
+            return after ? QStringLiteral("rowid > ?") : QStringLiteral("rowid < ?");
+        }
+        const auto& c = m_order[i];
+        QString col = columnSql(c.field, c.nocase);
+        QString name = quoteName(c.field);
+        if (vals[i].isNull()) {
+            QString inner = build(i + 1);
+            if (after)
+                return QStringLiteral("((%1 IS NULL AND %2) OR %1 IS NOT NULL)").arg(name, inner);
+            return QStringLiteral("(%1 IS NULL AND %2)").arg(name, inner);
+        }
+        binds << vals[i];
+        QString inner = build(i + 1);
+        binds << vals[i];
+        if (after)
+            return QStringLiteral("((%1 = ? AND %2) OR %1 > ?)").arg(col, inner);
+        return QStringLiteral("((%1 = ? AND %2) OR %1 < ? OR %3 IS NULL)").arg(col, inner, name);
+    };
+    QString sql = build(0);
+    return {sql, binds};
+}
+
+int Dataset::fieldIndexOf(const QString& name) const
+{
+    for (size_t i = 0; i < m_fields.size(); ++i)
+        if (m_fields[i]->fieldName().compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    throw DbError(code::FieldNotFound, QStringLiteral("%1: the order field '%2' has no field component")
+                                           .arg(objectName(), name));
+}
+
+void Dataset::calculate(Record& rec)
+{
+    if (m_calcCount == 0)
+        return;
+    Record* saved = m_active;
+    m_active = &rec;
+    m_inCalc = true;
+    try {
+        for (auto& f : m_fields) {
+            if (f->kind() == FieldKind::Data)
+                continue;
+            rec.values[f->index()] = QVariant();
+            if (f->kind() == FieldKind::Lookup)
+                rec.values[f->index()] = lookupValue(*f, rec);
+        }
+        if (onCalcFields)
+            onCalcFields(*this);
+    } catch (...) {
+        m_inCalc = false;
+        m_active = saved;
+        throw;
+    }
+    m_inCalc = false;
+    m_active = saved;
+}
+
+QVariant Dataset::lookupValue(const Field& f, const Record& rec)
+{
+    const FieldSpec& s = f.spec();
+    Dataset* other = s.lookupDataSet;
+    if (!other || !other->m_def)
+        return QVariant();
+    Field* key = findField(s.keyFields);
+    if (!key)
+        return QVariant();
+    QVariant k = rec.values[key->index()];
+    if (k.isNull())
+        return QVariant();
+    if (m_lookupGen != m_db->generation()) {
+        m_lookupCache.clear();
+        m_lookupGen = m_db->generation();
+    }
+    QString cacheKey = f.fieldName() + QChar(1) + k.toString();
+    auto it = m_lookupCache.find(cacheKey);
+    if (it != m_lookupCache.end())
+        return it->second;
+    QVariant v = other->lookupRaw(s.lookupKeyFields, {k}, s.lookupResultField);
+    v = f.convert(v.isNull() ? QVariant() : QVariant(other->fieldByName(s.lookupResultField)->formatValue(v, false)));
+    if (m_lookupCache.size() > 4096)
+        m_lookupCache.clear();
+    m_lookupCache.emplace(cacheKey, v);
+    return v;
+}
+
+void Dataset::invalidate()
+{
+    m_ahead.clear();
+    m_behind.clear();
+    m_pages.clear();
+    m_count = -1;
+    m_recNo = -1;
+    m_cacheGen = m_db ? m_db->generation() : 0;
+}
+
+void Dataset::syncCache()
+{
+    if (m_db && m_cacheGen != m_db->generation()) {
+        const int recNo = m_recNo;
+        invalidate();
+        (void)recNo;
+    }
+}
+
+void Dataset::setCurrent(const Record& rec)
+{
+    m_current = rec;
+    m_hasCurrent = true;
+    m_active = &m_current;
+}
+
+void Dataset::clearCurrent()
+{
+    m_current = emptyRecord();
+    m_hasCurrent = false;
+    m_active = &m_current;
+}
+
+void Dataset::loadFirst()
+{
+    invalidate();
+    auto rows = fetch({}, {}, false, kBatch);
+    if (rows.empty()) {
+        clearCurrent();
+        m_bof = m_eof = true;
+        m_recNo = -1;
+        m_count = 0;
+        return;
+    }
+    setCurrent(rows.front());
+    for (size_t i = 1; i < rows.size(); ++i)
+        m_ahead.push_back(std::move(rows[i]));
+    if (int(rows.size()) < kBatch)
+        m_count = int(rows.size());
+    m_recNo = 0;
+    m_bof = true;
+    m_eof = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// open and close
+
+void Dataset::open()
+{
+    if (active())
+        return;
+    if (!m_db || !m_db->isOpen())
+        throw DbError(code::DatasetState, QStringLiteral("%1: the database is not open").arg(objectName()));
+    if (!m_def)
+        throw DbError(code::DatasetState, QStringLiteral("%1: no table").arg(objectName()));
+    if (beforeOpen)
+        beforeOpen(*this);
+    checkTable(m_db->connection(), *m_def);
+    buildFields();
+    m_filterExpr.reset();
+    buildQuery();
+    m_state = DataSetState::Browse;
+    try {
+        loadFirst();
+    } catch (...) {
+        m_state = DataSetState::Inactive;
+        throw;
+    }
+    emit activeChanged();
+    for (DataSource* s : sources())
+        emit s->activeChanged();
+    notifyDataChanged();
+    if (afterOpen)
+        afterOpen(*this);
+    if (afterScroll)
+        afterScroll(*this);
+}
+
+void Dataset::close()
+{
+    if (!active())
+        return;
+    if (beforeClose)
+        beforeClose(*this);
+    if (isEditing()) {
+        m_state = DataSetState::Browse;
+        m_modified = false;
+    }
+    unlockCurrent();
+    m_state = DataSetState::Inactive;
+    clearCurrent();
+    m_bof = m_eof = true;
+    invalidate();
+    m_statements.clear();
+    m_lookupCache.clear();
+    emit activeChanged();
+    emit stateChanged();
+    for (DataSource* s : sources()) {
+        emit s->activeChanged();
+        emit s->stateChanged();
+        emit s->dataChanged();
+    }
+    if (afterClose)
+        afterClose(*this);
+}
+
+void Dataset::requireActive() const
+{
+    if (!active())
+        throw DbError(code::DatasetState, QStringLiteral("%1: Cannot perform this operation on a closed dataset").arg(objectName()));
+}
+
+// ---------------------------------------------------------------------------------------------
+// navigation
+
+void Dataset::afterMove()
+{
+    notifyScroll();
+    if (afterScroll)
+        afterScroll(*this);
+}
+
+void Dataset::first()
+{
+    requireActive();
+    checkBrowseMode();
+    if (beforeScroll)
+        beforeScroll(*this);
+    loadFirst();
+    afterMove();
+}
+
+void Dataset::last()
+{
+    requireActive();
+    checkBrowseMode();
+    if (beforeScroll)
+        beforeScroll(*this);
+    invalidate();
+    auto rows = fetch({}, {}, true, kBatch);
+    if (rows.empty()) {
+        clearCurrent();
+        m_bof = m_eof = true;
+        m_count = 0;
+    } else {
+        setCurrent(rows.front());
+        for (size_t i = 1; i < rows.size(); ++i)
+            m_behind.push_back(std::move(rows[i]));
+        if (int(rows.size()) < kBatch) {
+            m_count = int(rows.size());
+            m_recNo = m_count - 1;
+        }
+        m_eof = true;
+        m_bof = false;
+    }
+    afterMove();
+}
+
+void Dataset::next()
+{
+    requireActive();
+    checkBrowseMode();
+    if (!m_hasCurrent) {
+        m_eof = true;
+        return;
+    }
+    syncCache();
+    if (m_ahead.empty()) {
+        auto [w, b] = keysetWhere(m_current, true, true);
+        auto rows = fetch(w, b, false, kBatch);
+        for (auto& r : rows)
+            m_ahead.push_back(std::move(r));
+    }
+    if (m_ahead.empty()) {
+        m_eof = true;
+        return;
+    }
+    if (beforeScroll)
+        beforeScroll(*this);
+    m_behind.push_front(m_current);
+    if (m_behind.size() > kMaxBehind)
+        m_behind.pop_back();
+    setCurrent(m_ahead.front());
+    m_ahead.pop_front();
+    if (m_recNo >= 0)
+        ++m_recNo;
+    m_bof = m_eof = false;
+    afterMove();
+}
+
+void Dataset::prior()
+{
+    requireActive();
+    checkBrowseMode();
+    if (!m_hasCurrent) {
+        m_bof = true;
+        return;
+    }
+    syncCache();
+    if (m_behind.empty()) {
+        auto [w, b] = keysetWhere(m_current, false, false);
+        auto rows = fetch(w, b, true, kBatch);
+        // Rows with an empty order value come first of all; read them when the rest ran out.
+        if (int(rows.size()) < kBatch && m_order.size() == 1
+            && !m_current.values[fieldIndexOf(m_order[0].field)].isNull()) {
+            auto more = fetch(quoteName(m_order[0].field) + QStringLiteral(" IS NULL"), {}, true,
+                              kBatch - int(rows.size()));
+            for (auto& r : more)
+                rows.push_back(std::move(r));
+        }
+        for (auto& r : rows)
+            m_behind.push_back(std::move(r));
+    }
+    if (m_behind.empty()) {
+        m_bof = true;
+        return;
+    }
+    if (beforeScroll)
+        beforeScroll(*this);
+    m_ahead.push_front(m_current);
+    if (m_ahead.size() > kMaxBehind)
+        m_ahead.pop_back();
+    setCurrent(m_behind.front());
+    m_behind.pop_front();
+    if (m_recNo > 0)
+        --m_recNo;
+    m_bof = m_eof = false;
+    afterMove();
+}
+
+int Dataset::moveBy(int distance)
+{
+    int moved = 0;
+    while (distance > 0 && !m_eof) {
+        qint64 before = m_current.rowid;
+        next();
+        if (m_eof && m_current.rowid == before)
+            break;
+        ++moved;
+        --distance;
+    }
+    while (distance < 0 && !m_bof) {
+        qint64 before = m_current.rowid;
+        prior();
+        if (m_bof && m_current.rowid == before)
+            break;
+        --moved;
+        ++distance;
+    }
+    return moved;
+}
+
+bool Dataset::isEmpty()
+{
+    requireActive();
+    if (m_state == DataSetState::Insert)
+        return false;
+    return !m_hasCurrent;
+}
+
+int Dataset::recordCount()
+{
+    requireActive();
+    syncCache();
+    if (m_count < 0)
+        m_count = int(count({}, {}));
+    return m_count;
+}
+
+int Dataset::recNo()
+{
+    requireActive();
+    if (!m_hasCurrent)
+        return -1;
+    syncCache();
+    if (m_recNo < 0) {
+        // Rows before the current one; those with an empty order value come first of all.
+        const bool split = m_order.size() == 1
+            && !m_current.values[fieldIndexOf(m_order[0].field)].isNull();
+        auto [w, b] = keysetWhere(m_current, false, !split);
+        qint64 n = count(w, b);
+        if (split)
+            n += count(quoteName(m_order[0].field) + QStringLiteral(" IS NULL"), {});
+        m_recNo = int(n);
+    }
+    return m_recNo;
+}
+
+void Dataset::setRecNo(int position)
+{
+    requireActive();
+    checkBrowseMode();
+    const Record* r = rowAt(position);
+    if (!r)
+        return;
+    if (m_hasCurrent && r->rowid == m_current.rowid)
+        return;
+    if (beforeScroll)
+        beforeScroll(*this);
+    Record rec = *r;
+    m_ahead.clear();
+    m_behind.clear();
+    setCurrent(rec);
+    m_recNo = position;
+    m_bof = m_eof = false;
+    afterMove();
+}
+
+const Record* Dataset::rowAt(int position)
+{
+    if (!active() || position < 0)
+        return nullptr;
+    syncCache();
+    const int page = position / kPageSize;
+    auto it = m_pages.find(page);
+    if (it == m_pages.end()) {
+        if (int(m_pages.size()) >= kMaxPages)
+            m_pages.clear();
+        it = m_pages.emplace(page, fetch({}, {}, false, kPageSize, page * kPageSize)).first;
+    }
+    const int i = position % kPageSize;
+    if (i >= int(it->second.size()))
+        return nullptr;
+    return &it->second[i];
+}
+
+void Dataset::withRecord(const Record& record, const std::function<void()>& fn)
+{
+    Record* saved = m_active;
+    m_active = const_cast<Record*>(&record);
+    try {
+        fn();
+    } catch (...) {
+        m_active = saved;
+        throw;
+    }
+    m_active = saved;
+}
+
+std::pair<QString, QVariantList> Dataset::matchWhere(const QStringList& fields, const QVariantList& values,
+                                                     int options) const
+{
+    if (fields.size() != values.size())
+        throw DbError(code::General, QStringLiteral("%1: %2 fields and %3 values").arg(objectName()).arg(fields.size()).arg(values.size()));
+    QString where;
+    QVariantList binds;
+    for (int i = 0; i < fields.size(); ++i) {
+        const FieldDef* f = m_def->field(fields[i]);
+        if (!f)
+            throw DbError(code::FieldNotFound, QStringLiteral("Field '%1' not found in table '%2'").arg(fields[i], m_def->name));
+        QVariant v = toStorageValue(f->type, values[i]);
+        const QString name = quoteName(f->name);
+        if (v.isNull()) {
+            where = andJoin(where, name + QStringLiteral(" IS NULL"));
+            continue;
+        }
+        const bool text = f->type == FieldType::String;
+        const bool ci = text && (options & CaseInsensitive);
+        if (text && (options & PartialKey)) {
+            // A prefix, compared literally: never LIKE, whose % and _ are wildcards. The range
+            // lets an index on the field find the candidates.
+            const QString prefix = v.toString();
+            const bool nocase = ci || hasNocaseIndex(f->name);
+            const QString coll = nocase ? QStringLiteral(" COLLATE NOCASE") : QString();
+            QString cond = QStringLiteral("%1 >= ?%2 AND %1 < ?%2").arg(name, coll);
+            binds << prefix << prefix + QChar(0xDBFF) + QChar(0xDFFF);
+            if (ci) {
+                cond += QStringLiteral(" AND substr(%1, 1, ?) = ? COLLATE NOCASE").arg(name);
+            } else {
+                cond += QStringLiteral(" AND substr(%1, 1, ?) = ?").arg(name);
+            }
+            binds << qint64(prefix.size()) << prefix;
+            where = andJoin(where, cond);
+            continue;
+        }
+        where = andJoin(where, equalsSql(f->name, ci));
+        bindEquals(f->name, ci, v, binds);
+    }
+    return {where, binds};
+}
+
+bool Dataset::locate(const QString& fields, const QVariantList& values, int options)
+{
+    requireActive();
+    checkBrowseMode();
+    QStringList names = fields.split(';', Qt::SkipEmptyParts);
+    for (auto& n : names)
+        n = n.trimmed();
+    auto [w, b] = matchWhere(names, values, options);
+    auto rows = fetch(w, b, false, 1);
+    if (rows.empty())
+        return false;
+    if (beforeScroll)
+        beforeScroll(*this);
+    syncCache();
+    m_ahead.clear();
+    m_behind.clear();
+    setCurrent(rows.front());
+    m_recNo = -1;
+    m_bof = m_eof = false;
+    afterMove();
+    return true;
+}
+
+bool Dataset::findKey(const QVariantList& values)
+{
+    requireActive();
+    QStringList names;
+    bool ci = false;
+    for (size_t i = 0; i < m_order.size() && int(i) < values.size(); ++i) {
+        names << m_order[i].field;
+        ci = ci || m_order[i].nocase;
+    }
+    if (names.isEmpty())
+        throw DbError(code::General, QStringLiteral("%1: no index for a key lookup").arg(objectName()));
+    return locate(names.join(';'), values.mid(0, names.size()), ci ? CaseInsensitive : 0);
+}
+
+QVariant Dataset::lookupRaw(const QString& keyFields, const QVariantList& keyValues, const QString& resultField)
+{
+    if (!active())
+        return QVariant();
+    QStringList names = keyFields.split(';', Qt::SkipEmptyParts);
+    auto [w, b] = matchWhere(names, keyValues, 0);
+    auto rows = fetch(w, b, false, 1);
+    if (rows.empty())
+        return QVariant();
+    Field* f = fieldByName(resultField);
+    return rows.front().values[f->index()];
+}
+
+QVariant Dataset::lookup(const QString& keyFields, const QVariantList& keyValues, const QString& resultField)
+{
+    requireActive();
+    QStringList names = keyFields.split(';', Qt::SkipEmptyParts);
+    auto [w, b] = matchWhere(names, keyValues, 0);
+    auto rows = fetch(w, b, false, 1);
+    if (rows.empty())
+        return QVariant();
+    Field* f = fieldByName(resultField);
+    QVariant out;
+    withRecord(rows.front(), [&] { out = f->value(); });
+    return out;
+}
+
+void Dataset::refresh()
+{
+    requireActive();
+    checkBrowseMode();
+    const bool had = m_hasCurrent;
+    const Record old = m_current;
+    buildQuery();
+    invalidate();
+    m_lookupCache.clear();
+    Record rec;
+    if (had && fetchCurrentByRowid(old.rowid, rec)) {
+        setCurrent(rec);
+    } else if (had) {
+        // The row is gone: the next one in order, else the last.
+        auto [w, b] = keysetWhere(old, true, true);
+        auto rows = fetch(w, b, false, 1);
+        if (rows.empty())
+            rows = fetch({}, {}, true, 1);
+        if (rows.empty()) {
+            clearCurrent();
+            m_bof = m_eof = true;
+        } else {
+            setCurrent(rows.front());
+            m_bof = m_eof = false;
+        }
+    } else {
+        loadFirst();
+    }
+    notifyDataChanged();
+    if (afterRefresh)
+        afterRefresh(*this);
+}
+
+// ---------------------------------------------------------------------------------------------
+// editing
+
+void Dataset::checkBrowseMode()
+{
+    if (!isEditing())
+        return;
+    if (m_modified)
+        post();
+    else
+        cancel();
+}
+
+void Dataset::setState(DataSetState s)
+{
+    if (m_state == s)
+        return;
+    m_state = s;
+    emit stateChanged();
+    for (DataSource* src : sources())
+        emit src->stateChanged();
+}
+
+void Dataset::insert() { startInsert(false); }
+void Dataset::append() { startInsert(true); }
+
+void Dataset::startInsert(bool append)
+{
+    Q_UNUSED(append);
+    requireActive();
+    checkBrowseMode();
+    if (beforeInsert)
+        beforeInsert(*this);
+    if (beforeScroll)
+        beforeScroll(*this);
+    m_savedBeforeInsert = m_current;
+    m_hadCurrentBeforeInsert = m_hasCurrent;
+    m_editBuffer = emptyRecord();
+    m_active = &m_editBuffer;
+    m_modified = false;
+    calculate(m_editBuffer);
+    m_active = &m_editBuffer;
+    setState(DataSetState::Insert);
+    notifyDataChanged();
+    if (afterInsert)
+        afterInsert(*this);
+    if (afterScroll)
+        afterScroll(*this);
+}
+
+bool Dataset::handleError(const ErrorEvent& handler, const DbError& e)
+{
+    DataAction action = DataAction::Fail;
+    if (handler)
+        handler(*this, e, action);
+    if (action == DataAction::Retry)
+        return true;
+    if (action == DataAction::Abort)
+        throw AbortException();
+    throw e;
+}
+
+void Dataset::lockCurrent()
+{
+    if (m_locked && m_lockedRowid == m_current.rowid)
+        return;
+    if (!m_db->lockRecord(m_def->name, m_current.rowid))
+        throw DbError(code::RecordLocked, QStringLiteral("Record is locked by another user"));
+    m_locked = true;
+    m_lockedRowid = m_current.rowid;
+}
+
+void Dataset::unlockCurrent()
+{
+    if (!m_locked)
+        return;
+    if (m_db)
+        m_db->unlockRecord(m_def->name, m_lockedRowid);
+    m_locked = false;
+    m_lockedRowid = 0;
+}
+
+void Dataset::verifyUnchanged(const Record& as, int goneCode, int changedCode)
+{
+    auto stored = readStored(as.rowid);
+    if (!stored)
+        throw DbError(goneCode, QStringLiteral("Record was deleted by another user"));
+    for (int fi : m_dataColumns)
+        if (!sameValue(stored->values[fi], as.values[fi]))
+            throw DbError(changedCode, QStringLiteral("Record was modified by another user"));
+}
+
+void Dataset::edit()
+{
+    requireActive();
+    if (isEditing())
+        return;
+    if (!m_hasCurrent) {
+        insert();
+        return;
+    }
+    if (beforeEdit)
+        beforeEdit(*this);
+    for (;;) {
+        try {
+            lockCurrent();
+            verifyUnchanged(m_current, code::UpdateDeleted, code::UpdateModified);
+            break;
+        } catch (const DbError& e) {
+            unlockCurrent();
+            handleError(onEditError, e);
+            if (!m_hasCurrent)
+                throw AbortException();
+        }
+    }
+    m_original = m_current;
+    m_editBuffer = m_current;
+    m_active = &m_editBuffer;
+    m_modified = false;
+    setState(DataSetState::Edit);
+    if (afterEdit)
+        afterEdit(*this);
+}
+
+void Dataset::setFieldValue(Field* field, const QVariant& value)
+{
+    requireActive();
+    if (field->kind() != FieldKind::Data) {
+        // Calculated and lookup values are written while a row is calculated.
+        if (m_active)
+            m_active->values[field->index()] = field->convert(value);
+        return;
+    }
+    if (!isEditing())
+        throw DbError(code::DatasetState, QStringLiteral("%1: Dataset not in edit or insert mode").arg(objectName()));
+    QVariant v = field->convert(value);
+    if (field->dataType() == FieldType::Integer || field->dataType() == FieldType::AutoInc) {
+        if (!v.isNull() && (v.toLongLong() < INT32_MIN || v.toLongLong() > INT32_MAX))
+            throw DbError(code::FieldError, QStringLiteral("'%1' is not a valid integer value").arg(value.toString()));
+    }
+    m_editBuffer.values[field->index()] = v;
+    m_modified = true;
+    calculate(m_editBuffer);
+    m_active = &m_editBuffer;
+    emit fieldChanged(field);
+    for (DataSource* s : sources())
+        emit s->fieldChanged(field);
+}
+
+QVariant Dataset::activeValue(int index) const
+{
+    if (!m_active || index < 0 || index >= int(m_active->values.size()))
+        return QVariant();
+    return m_active->values[index];
+}
+
+void Dataset::post()
+{
+    requireActive();
+    if (!isEditing())
+        return;
+    if (beforePost)
+        beforePost(*this);
+    for (;;) {
+        try {
+            doPost();
+            break;
+        } catch (const DbError& e) {
+            handleError(onPostError, e);
+        }
+    }
+    unlockCurrent();
+    m_modified = false;
+    m_active = &m_current;
+    setState(DataSetState::Browse);
+    notifyDataChanged();
+    if (afterPost)
+        afterPost(*this);
+}
+
+void Dataset::doPost()
+{
+    for (const auto& f : m_fields) {
+        if (f->isData() && f->def() && f->def()->required && f->def()->type != FieldType::AutoInc
+            && m_editBuffer.values[f->index()].isNull())
+            throw DbError(code::Constraint, QStringLiteral("Field '%1' must have a value").arg(f->fieldName()));
+    }
+    Transaction tx(*m_db);
+    qint64 rowid = 0;
+    if (m_state == DataSetState::Insert) {
+        QStringList cols, marks;
+        QVariantList binds;
+        for (int fi : m_dataColumns) {
+            const QVariant& v = m_editBuffer.values[fi];
+            if (v.isNull())
+                continue;
+            cols << quoteName(m_fields[fi]->fieldName());
+            marks << QStringLiteral("?");
+            binds << v;
+        }
+        QString sql = cols.isEmpty()
+            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteName(m_def->name))
+            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quoteName(m_def->name), cols.join(", "), marks.join(", "));
+        Statement& st = statement(sql);
+        st.bindAll(binds);
+        try {
+            st.exec();
+        } catch (...) {
+            st.reset();
+            throw;
+        }
+        rowid = m_db->connection().lastInsertRowId();
+    } else {
+        verifyUnchanged(m_original, code::UpdateDeleted, code::UpdateModified);
+        QStringList sets;
+        QVariantList binds;
+        for (int fi : m_dataColumns) {
+            if (sameValue(m_editBuffer.values[fi], m_original.values[fi]))
+                continue;
+            sets << quoteName(m_fields[fi]->fieldName()) + QStringLiteral(" = ?");
+            binds << m_editBuffer.values[fi];
+        }
+        rowid = m_original.rowid;
+        if (!sets.isEmpty()) {
+            binds << rowid;
+            Statement& st = statement(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
+                                          .arg(quoteName(m_def->name), sets.join(", ")));
+            st.bindAll(binds);
+            try {
+                st.exec();
+            } catch (...) {
+                st.reset();
+                throw;
+            }
+        }
+    }
+    tx.commit();
+    m_db->bumpGeneration();
+    invalidate();
+    // The cursor stays on the posted row.
+    auto stored = readStored(rowid);
+    if (stored) {
+        calculate(*stored);
+        setCurrent(*stored);
+        m_bof = m_eof = false;
+    } else {
+        clearCurrent();
+    }
+}
+
+void Dataset::cancel()
+{
+    requireActive();
+    if (!isEditing())
+        return;
+    if (beforeCancel)
+        beforeCancel(*this);
+    if (m_state == DataSetState::Insert) {
+        m_current = m_savedBeforeInsert;
+        m_hasCurrent = m_hadCurrentBeforeInsert;
+    }
+    unlockCurrent();
+    m_modified = false;
+    m_active = &m_current;
+    setState(DataSetState::Browse);
+    notifyDataChanged();
+    if (afterCancel)
+        afterCancel(*this);
+}
+
+void Dataset::deleteRecord()
+{
+    requireActive();
+    if (m_state == DataSetState::Insert) {
+        cancel();
+        return;
+    }
+    checkBrowseMode();
+    if (!m_hasCurrent)
+        throw DbError(code::DatasetState, QStringLiteral("Cannot perform this operation on an empty dataset"));
+    if (beforeDelete)
+        beforeDelete(*this);
+    for (;;) {
+        try {
+            doDelete();
+            break;
+        } catch (const DbError& e) {
+            unlockCurrent();
+            handleError(onDeleteError, e);
+            if (!m_hasCurrent)
+                throw AbortException();
+        }
+    }
+    notifyDataChanged();
+    if (afterDelete)
+        afterDelete(*this);
+    if (afterScroll)
+        afterScroll(*this);
+}
+
+void Dataset::doDelete()
+{
+    lockCurrent();
+    verifyUnchanged(m_current, code::DeleteDeleted, code::DeleteModified);
+    {
+        Transaction tx(*m_db);
+        Statement& st = statement(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoteName(m_def->name)));
+        st.bind(1, m_current.rowid);
+        try {
+            st.exec();
+        } catch (...) {
+            st.reset();
+            throw;
+        }
+        tx.commit();
+    }
+    unlockCurrent();
+    m_db->bumpGeneration();
+    const Record old = m_current;
+    invalidate();
+    // The next row takes the deleted one's place; at the end, the new last row.
+    auto [w, b] = keysetWhere(old, true, true);
+    auto rows = fetch(w, b, false, 1);
+    if (!rows.empty()) {
+        setCurrent(rows.front());
+        m_bof = m_eof = false;
+        return;
+    }
+    rows = fetch({}, {}, true, 1);
+    if (rows.empty()) {
+        clearCurrent();
+        m_bof = m_eof = true;
+    } else {
+        setCurrent(rows.front());
+        m_bof = false;
+        m_eof = true;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// data sources
+
+std::vector<DataSource*> Dataset::sources() const { return m_sources; }
+
+void Dataset::attachSource(DataSource* source)
+{
+    if (std::find(m_sources.begin(), m_sources.end(), source) == m_sources.end())
+        m_sources.push_back(source);
+}
+
+void Dataset::detachSource(DataSource* source)
+{
+    m_sources.erase(std::remove(m_sources.begin(), m_sources.end(), source), m_sources.end());
+}
+
+void Dataset::notifyScroll()
+{
+    emit scrolled();
+    for (DataSource* s : sources())
+        if (s->enabled())
+            emit s->dataChanged();
+}
+
+void Dataset::notifyDataChanged()
+{
+    emit dataSetChanged();
+    for (DataSource* s : sources())
+        if (s->enabled())
+            emit s->dataChanged();
+}
+
+} // namespace db

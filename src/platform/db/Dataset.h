@@ -1,0 +1,252 @@
+#pragma once
+// A dataset over one table of the database: an order (index or field list), a filter in the
+// engine's filter language, an optional master link, a current row with browse, insert and
+// edit states, declared field components, the dataset events, and the engine's error codes.
+// Rows are read in small ordered batches; no operation reads a whole table unless it is asked
+// to walk it.
+
+#include "platform/db/DbError.h"
+#include "platform/db/Field.h"
+#include "platform/db/TableDef.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace db {
+
+class Database;
+class DataSource;
+class FilterExpr;
+class Statement;
+
+enum class DataSetState { Inactive, Browse, Insert, Edit, CalcFields };
+enum class DataAction { Fail, Abort, Retry };
+
+enum LocateOption { CaseInsensitive = 0x1, PartialKey = 0x2 };
+
+// One row as read: its rowid and the values of every field (data fields, then calculated and
+// lookup fields, in declaration order).
+struct Record {
+    qint64 rowid = 0;
+    std::vector<QVariant> values;
+};
+
+class Dataset : public QObject {
+    Q_OBJECT
+public:
+    using Event = std::function<void(Dataset&)>;
+    using ErrorEvent = std::function<void(Dataset&, const DbError&, DataAction&)>;
+
+    explicit Dataset(QObject* parent = nullptr);
+    ~Dataset() override;
+
+    // ---- definition ----
+    void setDatabase(Database* database);
+    Database* database() const { return m_db; }
+    void setTableDef(const TableDef* def);      // the table's stored definition
+    const TableDef* tableDef() const { return m_def; }
+    QString tableName() const;
+    // Declares the field components; without a call every table field is one.
+    void setFieldSpecs(const std::vector<FieldSpec>& specs);
+
+    // ---- order, filter, master link ----
+    void setIndexName(const QString& name);       // "" = natural order
+    QString indexName() const { return m_indexName; }
+    void setIndexFieldNames(const QString& fields); // "A;B"
+    QString indexFieldNames() const { return m_indexFieldNames; }
+    QStringList orderFields() const;
+    void setFilter(const QString& filter);        // parsed when active; errors throw DbError
+    QString filter() const { return m_filterText; }
+    void setFiltered(bool on);
+    bool filtered() const { return m_filtered; }
+    // Shows only rows whose detail fields equal the master fields of the master's current row.
+    void setMasterSource(DataSource* source);
+    DataSource* masterSource() const { return m_master; }
+    void setMasterFields(const QString& masterFields, const QString& detailFields = {});
+    QString masterFields() const { return m_masterFields.join(';'); }
+
+    // ---- open and close ----
+    void open();
+    void close();
+    bool active() const { return m_state != DataSetState::Inactive; }
+    void setActive(bool on) { on ? open() : close(); }
+    DataSetState state() const { return m_state; }
+    bool isEditing() const { return m_state == DataSetState::Insert || m_state == DataSetState::Edit; }
+
+    // ---- navigation ----
+    void first();
+    void last();
+    void next();
+    void prior();
+    int moveBy(int distance);
+    bool bof() const { return m_bof; }
+    bool eof() const { return m_eof; }
+    bool isEmpty();
+    int recordCount();
+    int recNo();                 // 0-based position of the current row; -1 when none
+    void setRecNo(int position); // moves to the row at that position
+    bool locate(const QString& fields, const QVariantList& values, int options = 0);
+    bool locate(const QString& field, const QVariant& value, int options = 0)
+    { return locate(field, QVariantList{value}, options); }
+    // Key lookup on the current order: moves to the row whose order fields equal the values.
+    bool findKey(const QVariantList& values);
+    // The result fields of the first row matching, without moving; null when none.
+    QVariant lookup(const QString& keyFields, const QVariantList& keyValues, const QString& resultField);
+    void refresh();
+    qint64 currentRowId() const { return m_hasCurrent ? m_current.rowid : 0; }
+    bool hasCurrent() const { return m_hasCurrent; }
+
+    // ---- editing ----
+    void insert();
+    void append();
+    void edit();
+    void post();
+    void cancel();
+    void deleteRecord();
+    // Posts or cancels a pending insert or edit (as any move does).
+    void checkBrowseMode();
+    bool modified() const { return m_modified; }
+
+    // ---- fields ----
+    const std::vector<std::unique_ptr<Field>>& fields() const { return m_fields; }
+    Field* findField(const QString& name) const;
+    Field* fieldByName(const QString& name) const; // throws DbError when absent
+    QVariant fieldValue(const QString& name) const { return fieldByName(name)->value(); }
+
+    // ---- rows by position, for grids ----
+    // Rows of the dataset by position, read through a page cache; calculated fields filled.
+    const Record* rowAt(int position);
+    // Makes a record the active one while fn runs (fields then read that record).
+    void withRecord(const Record& record, const std::function<void()>& fn);
+
+    // ---- events (one handler each, as the original components have) ----
+    Event beforeOpen, afterOpen, beforeClose, afterClose;
+    Event beforeInsert, afterInsert, beforeEdit, afterEdit;
+    Event beforePost, afterPost, beforeCancel, afterCancel;
+    Event beforeDelete, afterDelete, beforeScroll, afterScroll, afterRefresh;
+    Event onCalcFields;
+    ErrorEvent onEditError, onPostError, onDeleteError;
+
+    // The data sources that show this dataset.
+    void attachSource(DataSource* source);
+    void detachSource(DataSource* source);
+
+    // Internal: the active record that fields read and write.
+    Record* activeRecord() const { return m_active; }
+    void setFieldValue(Field* field, const QVariant& value); // converts, cuts, recalculates
+    QVariant activeValue(int index) const;
+
+signals:
+    void activeChanged();
+    void stateChanged();
+    void scrolled();           // the current row is another one
+    void dataSetChanged();     // rows were re-read (refresh, post, delete, new order or filter)
+    void fieldChanged(db::Field* field);
+
+private:
+    friend class Database;
+    struct OrderCol { QString field; bool nocase; };
+
+    void requireActive() const;
+    void buildFields();
+    Record emptyRecord() const;
+    void buildQuery();
+    void reorder();
+    void applyFilter();
+    void invalidate();
+    void syncCache();
+    void loadFirst();
+    Statement& statement(const QString& sql);
+    std::vector<Record> fetch(const QString& extraWhere, const QVariantList& extraBinds,
+                              bool descending, int limit, int offset = 0);
+    qint64 count(const QString& extraWhere, const QVariantList& extraBinds);
+    Record readRow(Statement& st);
+    std::optional<Record> readStored(qint64 rowid);
+    void calculate(Record& rec);
+    QVariant lookupValue(const Field& field, const Record& rec);
+    QVariant lookupRaw(const QString& keyFields, const QVariantList& keyValues, const QString& resultField);
+    void setCurrent(const Record& rec);
+    void clearCurrent();
+    bool fetchCurrentByRowid(qint64 rowid, Record& out);
+    std::pair<QString, QVariantList> keysetWhere(const Record& rec, bool after, bool withNulls) const;
+    int fieldIndexOf(const QString& name) const;
+    void afterMove();
+    void masterChanged();
+    QVariantList masterValues(bool* ok) const;
+    void notifyScroll();
+    void notifyDataChanged();
+    void setState(DataSetState s);
+    void startInsert(bool append);
+    void lockCurrent();
+    void unlockCurrent();
+    void verifyUnchanged(const Record& as, int goneCode, int changedCode);
+    bool handleError(const ErrorEvent& handler, const DbError& e);
+    void doPost();
+    void doDelete();
+    QString columnSql(const QString& field, bool nocase) const;
+    bool hasNocaseIndex(const QString& field) const;
+    QString equalsSql(const QString& field, bool caseInsensitive) const;
+    void bindEquals(const QString& field, bool caseInsensitive, const QVariant& v, QVariantList& binds) const;
+    std::pair<QString, QVariantList> matchWhere(const QStringList& fields, const QVariantList& values,
+                                                int options) const;
+    std::vector<DataSource*> sources() const;
+
+    Database* m_db = nullptr;
+    const TableDef* m_def = nullptr;
+    std::vector<FieldSpec> m_specs;
+    bool m_specsSet = false;
+    std::vector<std::unique_ptr<Field>> m_fields;
+    std::vector<int> m_dataColumns;   // indexes of the data fields, in select-list order
+    int m_calcCount = 0;
+
+    QString m_indexName, m_indexFieldNames;
+    QString m_filterText;
+    bool m_filtered = false;
+    std::shared_ptr<FilterExpr> m_filterExpr;
+    DataSource* m_master = nullptr;
+    QStringList m_masterFields, m_detailFields;
+    QMetaObject::Connection m_masterConn[4];
+
+    // the query built from order, filter and master values
+    QString m_where;
+    QVariantList m_whereBinds;
+    std::vector<OrderCol> m_order;
+    QString m_orderSql, m_orderSqlDesc;
+    QString m_selectSql;
+    std::map<QString, std::unique_ptr<Statement>> m_statements;
+
+    DataSetState m_state = DataSetState::Inactive;
+    Record m_current;
+    bool m_hasCurrent = false;
+    bool m_bof = true, m_eof = true;
+    int m_recNo = -1;
+    Record m_editBuffer;     // the row being inserted or edited
+    Record m_original;       // the row as it was read before the edit
+    bool m_modified = false;
+    bool m_locked = false;
+    qint64 m_lockedRowid = 0;
+    Record* m_active = nullptr;
+    Record m_savedBeforeInsert;
+    bool m_hadCurrentBeforeInsert = false;
+    bool m_inCalc = false;
+    bool m_inMasterChange = false;
+
+    std::deque<Record> m_ahead, m_behind;
+    quint64 m_cacheGen = 0;
+    int m_count = -1;
+    std::map<int, std::vector<Record>> m_pages;
+    std::map<QString, QVariant> m_lookupCache;
+    quint64 m_lookupGen = 0;
+
+    std::vector<DataSource*> m_sources;
+};
+
+} // namespace db

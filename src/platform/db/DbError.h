@@ -1,0 +1,51 @@
+#pragma once
+// The engine error of the database layer: a native code and a text, as the error handlers
+// of the program expect them, and the silent abort of a refused action.
+
+#include <QString>
+#include <exception>
+#include <string>
+
+namespace db {
+
+// Native error codes.
+namespace code {
+constexpr int General = -1;
+constexpr int UpdateModified = -4;   // updating: the record was modified by another process
+constexpr int DeleteModified = -5;   // deleting: the record was modified by another process
+constexpr int UpdateDeleted = -6;    // updating: the record was deleted by another process
+constexpr int DeleteDeleted = -7;    // deleting: the record was deleted by another process
+constexpr int Constraint = -8;       // a constraint is not satisfied
+constexpr int RecordLocked = -12;
+constexpr int TableLocked = -13;
+constexpr int NotADatabase = -20;
+constexpr int TableNotFound = -21;
+constexpr int FieldNotFound = -22;
+constexpr int FilterError = -30;
+constexpr int FieldError = -31;      // a value that does not fit its field
+constexpr int DatasetState = -32;    // the operation is not possible in the dataset's state
+}
+
+class DbError : public std::exception {
+public:
+    DbError(int nativeCode, QString text);
+    int nativeCode() const { return m_code; }
+    const QString& text() const { return m_text; }
+    // The exception's message: reads the code and the text.
+    QString message() const;
+    const char* what() const noexcept override { return m_what.c_str(); }
+private:
+    int m_code;
+    QString m_text;
+    std::string m_what;
+};
+
+// The silent abort: the operation is abandoned and no message is shown.
+class AbortException : public std::exception {
+public:
+    const char* what() const noexcept override { return "Operation aborted"; }
+};
+
+[[noreturn]] inline void abort() { throw AbortException(); }
+
+} // namespace db

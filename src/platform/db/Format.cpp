@@ -1,0 +1,206 @@
+#include "platform/db/Format.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+#include <cmath>
+
+namespace db {
+
+namespace {
+
+QString g_shortDateFormat = QStringLiteral("dd/mm/yyyy");
+
+// Decimal digits of a value: the shortest text that reads back as the same double, split
+// into integer and fraction digits. Rounding then works on these digits, so a value that
+// reads as exactly half-way rounds away from zero.
+struct Digits {
+    bool negative = false;
+    QString intPart;   // no leading zeros except "0"
+    QString fracPart;
+};
+
+Digits digitsOf(double v)
+{
+    Digits d;
+    if (std::isnan(v) || std::isinf(v))
+        v = 0;
+    d.negative = std::signbit(v) && v != 0.0;
+    QString s = QString::number(std::fabs(v), 'f', QLocale::FloatingPointShortest);
+    int dot = s.indexOf('.');
+    d.intPart = dot < 0 ? s : s.left(dot);
+    d.fracPart = dot < 0 ? QString() : s.mid(dot + 1);
+    if (d.intPart.isEmpty())
+        d.intPart = QStringLiteral("0");
+    return d;
+}
+
+// Rounds the digits to n decimals, half away from zero.
+void roundDigits(Digits& d, int n)
+{
+    if (d.fracPart.size() <= n) {
+        d.fracPart = d.fracPart.leftJustified(n, '0');
+        return;
+    }
+    const bool up = d.fracPart.at(n) >= '5';
+    QString all = d.intPart + d.fracPart.left(n);
+    if (up) {
+        int i = all.size() - 1;
+        while (i >= 0) {
+            if (all[i] == '9') {
+                all[i] = '0';
+                --i;
+            } else {
+                all[i] = QChar(all[i].unicode() + 1);
+                break;
+            }
+        }
+        if (i < 0)
+            all.prepend('1');
+    }
+    d.intPart = all.left(all.size() - n);
+    d.fracPart = all.right(n);
+    if (d.intPart.isEmpty())
+        d.intPart = QStringLiteral("0");
+}
+
+QString groupThousands(const QString& intPart)
+{
+    QString out;
+    int n = intPart.size();
+    for (int i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0)
+            out += ',';
+        out += intPart[i];
+    }
+    return out;
+}
+
+} // namespace
+
+QString floatToText(double value)
+{
+    Digits d = digitsOf(value);
+    QString s = d.intPart;
+    if (!d.fracPart.isEmpty())
+        s += '.' + d.fracPart;
+    if (d.negative && s != QLatin1String("0"))
+        s.prepend('-');
+    return s;
+}
+
+QString formatFloat(double value, const QString& format)
+{
+    if (format.isEmpty())
+        return floatToText(value);
+    // Only the first section of a picture is used.
+    QString pic = format.section(';', 0, 0);
+    int dot = pic.indexOf('.');
+    QString intPic = dot < 0 ? pic : pic.left(dot);
+    QString fracPic = dot < 0 ? QString() : pic.mid(dot + 1);
+    const bool grouping = intPic.contains(',');
+    int minInt = int(intPic.count('0'));
+    int minFrac = int(fracPic.count('0'));
+    int maxFrac = minFrac + int(fracPic.count('#'));
+
+    Digits d = digitsOf(value);
+    roundDigits(d, maxFrac);
+    // Optional decimals ('#') drop trailing zeros.
+    while (d.fracPart.size() > minFrac && d.fracPart.endsWith('0'))
+        d.fracPart.chop(1);
+    QString ip = d.intPart;
+    if (ip == QLatin1String("0") && minInt == 0)
+        ip.clear();
+    while (ip.size() < minInt)
+        ip.prepend('0');
+    if (grouping)
+        ip = groupThousands(ip);
+    QString s = ip;
+    if (!d.fracPart.isEmpty())
+        s += '.' + d.fracPart;
+    bool zero = true;
+    for (QChar c : d.intPart + d.fracPart)
+        if (c != '0')
+            zero = false;
+    if (d.negative && !zero)
+        s.prepend('-');
+    return s;
+}
+
+std::optional<double> parseFloat(const QString& text)
+{
+    QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    double v = QLocale::c().toDouble(t, &ok);
+    if (!ok || std::isnan(v) || std::isinf(v))
+        return std::nullopt;
+    return v;
+}
+
+std::optional<qint64> parseInteger(const QString& text)
+{
+    QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    qint64 v = t.toLongLong(&ok, 10);
+    if (!ok)
+        return std::nullopt;
+    return v;
+}
+
+void setShortDateFormat(const QString& format) { g_shortDateFormat = format; }
+QString shortDateFormat() { return g_shortDateFormat; }
+
+QString formatDate(const QDate& date, const QString& format)
+{
+    if (!date.isValid())
+        return QString();
+    // Delphi pictures use "mm" for months and "nn" for minutes; Qt uses "MM".
+    QString qt = format;
+    qt.replace(QStringLiteral("mm"), QStringLiteral("MM"));
+    qt.replace(QStringLiteral("m"), QStringLiteral("M"));
+    qt.replace(QStringLiteral("MMMM"), QStringLiteral("MM")); // guard against double replacement
+    return date.toString(qt);
+}
+
+QString formatDate(const QDate& date) { return formatDate(date, g_shortDateFormat); }
+
+std::optional<QDate> parseDate(const QString& text)
+{
+    QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    // Fields of the text in the order of the short date format; separators may be any of "/-.".
+    QStringList parts = t.split(QRegularExpression(QStringLiteral("[/\\-. ]+")), Qt::SkipEmptyParts);
+    if (parts.size() != 3)
+        return std::nullopt;
+    QString order; // 'd', 'm', 'y' in format order
+    for (QChar c : g_shortDateFormat.toLower()) {
+        if ((c == 'd' || c == 'm' || c == 'y') && !order.contains(c))
+            order += c;
+    }
+    if (order.size() != 3)
+        order = QStringLiteral("dmy");
+    int d = 0, m = 0, y = 0;
+    for (int i = 0; i < 3; ++i) {
+        bool ok = false;
+        int v = parts[i].trimmed().toInt(&ok);
+        if (!ok)
+            return std::nullopt;
+        if (order[i] == 'd') d = v;
+        else if (order[i] == 'm') m = v;
+        else {
+            y = v;
+            if (parts[i].trimmed().size() <= 2)
+                y += (y < 50 ? 2000 : 1900);
+        }
+    }
+    QDate date(y, m, d);
+    if (!date.isValid())
+        return std::nullopt;
+    return date;
+}
+
+} // namespace db

@@ -1,0 +1,232 @@
+#include "platform/db/Sqlite.h"
+#include "platform/db/DbError.h"
+
+#include <sqlite3.h>
+
+namespace db {
+
+namespace {
+
+int nativeCodeFor(int rc)
+{
+    switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return code::TableLocked;
+    case SQLITE_CONSTRAINT: return code::Constraint;
+    case SQLITE_NOTADB: return code::NotADatabase;
+    default: return code::General;
+    }
+}
+
+QString textFor(int rc, sqlite3* db)
+{
+    switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return QStringLiteral("Table is locked by another user");
+    case SQLITE_NOTADB: return QStringLiteral("File is not a database");
+    default: break;
+    }
+    if (db)
+        return QString::fromUtf8(sqlite3_errmsg(db));
+    return QString::fromUtf8(sqlite3_errstr(rc));
+}
+
+} // namespace
+
+QString quoteName(const QString& name)
+{
+    QString q = name;
+    q.replace('"', QStringLiteral("\"\""));
+    return '"' + q + '"';
+}
+
+// ---- Statement ----
+
+Statement::Statement(SqliteConnection& conn, const QString& sql) : m_conn(&conn)
+{
+    QByteArray utf8 = sql.toUtf8();
+    int rc = sqlite3_prepare_v2(conn.handle(), utf8.constData(), int(utf8.size()), &m_stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        m_stmt = nullptr;
+        conn.throwLastError(rc, sql);
+    }
+}
+
+Statement::~Statement()
+{
+    if (m_stmt)
+        sqlite3_finalize(m_stmt);
+}
+
+Statement::Statement(Statement&& other) noexcept
+    : m_stmt(other.m_stmt), m_conn(other.m_conn)
+{
+    other.m_stmt = nullptr;
+}
+
+Statement& Statement::operator=(Statement&& other) noexcept
+{
+    if (this != &other) {
+        if (m_stmt)
+            sqlite3_finalize(m_stmt);
+        m_stmt = other.m_stmt;
+        m_conn = other.m_conn;
+        other.m_stmt = nullptr;
+    }
+    return *this;
+}
+
+void Statement::bind(int index, const QVariant& v)
+{
+    int rc;
+    if (!v.isValid() || v.isNull()) {
+        rc = sqlite3_bind_null(m_stmt, index);
+    } else {
+        switch (v.metaType().id()) {
+        case QMetaType::Bool:
+            rc = sqlite3_bind_int(m_stmt, index, v.toBool() ? 1 : 0);
+            break;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Long:
+        case QMetaType::Short:
+            rc = sqlite3_bind_int64(m_stmt, index, v.toLongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            rc = sqlite3_bind_double(m_stmt, index, v.toDouble());
+            break;
+        default: {
+            QByteArray t = v.toString().toUtf8();
+            rc = sqlite3_bind_text(m_stmt, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        }
+    }
+    if (rc != SQLITE_OK)
+        m_conn->throwLastError(rc);
+}
+
+void Statement::bindAll(const QVariantList& values)
+{
+    for (int i = 0; i < values.size(); ++i)
+        bind(i + 1, values[i]);
+}
+
+bool Statement::step()
+{
+    int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    sqlite3_reset(m_stmt);
+    m_conn->throwLastError(rc);
+}
+
+void Statement::exec()
+{
+    while (step()) {
+    }
+    reset();
+}
+
+void Statement::reset()
+{
+    if (m_stmt) {
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+    }
+}
+
+int Statement::columnCount() const { return sqlite3_column_count(m_stmt); }
+
+QVariant Statement::column(int i) const
+{
+    switch (sqlite3_column_type(m_stmt, i)) {
+    case SQLITE_INTEGER: return QVariant(qint64(sqlite3_column_int64(m_stmt, i)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(m_stmt, i));
+    case SQLITE_TEXT:
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i)),
+                                          sqlite3_column_bytes(m_stmt, i)));
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(m_stmt, i)),
+                                   sqlite3_column_bytes(m_stmt, i)));
+    default: return QVariant();
+    }
+}
+
+qint64 Statement::columnInt64(int i) const { return sqlite3_column_int64(m_stmt, i); }
+bool Statement::columnIsNull(int i) const { return sqlite3_column_type(m_stmt, i) == SQLITE_NULL; }
+
+// ---- SqliteConnection ----
+
+SqliteConnection::~SqliteConnection() { close(); }
+
+void SqliteConnection::open(const QString& fileName, bool create)
+{
+    close();
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX;
+    if (create)
+        flags |= SQLITE_OPEN_CREATE;
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(fileName.toUtf8().constData(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        QString text = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        if (db)
+            sqlite3_close_v2(db);
+        throw DbError(nativeCodeFor(rc), text + QStringLiteral(": ") + fileName);
+    }
+    m_db = db;
+    sqlite3_extended_result_codes(m_db, 0);
+}
+
+void SqliteConnection::close()
+{
+    if (m_db) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+}
+
+void SqliteConnection::exec(const QString& sql)
+{
+    char* err = nullptr;
+    int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err);
+    if (err)
+        sqlite3_free(err);
+    if (rc != SQLITE_OK)
+        throwLastError(rc, sql);
+}
+
+void SqliteConnection::exec(const QString& sql, const QVariantList& binds)
+{
+    Statement st(*this, sql);
+    st.bindAll(binds);
+    st.exec();
+}
+
+QVariant SqliteConnection::scalar(const QString& sql, const QVariantList& binds)
+{
+    Statement st(*this, sql);
+    st.bindAll(binds);
+    QVariant v;
+    if (st.step())
+        v = st.column(0);
+    st.reset();
+    return v;
+}
+
+qint64 SqliteConnection::lastInsertRowId() const { return sqlite3_last_insert_rowid(m_db); }
+int SqliteConnection::changes() const { return sqlite3_changes(m_db); }
+void SqliteConnection::setBusyTimeout(int ms) { sqlite3_busy_timeout(m_db, ms); }
+
+void SqliteConnection::throwLastError(int rc, const QString& context) const
+{
+    Q_UNUSED(context);
+    throw DbError(nativeCodeFor(rc), textFor(rc, m_db));
+}
+
+} // namespace db

@@ -1,0 +1,75 @@
+#pragma once
+// A thin RAII layer over the SQLite C API: one connection, prepared statements that are
+// always reset after use (an open read would keep other copies of the program from writing).
+
+#include <QString>
+#include <QVariant>
+#include <memory>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace db {
+
+class SqliteConnection;
+
+class Statement {
+public:
+    Statement() = default;
+    Statement(SqliteConnection& conn, const QString& sql);
+    ~Statement();
+    Statement(Statement&& other) noexcept;
+    Statement& operator=(Statement&& other) noexcept;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    bool isValid() const { return m_stmt != nullptr; }
+    void bind(int index, const QVariant& value); // 1-based
+    void bindAll(const QVariantList& values);
+    // Steps once; true while a row is available. Errors throw DbError.
+    bool step();
+    // Runs to completion (for statements that return no rows).
+    void exec();
+    void reset();
+
+    int columnCount() const;
+    QVariant column(int index) const; // raw SQLite value: qint64, double, QString, or null
+    qint64 columnInt64(int index) const;
+    bool columnIsNull(int index) const;
+
+private:
+    sqlite3_stmt* m_stmt = nullptr;
+    SqliteConnection* m_conn = nullptr;
+};
+
+class SqliteConnection {
+public:
+    SqliteConnection() = default;
+    ~SqliteConnection();
+    SqliteConnection(const SqliteConnection&) = delete;
+    SqliteConnection& operator=(const SqliteConnection&) = delete;
+
+    // Opens an existing file (never creates one unless create is set).
+    void open(const QString& fileName, bool create = false);
+    void close();
+    bool isOpen() const { return m_db != nullptr; }
+    sqlite3* handle() const { return m_db; }
+
+    void exec(const QString& sql);          // one or more statements, no parameters
+    void exec(const QString& sql, const QVariantList& binds);
+    QVariant scalar(const QString& sql, const QVariantList& binds = {});
+    qint64 lastInsertRowId() const;
+    int changes() const;
+    void setBusyTimeout(int ms);
+
+    // Throws the DbError that matches SQLite's last error on this connection.
+    [[noreturn]] void throwLastError(int rc, const QString& context = {}) const;
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
+// Quotes an identifier for SQL ("Group" -> "\"Group\"").
+QString quoteName(const QString& name);
+
+} // namespace db

@@ -1,0 +1,297 @@
+#include "platform/ui/Dialogs.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QWidget>
+
+namespace ui {
+
+namespace {
+
+Responder* g_responder = nullptr;
+QString g_title;
+
+QMessageBox::Icon qtIcon(Icon icon)
+{
+    switch (icon) {
+    case Icon::Information: return QMessageBox::Information;
+    case Icon::Warning: return QMessageBox::Warning;
+    case Icon::Error: return QMessageBox::Critical;
+    case Icon::Question: return QMessageBox::Question;
+    case Icon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+struct ButtonText { int button; QMessageBox::StandardButton qt; };
+const ButtonText kButtons[] = {
+    {Yes, QMessageBox::Yes}, {No, QMessageBox::No}, {Ok, QMessageBox::Ok},
+    {Cancel, QMessageBox::Cancel}, {Abort, QMessageBox::Abort},
+    {Retry, QMessageBox::Retry}, {Ignore, QMessageBox::Ignore},
+};
+
+// The real dialogs of the platform.
+class QtResponder : public Responder {
+public:
+    Answer respond(const Request& r) override
+    {
+        Answer a;
+        QWidget* parent = QApplication::activeWindow();
+        switch (r.kind) {
+        case Kind::MessageBox:
+        case Kind::MessageDlg:
+        case Kind::ShowMessage: {
+            QMessageBox box(qtIcon(r.icon), r.caption, r.text, QMessageBox::NoButton, parent);
+            for (const auto& b : kButtons)
+                if (r.buttons & b.button)
+                    box.addButton(b.qt);
+            box.exec();
+            auto clicked = box.standardButton(box.clickedButton());
+            a.button = NoButton;
+            for (const auto& b : kButtons)
+                if (b.qt == clicked)
+                    a.button = b.button;
+            if (a.button == NoButton)
+                a.button = (r.buttons & Cancel) ? Cancel : (r.buttons & No) ? No : Ok;
+            return a;
+        }
+        case Kind::InputBox: {
+            bool ok = false;
+            a.text = QInputDialog::getText(parent, r.caption, r.text, QLineEdit::Normal, r.defaultText, &ok);
+            a.accepted = ok;
+            return a;
+        }
+        case Kind::OpenFile:
+            a.text = QFileDialog::getOpenFileName(parent, r.caption, r.defaultText, r.filter);
+            a.accepted = !a.text.isEmpty();
+            return a;
+        case Kind::SaveFile:
+            a.text = QFileDialog::getSaveFileName(parent, r.caption, r.defaultText, r.filter);
+            a.accepted = !a.text.isEmpty();
+            return a;
+        case Kind::Modal: {
+            QWidget* w = r.window;
+            if (auto* dlg = qobject_cast<QDialog*>(w)) {
+                a.button = dlg->exec();
+                return a;
+            }
+            // A plain widget shown as an application-modal window until it is hidden.
+            w->setWindowModality(Qt::ApplicationModal);
+            w->show();
+            while (w->isVisible())
+                QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            a.button = w->property("modalResult").toInt();
+            return a;
+        }
+        }
+        return a;
+    }
+};
+
+QtResponder g_qt;
+
+Answer ask(const Request& r)
+{
+    return (g_responder ? g_responder : &g_qt)->respond(r);
+}
+
+} // namespace
+
+void setResponder(Responder* responder) { g_responder = responder; }
+Responder* responder() { return g_responder ? g_responder : &g_qt; }
+ScriptedResponder* script() { return dynamic_cast<ScriptedResponder*>(g_responder); }
+
+void setApplicationTitle(const QString& title) { g_title = title; }
+QString applicationTitle() { return g_title.isEmpty() ? QCoreApplication::applicationName() : g_title; }
+
+QString standardCaption(Icon icon)
+{
+    switch (icon) {
+    case Icon::Warning: return QStringLiteral("Warning");
+    case Icon::Error: return QStringLiteral("Error");
+    case Icon::Information: return QStringLiteral("Information");
+    case Icon::Question: return QStringLiteral("Confirm");
+    case Icon::None: break;
+    }
+    return applicationTitle();
+}
+
+int messageBox(const QString& text, const QString& caption, Icon icon, int buttons)
+{
+    Request r;
+    r.kind = Kind::MessageBox;
+    r.caption = caption;
+    r.text = text;
+    r.icon = icon;
+    r.buttons = buttons;
+    return ask(r).button;
+}
+
+int messageDlg(const QString& text, Icon icon, int buttons)
+{
+    Request r;
+    r.kind = Kind::MessageDlg;
+    r.caption = standardCaption(icon);
+    r.text = text;
+    r.icon = icon;
+    r.buttons = buttons;
+    return ask(r).button;
+}
+
+void showMessage(const QString& text)
+{
+    Request r;
+    r.kind = Kind::ShowMessage;
+    r.caption = applicationTitle();
+    r.text = text;
+    r.buttons = Ok;
+    ask(r);
+}
+
+bool inputQuery(const QString& caption, const QString& prompt, QString& value)
+{
+    Request r;
+    r.kind = Kind::InputBox;
+    r.caption = caption;
+    r.text = prompt;
+    r.defaultText = value;
+    r.buttons = Ok | Cancel;
+    Answer a = ask(r);
+    if (!a.accepted)
+        return false;
+    value = a.text;
+    return true;
+}
+
+QString inputBox(const QString& caption, const QString& prompt, const QString& defaultValue)
+{
+    QString v = defaultValue;
+    return inputQuery(caption, prompt, v) ? v : defaultValue;
+}
+
+QString openFileName(const QString& caption, const QString& folder, const QString& filter)
+{
+    Request r;
+    r.kind = Kind::OpenFile;
+    r.caption = caption;
+    r.defaultText = folder;
+    r.filter = filter;
+    Answer a = ask(r);
+    return a.accepted ? a.text : QString();
+}
+
+QString saveFileName(const QString& caption, const QString& folder, const QString& filter)
+{
+    Request r;
+    r.kind = Kind::SaveFile;
+    r.caption = caption;
+    r.defaultText = folder;
+    r.filter = filter;
+    Answer a = ask(r);
+    return a.accepted ? a.text : QString();
+}
+
+int showModal(QWidget* window)
+{
+    Request r;
+    r.kind = Kind::Modal;
+    r.window = window;
+    r.windowName = window ? window->objectName() : QString();
+    r.caption = window ? window->windowTitle() : QString();
+    return ask(r).button;
+}
+
+// ---- scripted responder ----
+
+Answer ScriptedResponder::respond(const Request& request)
+{
+    m_log.append(request);
+    Answer a;
+    const bool wantsText = request.kind == Kind::InputBox || request.kind == Kind::OpenFile
+        || request.kind == Kind::SaveFile;
+    const bool isModal = request.kind == Kind::Modal;
+    if (m_queue.empty()
+        || (isModal != m_queue.front().isModal)
+        || (!isModal && wantsText != m_queue.front().isText)) {
+        // Not scripted: answer safely and never block. A modal window answered without a
+        // handler counts as shown and closed; it is not an unexpected request.
+        if (isModal) {
+            a.button = 0;
+            return a;
+        }
+        ++m_unexpected;
+        if (wantsText) {
+            a.accepted = false;
+            return a;
+        }
+        a.button = (request.buttons & Ok) ? Ok : (request.buttons & No) ? No
+            : (request.buttons & Cancel) ? Cancel : Ok;
+        return a;
+    }
+    Queued q = std::move(m_queue.front());
+    m_queue.pop_front();
+    if (isModal) {
+        a.button = q.modal ? q.modal(request.window) : 0;
+        return a;
+    }
+    if (q.isText) {
+        a.accepted = !q.cancelled;
+        a.text = q.text;
+        return a;
+    }
+    a.button = q.button;
+    return a;
+}
+
+void ScriptedResponder::answer(int button)
+{
+    Queued q;
+    q.button = button;
+    m_queue.push_back(q);
+}
+
+void ScriptedResponder::answerText(const QString& text)
+{
+    Queued q;
+    q.isText = true;
+    q.text = text;
+    m_queue.push_back(q);
+}
+
+void ScriptedResponder::cancelText()
+{
+    Queued q;
+    q.isText = true;
+    q.cancelled = true;
+    m_queue.push_back(q);
+}
+
+void ScriptedResponder::onModal(ModalHandler handler)
+{
+    Queued q;
+    q.isModal = true;
+    q.modal = std::move(handler);
+    m_queue.push_back(q);
+}
+
+void ScriptedResponder::clear()
+{
+    m_queue.clear();
+    m_log.clear();
+    m_unexpected = 0;
+}
+
+QStringList ScriptedResponder::texts() const
+{
+    QStringList out;
+    for (const auto& r : m_log)
+        if (r.kind != Kind::Modal)
+            out << r.text;
+    return out;
+}
+
+} // namespace ui

@@ -1,0 +1,485 @@
+#include "platform/db/DataSource.h"
+#include "platform/db/Database.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/Format.h"
+#include "platform/db/TestTables.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+using namespace db;
+
+namespace {
+
+class DatasetTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        file = dir.file("shop.db");
+        testtables::makeFile(file);
+        database.setFileName(file);
+        database.open();
+    }
+
+    std::unique_ptr<Dataset> make(const TableDef& def, const QString& name = "ds")
+    {
+        auto ds = std::make_unique<Dataset>();
+        ds->setObjectName(name);
+        ds->setDatabase(&database);
+        ds->setTableDef(&def);
+        return ds;
+    }
+
+    void addPerson(Dataset& ds, const QVariant& name, const QVariant& city = {}, const QVariant& age = {})
+    {
+        ds.append();
+        ds.fieldByName("NAME")->setValue(name);
+        ds.fieldByName("CITY")->setValue(city);
+        ds.fieldByName("AGE")->setValue(age);
+        ds.post();
+    }
+
+    QStringList walk(Dataset& ds, const QString& field = "NAME")
+    {
+        QStringList out;
+        for (ds.first(); !ds.eof(); ds.next())
+            out << ds.fieldByName(field)->asString();
+        return out;
+    }
+
+    testsupport::TempDir dir;
+    QString file;
+    Database database;
+};
+
+TEST_F(DatasetTest, OpenFailsForMissingFileAndNonDatabase)
+{
+    Database missing;
+    missing.setFileName(dir.file("nothere.db"));
+    EXPECT_THROW(missing.open(), DbError);
+    EXPECT_FALSE(QFile::exists(dir.file("nothere.db"))) << "opening never creates the file";
+
+    QFile junk(dir.file("junk.db"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(4096, 'x'));
+    junk.close();
+    Database bad;
+    bad.setFileName(junk.fileName());
+    EXPECT_THROW(bad.open(), DbError);
+}
+
+TEST_F(DatasetTest, OpeningChecksTableAndFields)
+{
+    TableDef extra = testtables::person();
+    extra.fields.push_back({"MISSING", FieldType::Integer, 0});
+    auto ds = make(extra);
+    try {
+        ds->open();
+        FAIL() << "a missing field must fail the open";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.nativeCode(), code::FieldNotFound);
+        EXPECT_TRUE(e.text().contains("MISSING"));
+    }
+    TableDef nosuch{"Nosuch", {{"A", FieldType::Integer, 0}}, {}};
+    auto ds2 = make(nosuch);
+    try {
+        ds2->open();
+        FAIL();
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.nativeCode(), code::TableNotFound);
+        EXPECT_TRUE(e.text().contains("Nosuch"));
+    }
+}
+
+TEST_F(DatasetTest, OrdersByIndexAndFieldListAndKeepsRowOnReorder)
+{
+    auto ds = make(testtables::person());
+    ds->open();
+    addPerson(*ds, "bravo", "ZED");
+    addPerson(*ds, "Alpha", "YORK");
+    addPerson(*ds, "charlie", "XAN");
+    EXPECT_EQ(walk(*ds), QStringList({"bravo", "Alpha", "charlie"})); // natural order
+
+    ds->setIndexName("byname"); // index names match without regard to case
+    EXPECT_EQ(walk(*ds), QStringList({"Alpha", "bravo", "charlie"})) << "case-insensitive index";
+
+    ds->setIndexFieldNames("CITY");
+    EXPECT_EQ(walk(*ds), QStringList({"charlie", "Alpha", "bravo"}));
+
+    ASSERT_TRUE(ds->locate("NAME", "Alpha"));
+    ds->setIndexName("BYNAME");
+    EXPECT_EQ(ds->fieldByName("NAME")->asString(), "Alpha") << "the current row stays current";
+    EXPECT_EQ(ds->recNo(), 0);
+
+    EXPECT_THROW(ds->setIndexName("NOSUCH"), DbError);
+}
+
+TEST_F(DatasetTest, NavigatesAcrossBatchesWithEmptyOrderValues)
+{
+    auto ds = make(testtables::person());
+    ds->open();
+    database.startTransaction();
+    for (int i = 0; i < 150; ++i)
+        addPerson(*ds, i % 10 == 0 ? QVariant() : QVariant(QString("N%1").arg(i % 37, 3, 10, QChar('0'))));
+    database.commit();
+    ds->setIndexName("BYNAME");
+    EXPECT_EQ(ds->recordCount(), 150);
+
+    // forward walk: empty names first, then names ascending, ties by insertion
+    QList<qint64> forward;
+    QString prevName;
+    for (ds->first(); !ds->eof(); ds->next()) {
+        forward << ds->currentRowId();
+        QString n = ds->fieldByName("NAME")->asString();
+        EXPECT_LE(prevName, n);
+        prevName = n;
+    }
+    ASSERT_EQ(forward.size(), 150);
+    EXPECT_TRUE(ds->eof());
+
+    QList<qint64> backward;
+    for (ds->last(); !ds->bof(); ds->prior())
+        backward.prepend(ds->currentRowId());
+    EXPECT_EQ(backward, forward);
+
+    ds->setRecNo(97);
+    EXPECT_EQ(ds->currentRowId(), forward[97]);
+    EXPECT_EQ(ds->recNo(), 97);
+    ds->next();
+    EXPECT_EQ(ds->currentRowId(), forward[98]);
+    ASSERT_TRUE(ds->locate("NAME", "N036"));
+    EXPECT_EQ(forward.indexOf(ds->currentRowId()), ds->recNo());
+    ASSERT_NE(ds->rowAt(149), nullptr);
+    EXPECT_EQ(ds->rowAt(149)->rowid, forward[149]);
+    EXPECT_EQ(ds->rowAt(150), nullptr);
+    EXPECT_EQ(ds->moveBy(-3), -3);
+}
+
+TEST_F(DatasetTest, FilterLanguage)
+{
+    auto ds = make(testtables::person());
+    ds->open();
+    addPerson(*ds, "ANN", "ROME", 42);
+    addPerson(*ds, "BOB", QVariant(), 7);
+    addPerson(*ds, "O'HARA", "ROME", 42);
+    ds->edit();
+    ds->fieldByName("ACTIVE")->setValue(true);
+    ds->post();
+
+    struct Case { const char* filter; QStringList names; };
+    const Case cases[] = {
+        {"AGE = 42", {"ANN", "O'HARA"}},
+        {"AGE = 000042", {"ANN", "O'HARA"}},
+        {"  AGE   =  42 ", {"ANN", "O'HARA"}},
+        {"CITY = 'ROME'", {"ANN", "O'HARA"}},
+        {"CITY is null", {"BOB"}},
+        {"CITY is not null", {"ANN", "O'HARA"}},
+        {"(CITY = 'ROME')and(AGE = 42)", {"ANN", "O'HARA"}},
+        {"(AGE  = 7)and(CITY is null)", {"BOB"}},
+        {"ACTIVE = True", {"O'HARA"}},
+        {"ACTIVE = TRUE", {"O'HARA"}},
+        {"ACTIVE = true", {"O'HARA"}},
+        {"NAME = 'O''HARA'", {"O'HARA"}},
+        {"name = 'ann'", {}},                        // text compares with case
+        {"NAME = 'x''; DROP TABLE Person; --'", {}}, // hostile texts are values, nothing else
+        {"NAME = '%'", {}},
+        {"NAME = '_NN'", {}},
+    };
+    for (const auto& c : cases) {
+        ds->setFilter(c.filter);
+        ds->setFiltered(true);
+        EXPECT_EQ(walk(*ds), c.names) << c.filter;
+        ds->setFiltered(false);
+    }
+    EXPECT_EQ(ds->recordCount(), 3) << "nothing was dropped";
+
+    for (const char* bad : {"NOSUCH = 1", "AGE = ", "AGE = 'x'", "(AGE = 1", "AGE = 1; DELETE FROM Person",
+                            "CITY = 'unterminated", "AGE is 1"}) {
+        ds->setFilter(bad);
+        EXPECT_THROW(ds->setFiltered(true), DbError) << bad;
+        ds->setFiltered(false);
+    }
+    EXPECT_EQ(ds->recordCount(), 3);
+}
+
+TEST_F(DatasetTest, SwitchingFilterMovesToFirstRow)
+{
+    auto ds = make(testtables::person());
+    ds->open();
+    addPerson(*ds, "A", "X");
+    addPerson(*ds, "B", "Y");
+    addPerson(*ds, "C", "X");
+    ds->setFilter("CITY = 'X'");
+    ds->last();
+    ds->setFiltered(true);
+    EXPECT_EQ(ds->fieldByName("NAME")->asString(), "A");
+    ds->last();
+    ds->setFiltered(false);
+    EXPECT_EQ(ds->fieldByName("NAME")->asString(), "A");
+    EXPECT_EQ(ds->recNo(), 0);
+}
+
+TEST_F(DatasetTest, LocateAndFindKey)
+{
+    auto ds = make(testtables::person());
+    ds->open();
+    for (const char* n : {"smith", "Smithers", "SMITH", "50% OFF", "A_B", "AxB", "O'Brien"})
+        addPerson(*ds, n);
+    ds->setIndexName("BYNAME");
+
+    struct Case { const char* value; int options; const char* found; };
+    const Case cases[] = {
+        {"SMITH", 0, "SMITH"},
+        {"smith", 0, "smith"},
+        {"Smith", 0, nullptr},
+        {"Smith", CaseInsensitive, "smith"},        // first in the order (ties by insertion)
+        {"Smit", PartialKey, "Smithers"},           // case-sensitive prefix
+        {"smit", PartialKey, "smith"},
+        {"sMIT", PartialKey | CaseInsensitive, "smith"},
+        {"50%", PartialKey, "50% OFF"},
+        {"5%", PartialKey, nullptr},                // % is no wildcard
+        {"A_", PartialKey, "A_B"},
+        {"A_B", PartialKey, "A_B"},
+        {"Ax", PartialKey, "AxB"},
+        {"A_x", PartialKey, nullptr},               // _ is no wildcard
+        {"O'B", PartialKey, "O'Brien"},
+        {"", PartialKey, "50% OFF"},                // an empty prefix: the first row in order
+    };
+    for (const auto& c : cases) {
+        ds->first();
+        bool ok = ds->locate("NAME", QVariant(QString(c.value)), c.options);
+        EXPECT_EQ(ok, c.found != nullptr) << c.value;
+        if (c.found && ok)
+            EXPECT_EQ(ds->fieldByName("NAME")->asString(), QString(c.found)) << c.value;
+    }
+    EXPECT_TRUE(ds->findKey({"smithers"})) << "key lookup on a case-insensitive index";
+    EXPECT_EQ(ds->fieldByName("NAME")->asString(), "Smithers");
+    EXPECT_FALSE(ds->findKey({"nobody"}));
+    EXPECT_EQ(ds->fieldByName("NAME")->asString(), "Smithers") << "a failed lookup does not move";
+    EXPECT_EQ(ds->lookup("NAME", {"AxB"}, "ID").toInt(), 6);
+    EXPECT_TRUE(ds->lookup("NAME", {"zzz"}, "ID").isNull());
+}
+
+TEST_F(DatasetTest, MasterDetailChainFollowsMasterAndOpensLate)
+{
+    auto people = make(testtables::person(), "people");
+    auto cars = make(testtables::car(), "cars");
+    auto jobs = make(testtables::job(), "jobs");
+    DataSource peopleSrc, carsSrc;
+    peopleSrc.setDataSet(people.get());
+    carsSrc.setDataSet(cars.get());
+    people->setIndexName("BYNAME");
+    cars->setIndexFieldNames("OWNER");
+    cars->setMasterSource(&peopleSrc);
+    cars->setMasterFields("ID", "OWNER");
+    jobs->setIndexFieldNames("VIN");
+    jobs->setMasterSource(&carsSrc);
+    jobs->setMasterFields("VIN");
+
+    // details open before their master: empty until the master opens
+    jobs->open();
+    cars->open();
+    EXPECT_TRUE(cars->isEmpty());
+    people->open();
+
+    addPerson(*people, "ANN");
+    addPerson(*people, "BOB");
+    SqliteConnection& c = database.connection();
+    c.exec("INSERT INTO Car (OWNER, VIN) VALUES (1, 'V1'), (1, 'V2'), (2, 'V3')");
+    c.exec("INSERT INTO Job (JOB, VIN) VALUES (10, 'V1'), (11, 'V1'), (12, 'V2'), (13, 'V3'), (14, 'v1')");
+    database.bumpGeneration();
+    people->refresh();
+
+    ASSERT_TRUE(people->locate("NAME", "ANN"));
+    EXPECT_EQ(walk(*cars, "VIN"), QStringList({"V1", "V2"}));
+    cars->first();
+    EXPECT_EQ(walk(*jobs, "JOB"), QStringList({"10", "11"})) << "exact link, not case-insensitive";
+    ASSERT_TRUE(people->locate("NAME", "BOB"));
+    EXPECT_EQ(cars->fieldByName("VIN")->asString(), "V3");
+    EXPECT_EQ(walk(*jobs, "JOB"), QStringList({"13"}));
+
+    int scrolls = 0;
+    cars->afterScroll = [&](Dataset&) { ++scrolls; };
+    people->first();
+    EXPECT_GE(scrolls, 1) << "a detail scrolls when its master moves";
+
+    people->insert();
+    EXPECT_TRUE(cars->isEmpty()) << "a new master row has no details";
+    people->cancel();
+    EXPECT_FALSE(cars->isEmpty());
+}
+
+TEST_F(DatasetTest, StatesEventsAndAbort)
+{
+    auto ds = make(testtables::person());
+    ds->open();
+    QStringList log;
+    ds->beforeInsert = [&](Dataset&) { log << "beforeInsert"; };
+    ds->beforeEdit = [&](Dataset&) { log << "beforeEdit"; };
+    ds->beforePost = [&](Dataset& d) {
+        log << "beforePost";
+        if (d.fieldByName("NAME")->isNull())
+            db::abort();
+    };
+    ds->afterPost = [&](Dataset&) { log << "afterPost"; };
+    ds->afterCancel = [&](Dataset&) { log << "afterCancel"; };
+    ds->beforeDelete = [&](Dataset&) { log << "beforeDelete"; };
+    ds->afterDelete = [&](Dataset&) { log << "afterDelete"; };
+
+    EXPECT_EQ(ds->state(), DataSetState::Browse);
+    ds->insert();
+    EXPECT_EQ(ds->state(), DataSetState::Insert);
+    EXPECT_THROW(ds->post(), AbortException);
+    EXPECT_EQ(ds->state(), DataSetState::Insert) << "an aborted post stays in insert";
+    ds->fieldByName("NAME")->setAsString("ANN");
+    ds->post();
+    EXPECT_EQ(ds->state(), DataSetState::Browse);
+    ds->edit();
+    ds->fieldByName("CITY")->setAsString("ROME");
+    ds->cancel();
+    EXPECT_TRUE(ds->fieldByName("CITY")->isNull());
+    ds->edit();
+    ds->fieldByName("CITY")->setAsString("ROME");
+    ds->next(); // a move posts a pending edit
+    EXPECT_EQ(ds->state(), DataSetState::Browse);
+    EXPECT_EQ(ds->fieldByName("CITY")->asString(), "ROME");
+    ds->deleteRecord();
+    EXPECT_TRUE(ds->isEmpty());
+    EXPECT_EQ(log, QStringList({"beforeInsert", "beforePost", "beforePost", "afterPost", "beforeEdit",
+                                "afterCancel", "beforeEdit", "beforePost", "afterPost", "beforeDelete",
+                                "afterDelete"}));
+
+    ds->beforeEdit = [](Dataset&) { db::abort(); };
+    addPerson(*ds, "BOB");
+    EXPECT_THROW(ds->edit(), AbortException);
+    EXPECT_EQ(ds->state(), DataSetState::Browse);
+    EXPECT_THROW(ds->fieldByName("NAME")->setAsString("X"), DbError) << "no writes while browsing";
+}
+
+TEST_F(DatasetTest, FieldsCutWidthsFormatAndStoreEmptyAsNull)
+{
+    auto ds = make(testtables::person());
+    FieldSpec id{"ID"};
+    id.displayFormat = "000000";
+    FieldSpec name{"NAME"};
+    FieldSpec city{"CITY"};
+    city.size = 4; // a component narrower than the table
+    FieldSpec paid{"PAID"};
+    paid.displayFormat = "0.00";
+    paid.currency = true;
+    FieldSpec active{"ACTIVE"};
+    active.displayValues = "AUTOMATIC;MANUAL";
+    FieldSpec born{"BORN"};
+    ds->setFieldSpecs({id, name, city, paid, active, born});
+    ds->open();
+    EXPECT_EQ(ds->findField("AGE"), nullptr) << "only declared fields are visible";
+
+    setShortDateFormat("dd/mm/yyyy");
+    ds->append();
+    ds->fieldByName("NAME")->setAsString(QString(30, 'N'));
+    ds->fieldByName("CITY")->setAsString("LONDON");
+    ds->fieldByName("PAID")->setAsString("12.345");
+    ds->fieldByName("ACTIVE")->setValue(false);
+    ds->fieldByName("BORN")->setAsString("03/04/2001");
+    ds->post();
+    EXPECT_EQ(ds->fieldByName("NAME")->asString().size(), 20);
+    EXPECT_EQ(ds->fieldByName("CITY")->asString(), "LOND");
+    EXPECT_EQ(ds->fieldByName("ID")->displayText(), "000001");
+    EXPECT_EQ(ds->fieldByName("ID")->asString(), "1");
+    EXPECT_EQ(ds->fieldByName("PAID")->displayText(), "12.35");
+    EXPECT_EQ(ds->fieldByName("ACTIVE")->displayText(), "MANUAL");
+    EXPECT_EQ(ds->fieldByName("BORN")->asDate(), QDate(2001, 4, 3));
+    EXPECT_EQ(database.connection().scalar("SELECT BORN FROM Person").toString(), "2001-04-03");
+
+    ds->edit();
+    ds->fieldByName("CITY")->setAsString("");
+    ds->post();
+    EXPECT_TRUE(database.connection().scalar("SELECT CITY IS NULL FROM Person").toBool());
+    ds->edit();
+    EXPECT_THROW(ds->fieldByName("PAID")->setAsString("abc"), DbError);
+    EXPECT_THROW(ds->fieldByName("BORN")->setAsString("31/02/2001"), DbError);
+    ds->cancel();
+}
+
+TEST_F(DatasetTest, CalculatedAndLookupFields)
+{
+    auto people = make(testtables::person(), "people");
+    people->open();
+    addPerson(*people, "ANN");
+    auto cars = make(testtables::car(), "cars");
+    FieldSpec owner{"OWNER"};
+    FieldSpec vin{"VIN"};
+    FieldSpec ownerName{"OWNER_NAME", FieldKind::Lookup, FieldType::String, 2};
+    ownerName.keyFields = "OWNER";
+    ownerName.lookupDataSet = people.get();
+    ownerName.lookupKeyFields = "ID";
+    ownerName.lookupResultField = "NAME";
+    FieldSpec label{"LABEL", FieldKind::Calculated, FieldType::String, 8};
+    cars->setFieldSpecs({owner, vin, ownerName, label});
+    int calcs = 0;
+    cars->onCalcFields = [&](Dataset& d) {
+        ++calcs;
+        d.fieldByName("LABEL")->setAsString("CAR - " + d.fieldByName("VIN")->asString());
+    };
+    cars->open();
+    cars->append();
+    cars->fieldByName("OWNER")->setAsInteger(1);
+    cars->fieldByName("VIN")->setAsString("V1");
+    cars->post();
+    EXPECT_EQ(cars->fieldByName("OWNER_NAME")->asString(), "AN") << "cut to the lookup field's width";
+    EXPECT_EQ(cars->fieldByName("LABEL")->asString(), "CAR - V1");
+    cars->append();
+    cars->fieldByName("OWNER")->setAsInteger(99);
+    cars->fieldByName("VIN")->setAsString("V123");
+    cars->post();
+    EXPECT_TRUE(cars->fieldByName("OWNER_NAME")->isNull());
+    EXPECT_EQ(cars->fieldByName("LABEL")->asString(), "CAR - V1") << "cut to 8";
+    EXPECT_GT(calcs, 0);
+    const Record* r = cars->rowAt(0);
+    ASSERT_NE(r, nullptr);
+    QString shown;
+    cars->withRecord(*r, [&] { shown = cars->fieldByName("LABEL")->asString(); });
+    EXPECT_EQ(shown, "CAR - V1");
+}
+
+TEST_F(DatasetTest, RefreshKeepsRowWhereItStillExists)
+{
+    auto ds = make(testtables::person());
+    ds->open();
+    for (const char* n : {"A", "B", "C"})
+        addPerson(*ds, n);
+    ds->setIndexName("BYNAME");
+    ASSERT_TRUE(ds->locate("NAME", "B"));
+    database.connection().exec("UPDATE Person SET CITY = 'NEW' WHERE NAME = 'B'");
+    ds->refresh();
+    EXPECT_EQ(ds->fieldByName("CITY")->asString(), "NEW");
+    database.connection().exec("DELETE FROM Person WHERE NAME = 'B'");
+    ds->refresh();
+    EXPECT_EQ(ds->fieldByName("NAME")->asString(), "C") << "the next row takes a deleted row's place";
+}
+
+TEST_F(DatasetTest, ConstraintErrorHasItsCode)
+{
+    TableDef req{"Req", {{"COD", FieldType::AutoInc, 0, true}, {"G", FieldType::Integer, 0}, {"N", FieldType::Integer, 0, true}}, {}};
+    for (const QString& sql : createTableSql(req))
+        database.connection().exec(sql);
+    auto ds = make(req);
+    ds->open();
+    DataAction seen = DataAction::Fail;
+    int code = 0;
+    ds->onPostError = [&](Dataset&, const DbError& e, DataAction& a) {
+        code = e.nativeCode();
+        seen = a;
+        a = DataAction::Abort;
+    };
+    ds->append();
+    ds->fieldByName("G")->setAsInteger(1);
+    EXPECT_THROW(ds->post(), AbortException);
+    EXPECT_EQ(code, code::Constraint);
+    EXPECT_EQ(seen, DataAction::Fail) << "handlers start from fail";
+    ds->fieldByName("N")->setAsInteger(2);
+    ds->post();
+    EXPECT_EQ(ds->fieldByName("COD")->asInteger(), 1);
+}
+
+} // namespace

@@ -1,0 +1,235 @@
+// Two copies of the program on one file: the engine errors that the error handlers answer
+// must really arise, with their native codes.
+
+#include "platform/db/Database.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/TestTables.h"
+#include "support/TempDir.h"
+
+#include <QProcess>
+#include <gtest/gtest.h>
+
+using namespace db;
+
+namespace {
+
+// The other copy: a separate process driven line by line.
+class Peer {
+public:
+    explicit Peer(const QString& file, int busyMs = 200)
+    {
+        m_proc.setProgram(testsupport::helperProgram("dbpeer"));
+        m_proc.start();
+        EXPECT_TRUE(m_proc.waitForStarted(5000));
+        EXPECT_EQ(readLine(), "ready");
+        EXPECT_EQ(send(QString("open %1 %2").arg(file).arg(busyMs)), "ok");
+    }
+    ~Peer()
+    {
+        if (m_proc.state() != QProcess::NotRunning) {
+            m_proc.write("quit\n");
+            if (!m_proc.waitForFinished(3000))
+                m_proc.kill();
+            m_proc.waitForFinished(3000);
+        }
+    }
+    QString send(const QString& line)
+    {
+        m_proc.write((line + "\n").toUtf8());
+        return readLine();
+    }
+    void kill()
+    {
+        m_proc.kill();
+        m_proc.waitForFinished(5000);
+    }
+
+private:
+    QString readLine()
+    {
+        while (!m_proc.canReadLine())
+            if (!m_proc.waitForReadyRead(10000))
+                return QStringLiteral("<no answer>");
+        return QString::fromUtf8(m_proc.readLine()).trimmed();
+    }
+    QProcess m_proc;
+};
+
+class MultiUserTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        file = dir.file("shared.db");
+        testtables::makeFile(file);
+        database.setFileName(file);
+        database.setBusyTimeout(200);
+        database.open();
+        ds.setObjectName("people");
+        ds.setDatabase(&database);
+        ds.setTableDef(&testtables::person());
+        ds.open();
+        for (const char* n : {"ANN", "BOB"}) {
+            ds.append();
+            ds.fieldByName("NAME")->setAsString(n);
+            ds.post();
+        }
+        ds.onEditError = [this](Dataset& d, const DbError& e, DataAction& a) { answer(d, e, a); };
+        ds.onPostError = [this](Dataset& d, const DbError& e, DataAction& a) { answer(d, e, a); };
+        ds.onDeleteError = [this](Dataset& d, const DbError& e, DataAction& a) { answer(d, e, a); };
+        ASSERT_TRUE(ds.locate("NAME", "ANN"));
+    }
+
+    // Records each error; answers from the script (abort when it runs out).
+    void answer(Dataset& d, const DbError& e, DataAction& a)
+    {
+        codes << e.nativeCode();
+        if (script.isEmpty()) {
+            a = DataAction::Abort;
+            return;
+        }
+        auto step = script.takeFirst();
+        step(d, a);
+    }
+
+    testsupport::TempDir dir;
+    QString file;
+    Database database;
+    Dataset ds;
+    QList<int> codes;
+    QList<std::function<void(Dataset&, DataAction&)>> script;
+};
+
+TEST_F(MultiUserTest, RecordBeingEditedElsewhereIsLocked)
+{
+    Peer peer(file);
+    ASSERT_EQ(peer.send("edit Person NAME ANN"), "ok");
+    EXPECT_THROW(ds.edit(), AbortException);
+    EXPECT_EQ(codes, QList<int>{code::RecordLocked});
+    EXPECT_EQ(ds.state(), DataSetState::Browse);
+
+    // delete is refused the same way
+    codes.clear();
+    EXPECT_THROW(ds.deleteRecord(), AbortException);
+    EXPECT_EQ(codes, QList<int>{code::RecordLocked});
+
+    // the other row is free
+    ASSERT_TRUE(ds.locate("NAME", "BOB"));
+    ds.edit();
+    ds.cancel();
+
+    // a retry goes through once the other copy posts
+    ASSERT_TRUE(ds.locate("NAME", "ANN"));
+    codes.clear();
+    script << [&](Dataset&, DataAction& a) {
+        EXPECT_EQ(peer.send("cancel"), "ok");
+        a = DataAction::Retry;
+    };
+    ds.edit();
+    EXPECT_EQ(ds.state(), DataSetState::Edit);
+    EXPECT_EQ(codes, QList<int>{code::RecordLocked});
+    ds.cancel();
+
+    // and the other copy now meets our lock
+    ds.edit();
+    EXPECT_EQ(peer.send("edit Person NAME ANN"), "err -12");
+    ds.cancel();
+}
+
+TEST_F(MultiUserTest, LockOfACopyThatDiesIsReleased)
+{
+    {
+        Peer peer(file);
+        ASSERT_EQ(peer.send("edit Person NAME ANN"), "ok");
+        EXPECT_THROW(ds.edit(), AbortException);
+        peer.kill();
+    }
+    codes.clear();
+    ds.edit();
+    EXPECT_TRUE(codes.isEmpty());
+    EXPECT_EQ(ds.state(), DataSetState::Edit);
+    ds.cancel();
+}
+
+TEST_F(MultiUserTest, WriteLockHeldElsewhereGivesTableLocked)
+{
+    Peer peer(file);
+    ASSERT_EQ(peer.send("begin"), "ok");
+    ASSERT_NO_THROW(ds.edit());
+    ds.fieldByName("CITY")->setAsString("ROME");
+    EXPECT_THROW(ds.post(), AbortException);
+    EXPECT_EQ(codes, QList<int>{code::TableLocked});
+    EXPECT_EQ(ds.state(), DataSetState::Edit) << "a post that failed stays in edit";
+    ASSERT_EQ(peer.send("commit"), "ok");
+
+    codes.clear();
+    script << [&](Dataset&, DataAction& a) {
+        EXPECT_EQ(peer.send("commit"), "ok");
+        a = DataAction::Retry;
+    };
+    ASSERT_EQ(peer.send("begin"), "ok");
+    ASSERT_NO_THROW(ds.post());
+    EXPECT_EQ(codes, QList<int>{code::TableLocked});
+    EXPECT_EQ(ds.state(), DataSetState::Browse);
+    EXPECT_EQ(database.connection().scalar("SELECT CITY FROM Person WHERE NAME='ANN'").toString(), "ROME");
+}
+
+TEST_F(MultiUserTest, RowChangedOrDeletedElsewhere)
+{
+    Peer peer(file);
+    struct Case {
+        const char* peerCommand;
+        bool deleteHere;
+        int expected;
+    };
+    const Case cases[] = {
+        {"update Person NAME ANN CITY PARIS", false, code::UpdateModified},
+        {"update Person NAME ANN CITY PARIS", true, code::DeleteModified},
+        {"delete Person NAME ANN", false, code::UpdateDeleted},
+        {"delete Person NAME ANN", true, code::DeleteDeleted},
+    };
+    for (const auto& c : cases) {
+        database.connection().exec("DELETE FROM Person WHERE NAME = 'ANN'");
+        database.connection().exec("INSERT INTO Person (NAME, CITY) VALUES ('ANN', 'ROME')");
+        database.bumpGeneration();
+        ds.refresh();
+        ASSERT_TRUE(ds.locate("NAME", "ANN"));
+        ASSERT_EQ(peer.send(c.peerCommand), "ok") << c.peerCommand;
+        codes.clear();
+        if (c.deleteHere)
+            EXPECT_THROW(ds.deleteRecord(), AbortException);
+        else
+            EXPECT_THROW(ds.edit(), AbortException);
+        EXPECT_EQ(codes, QList<int>{c.expected}) << c.peerCommand << " delete=" << c.deleteHere;
+        EXPECT_EQ(ds.state(), DataSetState::Browse);
+    }
+
+    // changed elsewhere: refresh and retry edits the fresh row
+    database.connection().exec("INSERT INTO Person (NAME, CITY) VALUES ('ANN', 'ROME')");
+    database.bumpGeneration();
+    ds.refresh();
+    ASSERT_TRUE(ds.locate("NAME", "ANN"));
+    ASSERT_EQ(peer.send("update Person NAME ANN CITY OSLO"), "ok");
+    codes.clear();
+    script << [](Dataset& d, DataAction& a) {
+        d.refresh();
+        a = DataAction::Retry;
+    };
+    ds.edit();
+    EXPECT_EQ(codes, QList<int>{code::UpdateModified});
+    EXPECT_EQ(ds.fieldByName("CITY")->asString(), "OSLO");
+    ds.cancel();
+}
+
+TEST_F(MultiUserTest, ChangeBehindTheLockIsCaughtAtPost)
+{
+    ds.edit();
+    ds.fieldByName("CITY")->setAsString("ROME");
+    SqliteConnection other;
+    other.open(file);
+    other.exec("UPDATE Person SET AGE = 5 WHERE NAME = 'ANN'");
+    EXPECT_THROW(ds.post(), AbortException);
+    EXPECT_EQ(codes, QList<int>{code::UpdateModified});
+    ds.cancel();
+}
+
+} // namespace
