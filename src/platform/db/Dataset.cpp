@@ -600,6 +600,8 @@ QVariant Dataset::lookupValue(const Field& f, const Record& rec)
     QVariant k = rec.values[key->index()];
     if (k.isNull())
         return QVariant();
+    if (!other->active())
+        return QVariant(); // nothing to look in yet; not remembered
     if (m_lookupGen != m_db->generation()) {
         m_lookupCache.clear();
         m_lookupGen = m_db->generation();
@@ -616,8 +618,31 @@ QVariant Dataset::lookupValue(const Field& f, const Record& rec)
     return v;
 }
 
+bool Dataset::usesLookupSource(const Dataset* source) const
+{
+    for (const auto& f : m_fields)
+        if (f->kind() == FieldKind::Lookup && f->spec().lookupDataSet == source)
+            return true;
+    return false;
+}
+
+void Dataset::recalculateRows()
+{
+    m_lookupCache.clear();
+    m_pages.clear();
+    m_ahead.clear();
+    m_behind.clear();
+    if (m_hasCurrent)
+        calculate(m_current);
+    if (isEditing())
+        calculate(m_editBuffer);
+    m_active = isEditing() ? &m_editBuffer : &m_current;
+    notifyDataChanged();
+}
+
 void Dataset::invalidate()
 {
+    m_freshFirst = false;
     m_ahead.clear();
     m_behind.clear();
     m_pages.clear();
@@ -637,6 +662,7 @@ void Dataset::syncCache()
 
 void Dataset::setCurrent(const Record& rec)
 {
+    m_freshFirst = false;
     m_current = rec;
     m_hasCurrent = true;
     m_active = &m_current;
@@ -668,6 +694,7 @@ void Dataset::loadFirst()
     m_recNo = 0;
     m_bof = true;
     m_eof = false;
+    m_freshFirst = true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -698,6 +725,10 @@ void Dataset::open()
     for (DataSource* s : sources())
         emit s->activeChanged();
     notifyDataChanged();
+    // Datasets that look values up in this one can now find them.
+    for (Dataset* d : m_db->dataSets())
+        if (d != this && d->active() && d->usesLookupSource(this))
+            d->recalculateRows();
     if (afterOpen)
         afterOpen(*this);
     if (afterScroll)
@@ -754,7 +785,11 @@ void Dataset::first()
     checkBrowseMode();
     if (beforeScroll)
         beforeScroll(*this);
-    loadFirst();
+    // Already on the first row just read (right after an open, say): no need to read again.
+    syncCache();
+    if (!(m_freshFirst && m_recNo == 0 && m_hasCurrent))
+        loadFirst();
+    m_freshFirst = false;
     afterMove();
 }
 

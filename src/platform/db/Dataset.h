@@ -171,6 +171,8 @@ private:
     Record readRow(Statement& st);
     std::optional<Record> readStored(qint64 rowid);
     void calculate(Record& rec);
+    bool usesLookupSource(const Dataset* source) const;
+    void recalculateRows();
     QVariant lookupValue(const Field& field, const Record& rec);
     QVariant lookupRaw(const QString& keyFields, const QVariantList& keyValues, const QString& resultField);
     void setCurrent(const Record& rec);
@@ -238,6 +240,7 @@ private:
     bool m_hadCurrentBeforeInsert = false;
     bool m_inCalc = false;
     bool m_inMasterChange = false;
+    bool m_freshFirst = false;   // the current row is the first one, just read
 
     std::deque<Record> m_ahead, m_behind;
     quint64 m_cacheGen = 0;

@@ -4,9 +4,12 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QWidget>
+#include <cstdio>
 
 namespace ui {
 
@@ -94,9 +97,41 @@ public:
 
 QtResponder g_qt;
 
+// With KV_UI_LOG=1 and no responder installed, every request is written to stderr as one
+// line ("KV_UI " and a JSON object) and answered as an unscripted test answers it: a
+// program run as a child process by a test shows no dialog and never blocks.
+class LogResponder : public ScriptedResponder {
+public:
+    Answer respond(const Request& r) override
+    {
+        static const char* const kinds[] = {"MessageBox", "MessageDlg", "ShowMessage", "InputBox",
+                                            "OpenFile", "SaveFile", "Modal"};
+        static const char* const icons[] = {"None", "Information", "Warning", "Error", "Question"};
+        QJsonObject o;
+        o.insert(QStringLiteral("kind"), QLatin1String(kinds[int(r.kind)]));
+        o.insert(QStringLiteral("caption"), r.caption);
+        o.insert(QStringLiteral("text"), r.text);
+        o.insert(QStringLiteral("icon"), QLatin1String(icons[int(r.icon)]));
+        o.insert(QStringLiteral("buttons"), r.buttons);
+        if (r.kind == Kind::Modal)
+            o.insert(QStringLiteral("window"), r.windowName);
+        const QByteArray line = "KV_UI " + QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n';
+        std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+        std::fflush(stderr);
+        return ScriptedResponder::respond(r);
+    }
+};
+
 Answer ask(const Request& r)
 {
-    return (g_responder ? g_responder : &g_qt)->respond(r);
+    if (g_responder)
+        return g_responder->respond(r);
+    static const bool logged = qEnvironmentVariableIntValue("KV_UI_LOG") == 1;
+    if (logged) {
+        static LogResponder log;
+        return log.respond(r);
+    }
+    return g_qt.respond(r);
 }
 
 } // namespace

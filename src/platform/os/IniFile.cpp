@@ -1,0 +1,230 @@
+#include "platform/os/IniFile.h"
+
+#include "platform/os/Paths.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace os {
+
+namespace {
+
+// The text of a stored line without its line ending.
+QByteArray bare(const QByteArray& raw)
+{
+    QByteArray b = raw;
+    if (b.endsWith('\n'))
+        b.chop(1);
+    if (b.endsWith('\r'))
+        b.chop(1);
+    return b;
+}
+
+bool hasEnding(const QByteArray& raw) { return raw.endsWith('\n'); }
+
+QString unquote(QString v)
+{
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        v = v.mid(1, v.size() - 2);
+    return v;
+}
+
+// Blanks and tabs around a name or value.
+QString trimBlanks(const QString& s)
+{
+    int b = 0, e = int(s.size());
+    while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r'))
+        ++b;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r'))
+        --e;
+    return s.mid(b, e - b);
+}
+
+bool isSectionLine(const QString& t, QString* name)
+{
+    if (!t.startsWith('['))
+        return false;
+    int close = int(t.indexOf(']'));
+    *name = trimBlanks(close < 0 ? t.mid(1) : t.mid(1, close - 1));
+    return true;
+}
+
+bool isKeyLine(const QString& t, QString* key, QString* value)
+{
+    if (t.isEmpty() || t.startsWith(';'))
+        return false;
+    int eq = int(t.indexOf('='));
+    if (eq < 0)
+        return false;
+    *key = trimBlanks(t.left(eq));
+    if (value)
+        *value = unquote(trimBlanks(t.mid(eq + 1)));
+    return true;
+}
+
+} // namespace
+
+QString IniFile::pathFor(const QString& fileName)
+{
+    if (fileName.contains('/') || fileName.contains('\\'))
+        return fileName;
+    return joinPath(windowsFolder(), fileName);
+}
+
+IniFile::IniFile(const QString& fileName) : m_path(pathFor(fileName)) { reload(); }
+
+void IniFile::reload()
+{
+    m_lines.clear();
+    m_eol = "\r\n";
+    m_error.clear();
+    QFile f(m_path);
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray all = f.readAll();
+    int start = 0;
+    while (start < all.size()) {
+        int nl = int(all.indexOf('\n', start));
+        int end = nl < 0 ? int(all.size()) : nl + 1;
+        m_lines.append(all.mid(start, end - start));
+        start = end;
+    }
+    // New lines follow the ending the file already uses.
+    for (const QByteArray& l : m_lines) {
+        if (hasEnding(l)) {
+            m_eol = l.endsWith("\r\n") ? QByteArray("\r\n") : QByteArray("\n");
+            break;
+        }
+    }
+}
+
+QString IniFile::decode(const QByteArray& line)
+{
+    QString s = QString::fromUtf8(line);
+    // A file in a single-byte code page reads as Latin-1.
+    if (s.contains(QChar::ReplacementCharacter) && !line.contains("\xEF\xBF\xBD"))
+        s = QString::fromLatin1(line);
+    return s;
+}
+
+IniFile::Found IniFile::find(const QString& section, const QString& key) const
+{
+    Found f;
+    bool inside = false;
+    for (int i = 0; i < m_lines.size(); ++i) {
+        QByteArray raw = bare(m_lines[i]);
+        if (i == 0 && raw.startsWith("\xEF\xBB\xBF"))
+            raw = raw.mid(3);
+        const QString t = trimBlanks(decode(raw));
+        QString name;
+        if (isSectionLine(t, &name)) {
+            if (inside)
+                break; // only the first section of a name counts
+            if (name.compare(section, Qt::CaseInsensitive) == 0) {
+                inside = true;
+                f.sectionLine = i;
+                f.lastLine = i;
+            }
+            continue;
+        }
+        if (!inside)
+            continue;
+        if (!t.isEmpty())
+            f.lastLine = i;
+        QString k;
+        if (f.keyLine < 0 && !key.isEmpty() && isKeyLine(t, &k, nullptr)
+            && k.compare(key, Qt::CaseInsensitive) == 0)
+            f.keyLine = i;
+    }
+    return f;
+}
+
+bool IniFile::sectionExists(const QString& section) const { return find(section, QString()).sectionLine >= 0; }
+
+bool IniFile::valueExists(const QString& section, const QString& key) const
+{
+    return find(section, key).keyLine >= 0;
+}
+
+QString IniFile::readString(const QString& section, const QString& key, const QString& defaultValue) const
+{
+    Found f = find(section, key);
+    if (f.keyLine < 0)
+        return defaultValue;
+    QString k, v;
+    isKeyLine(trimBlanks(decode(bare(m_lines[f.keyLine]))), &k, &v);
+    return v;
+}
+
+void IniFile::writeString(const QString& section, const QString& key, const QString& value)
+{
+    QString v = value;
+    v.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    v.replace('\r', ' ');
+    v.replace('\n', ' ');
+    const QByteArray line = (key + '=' + v).toUtf8();
+
+    Found f = find(section, key);
+    if (f.keyLine >= 0) {
+        QByteArray& old = m_lines[f.keyLine];
+        QByteArray ending = old.mid(bare(old).size());
+        old = line + ending;
+        return;
+    }
+    auto endLine = [this](int i) {
+        if (i >= 0 && i < m_lines.size() && !hasEnding(m_lines[i]))
+            m_lines[i] += m_eol;
+    };
+    if (f.sectionLine >= 0) {
+        endLine(f.lastLine);
+        m_lines.insert(f.lastLine + 1, line + m_eol);
+        return;
+    }
+    endLine(int(m_lines.size()) - 1);
+    m_lines.append('[' + section.toUtf8() + ']' + m_eol);
+    m_lines.append(line + m_eol);
+}
+
+QByteArray IniFile::contents() const
+{
+    QByteArray all;
+    for (const QByteArray& l : m_lines)
+        all += l;
+    return all;
+}
+
+bool IniFile::save()
+{
+    m_error.clear();
+    QSaveFile f(m_path);
+    if (f.open(QIODevice::WriteOnly)) {
+        const QByteArray all = contents();
+        if (f.write(all) == all.size()) {
+            if (f.commit())
+                return true;
+        } else {
+            f.cancelWriting();
+        }
+    }
+    m_error = QStringLiteral("Unable to write to %1").arg(m_path);
+    return false;
+}
+
+QString readProfileString(const QString& fileName, const QString& section, const QString& key,
+                          const QString& defaultValue)
+{
+    return IniFile(fileName).readString(section, key, defaultValue);
+}
+
+bool writeProfileString(const QString& fileName, const QString& section, const QString& key,
+                        const QString& value, QString* error)
+{
+    IniFile ini(fileName);
+    ini.writeString(section, key, value);
+    bool ok = ini.save();
+    if (error)
+        *error = ini.errorString();
+    return ok;
+}
+
+} // namespace os

@@ -1,0 +1,68 @@
+#pragma once
+// INI files with the plain private-profile rules of the program's configuration files.
+//
+// Reading: section and key names match without regard to case; the first section and the
+// first key of a name count; a value is the text after the first "=", without the blanks
+// around it and without one pair of matching quotes around the whole value. A missing key
+// gives the caller's default; a key that is present with an empty value gives "".
+// Lines that start with ";" are comments.
+//
+// Writing changes only the line of the key (or adds it at the end of its section, or adds
+// the section at the end of the file); every other line stays byte for byte as it was,
+// with the file's own line endings. The file is written to a temporary file beside it and
+// then renamed over it, so a failed write leaves the former file whole.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace os {
+
+class IniFile {
+public:
+    // A bare file name ("KestrovaneTools.ini") lies in windowsFolder(); a name with a folder
+    // is taken as it is. The file is read now; a missing file reads as empty.
+    explicit IniFile(const QString& fileName);
+
+    QString fileName() const { return m_path; }
+    // Reads the file again, dropping unsaved changes.
+    void reload();
+
+    bool sectionExists(const QString& section) const;
+    bool valueExists(const QString& section, const QString& key) const;
+    QString readString(const QString& section, const QString& key, const QString& defaultValue) const;
+
+    // Sets a value in memory. Line breaks in the value become blanks, so a value can never
+    // start a line of its own.
+    void writeString(const QString& section, const QString& key, const QString& value);
+
+    // Writes the file (through a temporary file and a rename). On failure returns false and
+    // errorString() says "Unable to write to <file>"; the file on disk is unchanged.
+    bool save();
+    QString errorString() const { return m_error; }
+
+    // The whole text as it would be written.
+    QByteArray contents() const;
+
+    // The path a bare INI file name stands for.
+    static QString pathFor(const QString& fileName);
+
+private:
+    struct Found { int sectionLine = -1; int lastLine = -1; int keyLine = -1; };
+    Found find(const QString& section, const QString& key) const;
+    static QString decode(const QByteArray& line);
+
+    QString m_path;
+    QList<QByteArray> m_lines;     // without line endings
+    QByteArray m_eol = "\r\n";
+    bool m_finalEol = true;
+    QString m_error;
+};
+
+// One read or one write, each on the file itself, as the private-profile functions do.
+QString readProfileString(const QString& fileName, const QString& section, const QString& key,
+                          const QString& defaultValue);
+bool writeProfileString(const QString& fileName, const QString& section, const QString& key,
+                        const QString& value, QString* error = nullptr);
+
+} // namespace os

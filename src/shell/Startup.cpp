@@ -1,0 +1,139 @@
+#include "shell/Startup.h"
+
+#include "data/DataModule1.h"
+#include "platform/ui/Dialogs.h"
+#include "shell/UnitMain.h"
+#include "shell/UnitSplash.h"
+#include "shell/Unitvideoresolution.h"
+
+#include <QApplication>
+#include <QPointer>
+
+namespace shell {
+
+namespace {
+
+const char* const kTitle = "Kestrovane 4.3";
+
+bool g_terminated = false;
+int g_exitCode = 0;
+
+// What the start-up created, in order; freed in reverse at the end.
+std::vector<QPointer<QObject>> g_created;
+
+template <class T>
+T* own(T*& global, T* object)
+{
+    global = object;
+    g_created.emplace_back(object);
+    return object;
+}
+
+bool createFormMain()
+{
+    own(FormMain, new TFormMain);
+    return true;
+}
+
+bool createFormvideoresolution()
+{
+    own(Formvideoresolution, new TFormvideoresolution);
+    return true;
+}
+
+bool createDataModule1() { return own(DataModule1, new TDataModule1)->DataModuleCreate(); }
+
+// The main window comes first, so that its creation handler has set the program folder when
+// the data module opens the database. Each window joins the table, at its place, when it is
+// written:
+//   FormWhatNew 8, FormLogoConstructor 10, FormHelp 12, FormSettings 15, FormParts 18,
+//   FormSupplier 20, FormCust 25, FormVehicles 30, FormPeriod -, FormGroup 33,
+//   FormServiceGroup 35, FormMyCompany 37, FormLaborServiceAdd -, FormAccountCust 40,
+//   FormPartServiceAdd 50, FormReport 55, FormTroubleCodes 60, FormServices -,
+//   FormServicesWideScreen 70, FormReturn 75, FormSuppRetSelect 80, FormAccountSupplier 85,
+//   FormAccountMyCompany 88, FormToDoList 90, FormEmployee 93, FormStatusBackup 95,
+//   FormBackup32 98, FormImportData 99.
+const std::vector<StartupStep> kSteps = {
+    {"FormMain", createFormMain, -1},
+    {"Formvideoresolution", createFormvideoresolution, -1},
+    {"DataModule1", createDataModule1, 4},
+};
+
+} // namespace
+
+const std::vector<StartupStep>& startupSteps() { return kSteps; }
+
+bool createWindows(TSplashForm* splash)
+{
+    for (const StartupStep& step : kSteps) {
+        if (!step.create())
+            return false;
+        if (splash && step.progress >= 0)
+            splash->setProgress(step.progress);
+    }
+    return true;
+}
+
+void destroyWindows()
+{
+    while (!g_created.empty()) {
+        QPointer<QObject> o = g_created.back();
+        g_created.pop_back();
+        delete o.data();
+    }
+}
+
+int programBlock(QApplication& app)
+{
+    // Only the main window's close ends the program; the splash and the hidden windows
+    // never do.
+    app.setQuitOnLastWindowClosed(false);
+
+    // 1. The splash window, visible while the rest runs.
+    SplashForm = new TSplashForm;
+    SplashForm->show();
+    SplashForm->repaint();
+    QCoreApplication::processEvents();
+
+    // 2. The title: the caption of plain messages. (The display name is left alone: it
+    // would change every window's title.)
+    QCoreApplication::setApplicationName(QString::fromLatin1(kTitle));
+    ui::setApplicationTitle(QString::fromLatin1(kTitle));
+
+    // 3. and 4. The windows and the data module.
+    const bool created = createWindows(SplashForm);
+    if (created)
+        SplashForm->setProgress(100);
+
+    // 5. The splash goes.
+    SplashForm->hide();
+    delete SplashForm;
+
+    // 6. The message loop, until the main window closes.
+    int rc = 1;
+    if (created) {
+        if (!g_terminated)
+            FormMain->show();
+        rc = g_terminated ? g_exitCode : app.exec();
+    }
+    destroyWindows();
+    return rc;
+}
+
+void terminateProgram(int exitCode)
+{
+    g_terminated = true;
+    g_exitCode = exitCode;
+    // Ends every running event loop; before the loop starts, the flag keeps it from starting.
+    QCoreApplication::exit(exitCode);
+}
+
+bool terminated() { return g_terminated; }
+
+void resetTermination()
+{
+    g_terminated = false;
+    g_exitCode = 0;
+}
+
+} // namespace shell

@@ -1,0 +1,165 @@
+// Start-up in this process: the table of windows, the data module's failure, the forced end.
+
+#include "data/DataModule1.h"
+#include "platform/os/Paths.h"
+#include "platform/ui/Dialogs.h"
+#include "shell/Startup.h"
+#include "shell/UnitMain.h"
+#include "shell/UnitSplash.h"
+#include "shell/Unitvideoresolution.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTimer>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <gtest/gtest.h>
+
+namespace {
+
+class StartupTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        savedFolder = os::programFolder();
+        ui::script()->clear();
+        shell::resetTermination();
+    }
+    void TearDown() override
+    {
+        shell::destroyWindows();
+        delete FormMain;
+        shell::resetTermination();
+        os::setProgramFolder(savedFolder);
+        ui::script()->clear();
+    }
+    // Runs the message loop until it ends, or fails the test after a while.
+    int runLoop()
+    {
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+        guard.start(10000);
+        return QCoreApplication::exec();
+    }
+    QString savedFolder;
+};
+
+} // namespace
+
+TEST_F(StartupTest, TableCreatesTheMainWindowFirstAndNeverMovesTheProgressBack)
+{
+    const auto& steps = shell::startupSteps();
+    ASSERT_GE(steps.size(), 3u);
+    EXPECT_STREQ(steps[0].global, "FormMain");
+    EXPECT_STREQ(steps[2].global, "DataModule1");
+    EXPECT_EQ(steps[2].progress, 4);
+    int last = 0;
+    for (const auto& s : steps) {
+        if (s.progress < 0)
+            continue;
+        EXPECT_GE(s.progress, last) << s.global;
+        EXPECT_LT(s.progress, 100) << s.global;
+        last = s.progress;
+    }
+}
+
+TEST_F(StartupTest, MissingDatabaseEndsAfterOneMessageWithoutShowingTheMainWindow)
+{
+    // The main window's creation handler points the program folder at the running program's
+    // folder, where this test keeps no database.
+    os::setProgramFolder("/nonexistent-elsewhere");
+    const QString expectedFolder = QCoreApplication::applicationDirPath() + "/";
+    ASSERT_FALSE(QFile::exists(expectedFolder + "Kestrovane43.abs"));
+
+    TSplashForm splash;
+    EXPECT_FALSE(shell::createWindows(&splash));
+
+    EXPECT_EQ(os::programFolder(), expectedFolder);
+    ASSERT_NE(DataModule1, nullptr);
+    EXPECT_EQ(DataModule1->ABSDatabase->fileName(), expectedFolder + "Kestrovane43.abs");
+    const auto& r = ui::script()->requests();
+    ASSERT_EQ(r.size(), 1);
+    EXPECT_EQ(r[0].kind, ui::Kind::ShowMessage);
+    EXPECT_EQ(r[0].text, "DataBase not Found, Reinstall the program.");
+    ASSERT_NE(FormMain, nullptr);
+    EXPECT_FALSE(FormMain->isVisible());
+    EXPECT_EQ(splash.ProgressBar1->value(), 0);
+
+    shell::destroyWindows();
+    EXPECT_EQ(FormMain, nullptr);
+    EXPECT_EQ(DataModule1, nullptr);
+    EXPECT_EQ(Formvideoresolution, nullptr);
+}
+
+TEST_F(StartupTest, ClosingTheMainWindowEndsTheMessageLoop)
+{
+    FormMain = new TFormMain;
+    FormMain->show();
+    QTimer::singleShot(0, [] { FormMain->close(); });
+    EXPECT_EQ(runLoop(), 0);
+    EXPECT_FALSE(FormMain->isVisible());
+}
+
+TEST_F(StartupTest, ForcedEndStopsTheLoopWithoutClosingTheMainWindow)
+{
+    FormMain = new TFormMain;
+    FormMain->show();
+    QTimer::singleShot(0, [] { shell::terminateProgram(0); });
+    EXPECT_EQ(runLoop(), 0);
+    EXPECT_TRUE(shell::terminated());
+    // Its close handlers never ran: the window was not closed.
+    EXPECT_TRUE(FormMain->isVisible());
+}
+
+TEST_F(StartupTest, ProgramBlockWithoutDatabaseEndsWithOneTitledMessage)
+{
+    const QString savedName = QCoreApplication::applicationName();
+    const QString savedTitle = ui::applicationTitle();
+    const int rc = shell::programBlock(*static_cast<QApplication*>(QCoreApplication::instance()));
+    EXPECT_NE(rc, 0);
+    const auto& r = ui::script()->requests();
+    ASSERT_EQ(r.size(), 1);
+    EXPECT_EQ(r[0].caption, "Kestrovane 4.3");
+    EXPECT_EQ(r[0].text, "DataBase not Found, Reinstall the program.");
+    // Nothing is left: no splash, no main window, no data module.
+    EXPECT_EQ(SplashForm, nullptr);
+    EXPECT_EQ(FormMain, nullptr);
+    EXPECT_EQ(DataModule1, nullptr);
+    QCoreApplication::setApplicationName(savedName);
+    ui::setApplicationTitle(savedTitle);
+}
+
+TEST(DisplayModes, ListsEachModeAsWidthHeightAndColours)
+{
+    EXPECT_EQ(TFormvideoresolution::modeText({1024, 768, 16}), "1024x768 65536 Colors");
+    EXPECT_EQ(TFormvideoresolution::modeText({800, 600, 8}), "800x600 256 Colors");
+
+    TFormvideoresolution form;
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.ListBox1->count(), form.ListBox2->count());
+    form.ListBox1->clear();
+    form.ListBox2->clear();
+    form.showModes({});
+    EXPECT_EQ(form.ListBox1->count(), 0);
+    form.showModes({{1280, 800, 32}, {1024, 768, 16}});
+    ASSERT_EQ(form.ListBox2->count(), 2);
+    EXPECT_EQ(form.ListBox2->item(1)->text(), "1024x768 65536 Colors");
+}
+
+TEST(Splash, ShowsBothPicturesAndStartsAtZero)
+{
+    TSplashForm splash;
+    for (QLabel* image : {splash.Image1, splash.Image2}) {
+        ASSERT_FALSE(image->pixmap().isNull());
+        EXPECT_EQ(image->pixmap().size(), QSize(273, 185));
+    }
+    EXPECT_EQ(splash.size(), QSize(559, 372));
+    EXPECT_EQ(splash.ProgressBar1->value(), 0);
+    EXPECT_EQ(splash.Memo1->toPlainText(), "Version 4.3.5.0 Multi-User");
+    EXPECT_EQ(splash.Label1->text(), "Kestrovane 4.3 ");
+    splash.setProgress(50);
+    EXPECT_EQ(splash.ProgressBar1->value(), 50);
+}
