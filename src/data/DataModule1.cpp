@@ -436,11 +436,6 @@ void TDataModule1::buildComponents()
     }
 }
 
-void TDataModule1::bindTableEvents()
-{
-    // The table events and the shared error handlers are bound here as they are written.
-}
-
 db::Dataset* TDataModule1::dataSet(const QString& component) const
 {
     return m_dataSetByName.value(component, nullptr);

@@ -4,6 +4,7 @@
 // data-aware controls to. The components are declared as data in DataModule1.cpp (table,
 // order, filter, master link, data source, field components) and built by one loop.
 
+#include "data/ServiceTotals.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
@@ -122,11 +123,25 @@ public:
     db::DataSource* GroupAutFillLab = nullptr;
     db::DataSource* CustbyNames = nullptr;
 
+    // ---- the shared database error handlers, bound to every dataset (DataModuleEvents.cpp) ----
+    // Each turns the engine's error for another user's lock, change or delete into a question
+    // or notice and answers abort or retry, never fail.
+    void Table1DeleteError(db::Dataset& dataSet, const db::DbError& error, db::DataAction& action);
+    void Table1PostError(db::Dataset& dataSet, const db::DbError& error, db::DataAction& action);
+    void Table1EditError(db::Dataset& dataSet, const db::DbError& error, db::DataAction& action);
+
 private:
     void buildComponents();
     // The table events (calculated fields, navigator pairs, archive of deleted orders, ...)
-    // and the shared database error handlers are bound to the datasets here.
+    // and the shared database error handlers are bound to the datasets here
+    // (DataModuleEvents.cpp).
     void bindTableEvents();
+
+    // The archive of a deleted service order: the register's "DELETED", the archive row and
+    // the delete of the order are one transaction, begun before the delete and ended after it.
+    void archiveDeletedService(db::Dataset& services);
+    void endArchive(bool commit);
+    bool m_archiving = false;
 
     std::vector<db::Dataset*> m_dataSets;
     std::vector<db::DataSource*> m_dataSources;

@@ -61,6 +61,7 @@ void Database::close()
         m_txDepth = 0;
     }
     m_conn.close();
+    m_checked.clear();
     if (m_lockFd >= 0) {
         ::close(m_lockFd);
         m_lockFd = -1;

@@ -7,6 +7,7 @@
 #include "platform/db/Sqlite.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <vector>
 
@@ -54,6 +55,10 @@ public:
 
     const std::vector<Dataset*>& dataSets() const { return m_datasets; }
 
+    // Tables whose fields were checked since the file was opened.
+    bool tableChecked(const QString& table) const { return m_checked.contains(table.toLower()); }
+    void markTableChecked(const QString& table) { m_checked.insert(table.toLower()); }
+
 private:
     friend class Dataset;
     void registerDataset(Dataset* ds);
@@ -69,6 +74,7 @@ private:
     quint64 m_generation = 1;
     int m_lockFd = -1;
     std::vector<Dataset*> m_datasets;
+    QSet<QString> m_checked;
 };
 
 // RAII transaction: commits when commit() is called, rolls back otherwise.

@@ -631,6 +631,7 @@ void Dataset::recalculateRows()
     m_lookupCache.clear();
     m_pages.clear();
     m_ahead.clear();
+    m_aheadToEnd = false;
     m_behind.clear();
     if (m_hasCurrent)
         calculate(m_current);
@@ -643,6 +644,7 @@ void Dataset::recalculateRows()
 void Dataset::invalidate()
 {
     m_freshFirst = false;
+    m_aheadToEnd = false;
     m_ahead.clear();
     m_behind.clear();
     m_pages.clear();
@@ -689,8 +691,10 @@ void Dataset::loadFirst()
     setCurrent(rows.front());
     for (size_t i = 1; i < rows.size(); ++i)
         m_ahead.push_back(std::move(rows[i]));
-    if (int(rows.size()) < kBatch)
+    if (int(rows.size()) < kBatch) {
         m_count = int(rows.size());
+        m_aheadToEnd = true;
+    }
     m_recNo = 0;
     m_bof = true;
     m_eof = false;
@@ -710,7 +714,10 @@ void Dataset::open()
         throw DbError(code::DatasetState, QStringLiteral("%1: no table").arg(objectName()));
     if (beforeOpen)
         beforeOpen(*this);
-    checkTable(m_db->connection(), *m_def);
+    if (!m_db->tableChecked(m_def->name)) {
+        checkTable(m_db->connection(), *m_def);
+        m_db->markTableChecked(m_def->name);
+    }
     buildFields();
     m_filterExpr.reset();
     buildQuery();
@@ -813,6 +820,7 @@ void Dataset::last()
             m_count = int(rows.size());
             m_recNo = m_count - 1;
         }
+        m_aheadToEnd = true; // nothing follows the last row
         m_eof = true;
         m_bof = false;
     }
@@ -828,9 +836,10 @@ void Dataset::next()
         return;
     }
     syncCache();
-    if (m_ahead.empty()) {
+    if (m_ahead.empty() && !m_aheadToEnd) {
         auto [w, b] = keysetWhere(m_current, true, true);
         auto rows = fetch(w, b, false, kBatch);
+        m_aheadToEnd = int(rows.size()) < kBatch;
         for (auto& r : rows)
             m_ahead.push_back(std::move(r));
     }
@@ -881,8 +890,10 @@ void Dataset::prior()
     if (beforeScroll)
         beforeScroll(*this);
     m_ahead.push_front(m_current);
-    if (m_ahead.size() > kMaxBehind)
+    if (m_ahead.size() > kMaxBehind) {
         m_ahead.pop_back();
+        m_aheadToEnd = false;
+    }
     setCurrent(m_behind.front());
     m_behind.pop_front();
     if (m_recNo > 0)
@@ -962,6 +973,7 @@ void Dataset::setRecNo(int position)
         beforeScroll(*this);
     Record rec = *r;
     m_ahead.clear();
+    m_aheadToEnd = false;
     m_behind.clear();
     setCurrent(rec);
     m_recNo = position;
@@ -1057,6 +1069,7 @@ bool Dataset::locate(const QString& fields, const QVariantList& values, int opti
         beforeScroll(*this);
     syncCache();
     m_ahead.clear();
+    m_aheadToEnd = false;
     m_behind.clear();
     setCurrent(rows.front());
     m_recNo = -1;

@@ -241,6 +241,7 @@ private:
     bool m_inCalc = false;
     bool m_inMasterChange = false;
     bool m_freshFirst = false;   // the current row is the first one, just read
+    bool m_aheadToEnd = false;   // m_ahead holds every row after the current one
 
     std::deque<Record> m_ahead, m_behind;
     quint64 m_cacheGen = 0;

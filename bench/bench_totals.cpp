@@ -1,0 +1,304 @@
+// The service-order totals on twenty busy years.
+//
+//   kv_bench_totals [--cache DIR] [--scale F] [--repeat N] [--regenerate]
+//
+// RecalcServiceTotals on an order of 60 lines (30 part lines, 30 labor lines) in the large
+// shop, against the two raw SQLite sums over the same rows. The order is added to a private
+// copy of the cached shop file, so the cache stays as generated. Both sides are first checked
+// to give the same parts and labor totals.
+
+#include "BenchTiming.h"
+#include "ShopGenerator.h"
+
+#include "data/DataModule1.h"
+#include "data/ServiceTotals.h"
+#include "data/WindowRegistry.h"
+#include "platform/db/Money.h"
+#include "platform/os/Paths.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <cstdio>
+#include <memory>
+#include <sqlite3.h>
+#include <stdexcept>
+#include <string>
+
+using namespace bench;
+
+namespace {
+
+struct Options {
+    QString cache;
+    double scale = 1.0;
+    int repeat = 15;
+    bool regenerate = false;
+};
+
+[[noreturn]] void usage(const char* problem)
+{
+    if (problem)
+        std::fprintf(stderr, "kv_bench_totals: %s\n", problem);
+    std::fprintf(stderr, "usage: kv_bench_totals [--cache DIR] [--scale F] [--repeat N] [--regenerate]\n");
+    std::exit(2);
+}
+
+Options parseOptions(const QStringList& args)
+{
+    Options o;
+    o.cache = defaultCacheFolder();
+    for (int i = 1; i < args.size(); ++i) {
+        const QString a = args[i];
+        auto value = [&]() -> QString {
+            if (i + 1 >= args.size())
+                usage("a value is missing");
+            return args[++i];
+        };
+        bool ok = true;
+        if (a == QLatin1String("--cache"))
+            o.cache = value();
+        else if (a == QLatin1String("--scale"))
+            o.scale = value().toDouble(&ok);
+        else if (a == QLatin1String("--repeat"))
+            o.repeat = value().toInt(&ok);
+        else if (a == QLatin1String("--regenerate"))
+            o.regenerate = true;
+        else
+            usage("unknown option");
+        if (!ok || o.scale <= 0 || o.scale > 10 || o.repeat < 1)
+            usage("bad value");
+    }
+    return o;
+}
+
+class PrintingResponder : public ui::Responder {
+public:
+    ui::Answer respond(const ui::Request& request) override
+    {
+        std::fprintf(stderr, "kv_bench_totals: message: %s\n", qPrintable(request.text));
+        ++messages;
+        return {};
+    }
+    int messages = 0;
+};
+
+// ---- raw SQLite ----
+
+class Raw {
+public:
+    explicit Raw(const QString& fileName)
+    {
+        const QByteArray path = QFile::encodeName(fileName);
+        if (sqlite3_open_v2(path.constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            throw std::runtime_error("cannot open " + path.toStdString());
+    }
+    ~Raw()
+    {
+        for (sqlite3_stmt* st : m_statements)
+            sqlite3_finalize(st);
+        sqlite3_close(m_db);
+    }
+    sqlite3_stmt* prepare(const char* sql)
+    {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql, -1, &st, nullptr) != SQLITE_OK)
+            throw std::runtime_error(std::string(sqlite3_errmsg(m_db)) + ": " + sql);
+        m_statements.push_back(st);
+        return st;
+    }
+    void exec(const char* sql)
+    {
+        char* err = nullptr;
+        if (sqlite3_exec(m_db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+            std::string e = err ? err : "?";
+            sqlite3_free(err);
+            throw std::runtime_error(e + ": " + sql);
+        }
+    }
+    long long integer(const char* sql)
+    {
+        sqlite3_stmt* st = prepare(sql);
+        long long v = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
+        sqlite3_reset(st);
+        return v;
+    }
+    // One sum of price × quantity over an order's lines.
+    double sum(sqlite3_stmt* st, long long order)
+    {
+        sqlite3_bind_int64(st, 1, order);
+        double v = 0;
+        if (sqlite3_step(st) == SQLITE_ROW)
+            v = sqlite3_column_double(st, 0);
+        sqlite3_reset(st);
+        return v;
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+    std::vector<sqlite3_stmt*> m_statements;
+};
+
+// A private program folder holding a copy of the shop file; removed at the end.
+struct PrivateCopy {
+    QString folder;
+    QString fileName;
+    explicit PrivateCopy(const ShopFile& shop, const QString& cache)
+    {
+        folder = QDir(cache).filePath(QStringLiteral("totals-%1/").arg(QCoreApplication::applicationPid()));
+        QDir(folder).removeRecursively();
+        if (!QDir().mkpath(folder))
+            throw std::runtime_error("cannot make " + folder.toStdString());
+        fileName = folder + QStringLiteral("Kestrovane43.abs");
+        if (!QFile::copy(shop.fileName, fileName))
+            throw std::runtime_error("cannot copy the shop file to " + fileName.toStdString());
+    }
+    ~PrivateCopy() { QDir(folder).removeRecursively(); }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const Options opt = parseOptions(app.arguments());
+    PrintingResponder responder;
+    ui::setResponder(&responder);
+
+    try {
+        std::printf("kv_bench_totals: shop generator version %d, scale %g, cache %s\n", kShopGeneratorVersion, opt.scale,
+                    qPrintable(opt.cache));
+        std::fflush(stdout);
+        const ShopFile shop = shopDatabase(opt.cache, opt.scale, opt.regenerate, [](const QString& s) {
+            std::printf("  generating: %s\n", qPrintable(s));
+            std::fflush(stdout);
+        });
+        const PrivateCopy copy(shop, opt.cache);
+
+        // ---- the order of 60 lines, the newest of the shop ----
+        long long order = 0;
+        long long partRows = 0, laborRows = 0;
+        {
+            Raw raw(copy.fileName);
+            order = raw.integer("SELECT max(COD_SERVICE) FROM Services") + 1;
+            partRows = raw.integer("SELECT count(*) FROM Parts_By_Group");
+            laborRows = raw.integer("SELECT count(*) FROM Labor_By_Group");
+            raw.exec("BEGIN");
+            sqlite3_stmt* svc = raw.prepare("INSERT INTO Services (COD_SERVICE, VEHICLE_VIN, STATUS_BILL) VALUES (?, 'BENCH', 'NEW')");
+            sqlite3_bind_int64(svc, 1, order);
+            sqlite3_step(svc);
+            sqlite3_stmt* part = raw.prepare(
+                "INSERT INTO Parts_By_Group (COD_GROUP, COD_PART, COD_SERVICE, QTY_PART, DESCRIPTION_PART, SELL_PRICE) "
+                "VALUES (?, 'P-BENCH', ?, ?, 'BENCH PART', ?)");
+            sqlite3_stmt* labor = raw.prepare(
+                "INSERT INTO Labor_By_Group (COD_GROUP, COD_SERVICE, LABOR_DESCRIPTION, QTY_HOURS, HOUR_PRICE) "
+                "VALUES (?, ?, 'BENCH LABOR', ?, ?)");
+            for (int i = 0; i < 30; ++i) {
+                sqlite3_bind_int64(part, 1, 1 + i % 4);
+                sqlite3_bind_int64(part, 2, order);
+                sqlite3_bind_double(part, 3, 1 + i % 3 + (i % 2 ? 0.5 : 0));
+                sqlite3_bind_double(part, 4, 3.99 + i * 7.13);
+                sqlite3_step(part);
+                sqlite3_reset(part);
+                sqlite3_bind_int64(labor, 1, 1 + i % 4);
+                sqlite3_bind_int64(labor, 2, order);
+                sqlite3_bind_double(labor, 3, 0.25 * (1 + i % 8));
+                sqlite3_bind_double(labor, 4, 45 + i % 5 * 5);
+                sqlite3_step(labor);
+                sqlite3_reset(labor);
+            }
+            raw.exec("COMMIT");
+        }
+        std::printf("order %lld with 30 part lines and 30 labor lines, among %lld part lines and %lld labor lines\n",
+                    order, partRows + 30, laborRows + 30);
+        std::printf("median of %d runs each\n\n", opt.repeat);
+        std::fflush(stdout);
+
+        // ---- the program's side: the data module and the wide order window's controls ----
+        os::setProgramFolder(copy.folder);
+        os::setScreenWidthOverride(1280);
+        auto module = std::make_unique<TDataModule1>();
+        DataModule1 = module.get();
+        if (!module->DataModuleCreate())
+            throw std::runtime_error("the data module did not open the shop file");
+        QWidget window;
+        RegisterWindow(QStringLiteral("FormServicesWideScreen"), &window);
+        auto edit = [&](const char* name, const QString& text) {
+            auto* e = new QLineEdit(&window);
+            e->setObjectName(QString::fromLatin1(name));
+            e->setText(text);
+        };
+        edit("EditSERVICE_NUMBER", QStringLiteral("%1").arg(order, 6, 10, QChar('0')));
+        edit("EditPerTaxParts", QStringLiteral("7.50"));
+        edit("EditPerTaxLabor", QStringLiteral("5.00"));
+        edit("EditDISCOUNT", QStringLiteral("10.00"));
+        for (int i = 1; i <= 5; ++i) {
+            auto* p = new QLabel(QStringLiteral("0.00"), &window);
+            p->setObjectName(QStringLiteral("Panel%1").arg(i));
+        }
+        auto panel = [&](int i) { return window.findChild<QLabel*>(QStringLiteral("Panel%1").arg(i))->text(); };
+
+        // ---- the raw side: the two sums ----
+        Raw raw(copy.fileName);
+        sqlite3_stmt* partSum = raw.prepare("SELECT total(SELL_PRICE * QTY_PART) FROM Parts_By_Group WHERE COD_SERVICE = ?");
+        sqlite3_stmt* laborSum = raw.prepare("SELECT total(HOUR_PRICE * QTY_HOURS) FROM Labor_By_Group WHERE COD_SERVICE = ?");
+        double rawParts = 0, rawLabor = 0;
+        auto rawTotals = [&] {
+            rawParts = raw.sum(partSum, order);
+            rawLabor = raw.sum(laborSum, order);
+        };
+
+        // Both sides must read the same lines.
+        RecalcServiceTotals();
+        rawTotals();
+        if (panel(2) != db::formatNumber(rawParts) || panel(3) != db::formatNumber(rawLabor)) {
+            std::fprintf(stderr, "kv_bench_totals: the routine shows parts %s, labor %s; the raw sums are %s, %s\n",
+                         qPrintable(panel(2)), qPrintable(panel(3)), qPrintable(db::formatNumber(rawParts)),
+                         qPrintable(db::formatNumber(rawLabor)));
+            return 1;
+        }
+        std::printf("totals of the order: parts %s, labor %s, tax %s, due %s\n", qPrintable(panel(2)),
+                    qPrintable(panel(3)), qPrintable(panel(4)), qPrintable(panel(1)));
+
+        std::vector<double> ours, base;
+        for (int i = 0; i < opt.repeat; ++i) {
+            ours.push_back(timed([] { RecalcServiceTotals(); }));
+            base.push_back(timed(rawTotals));
+        }
+        printFigure("RecalcServiceTotals, order of 60 lines:", "routine", median(ours), "raw sums", median(base));
+
+        // Where the time goes: the statements of one call.
+        std::vector<std::string> statements;
+        sqlite3_trace_v2(
+            module->ABSDatabase->connection().handle(), SQLITE_TRACE_STMT,
+            [](unsigned, void* context, void* p, void*) -> int {
+                const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(p));
+                static_cast<std::vector<std::string>*>(context)->push_back(sql ? sql : "?");
+                return 0;
+            },
+            &statements);
+        RecalcServiceTotals();
+        sqlite3_trace_v2(module->ABSDatabase->connection().handle(), 0, nullptr, nullptr);
+        std::printf("\nstatements of one call: %zu\n", statements.size());
+        for (const std::string& sql : statements)
+            std::printf("  %s\n", sql.substr(0, 150).c_str());
+
+        UnregisterWindow(QStringLiteral("FormServicesWideScreen"));
+        DataModule1 = nullptr;
+        module.reset();
+        if (responder.messages > 0) {
+            std::fprintf(stderr, "kv_bench_totals: %d message boxes appeared\n", responder.messages);
+            return 1;
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "kv_bench_totals: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,91 @@
+#include "data/ServiceTotals.h"
+
+#include "data/DataModule1.h"
+#include "data/WindowRegistry.h"
+#include "platform/db/Format.h"
+#include "platform/os/Paths.h"
+
+namespace {
+
+db::Currency currencyOrZero(const QString& text)
+{
+    auto v = db::Currency::fromText(text);
+    return v ? *v : db::Currency();
+}
+
+// The sum over the order's lines of price × quantity: each product taken in floating point,
+// each step of the sum rounded into the currency type.
+db::Currency sumLines(db::Dataset* lines, const QString& filter, const char* price, const char* quantity)
+{
+    // Closed, filtered on the order and opened again: the lines are read anew on every call,
+    // whoever changed them.
+    lines->close();
+    lines->setFiltered(false);
+    lines->setFilter(filter);
+    lines->setFiltered(true);
+    lines->open();
+    lines->first();
+    db::Field* priceField = lines->fieldByName(QString::fromLatin1(price));
+    db::Field* qtyField = lines->fieldByName(QString::fromLatin1(quantity));
+    db::Currency sum;
+    for (; !lines->eof(); lines->next()) {
+        const double product = priceField->asFloat() * qtyField->asFloat();
+        sum = db::Currency::fromDecimal(sum.toDecimal() + db::Decimal::fromDouble(product));
+    }
+    return sum;
+}
+
+void recalcFor(const QString& window)
+{
+    if (!FindWindow(window))
+        return;
+    const QString number = ControlText(window, QStringLiteral("EditSERVICE_NUMBER"));
+    if (number.isEmpty())
+        return;
+    // The number goes to the filter as a number literal, which the filter binds as a value;
+    // a text that is no number never reaches it.
+    if (!db::parseInteger(number))
+        return;
+    TDataModule1* dm = DataModule1;
+    if (!dm)
+        return;
+    const QString filter = QStringLiteral("COD_SERVICE = ") + number.trimmed();
+    const db::Currency parts = sumLines(dm->Table27, filter, "SELL_PRICE", "QTY_PART");
+    const db::Currency labor = sumLines(dm->Table28, filter, "HOUR_PRICE", "QTY_HOURS");
+    const ServiceTotals t = ComputeServiceTotals(parts, labor, ControlText(window, QStringLiteral("EditPerTaxParts")),
+                                                 ControlText(window, QStringLiteral("EditPerTaxLabor")),
+                                                 ControlText(window, QStringLiteral("EditDISCOUNT")));
+    SetControlText(window, QStringLiteral("Panel1"), db::formatNumber(t.total));
+    SetControlText(window, QStringLiteral("Panel2"), db::formatNumber(t.parts));
+    SetControlText(window, QStringLiteral("Panel3"), db::formatNumber(t.labor));
+    SetControlText(window, QStringLiteral("Panel4"), db::formatNumber(t.tax));
+    SetControlText(window, QStringLiteral("Panel5"), db::formatNumber(t.total));
+}
+
+} // namespace
+
+ServiceTotals ComputeServiceTotals(db::Currency parts, db::Currency labor, const QString& taxPartsText,
+                                   const QString& taxLaborText, const QString& discountText)
+{
+    const db::Decimal p = parts.toDecimal();
+    const db::Decimal l = labor.toDecimal();
+    const db::Decimal tp = currencyOrZero(taxPartsText).toDecimal();
+    const db::Decimal tl = currencyOrZero(taxLaborText).toDecimal();
+    const db::Decimal d = currencyOrZero(discountText).toDecimal();
+    const db::Decimal taxes = (p * tp).percent() + (l * tl).percent();
+    ServiceTotals t;
+    t.parts = parts;
+    t.labor = labor;
+    t.total = db::Currency::fromDecimal(l + p + taxes - d);
+    t.tax = db::Currency::fromDecimal(taxes);
+    return t;
+}
+
+void RecalcServiceTotals()
+{
+    // At most one of the two windows is served.
+    if (os::screenWidth() == 800)
+        recalcFor(QStringLiteral("FormServices"));
+    if (os::screenWidth() >= 1024)
+        recalcFor(QStringLiteral("FormServicesWideScreen"));
+}

@@ -1,0 +1,29 @@
+#pragma once
+// The totals of the open service order, shown in the order window's total panels.
+
+#include "platform/db/Money.h"
+
+// Recomputes the open order's parts, labor, tax, discount and total due from its lines in the
+// database and the percentages and discount that the order window shows, and writes them
+// into the window's panels Panel1 to Panel5 ("%n" texts).
+//
+// The window served follows the screen width (os::screenWidth()): exactly 800 pixels, the
+// compact window FormServices; 1024 or more, the wide window FormServicesWideScreen; any
+// other width, neither. While the window's number edit is empty nothing is read or written.
+// The lines are read through the data module's own two cursors (Table27, Table28), filtered
+// to the order; the windows' line datasets are never moved.
+void RecalcServiceTotals();
+
+// The amounts of one order as the routine computes them.
+struct ServiceTotals {
+    db::Currency parts;   // P
+    db::Currency labor;   // L
+    db::Currency tax;     // X
+    db::Currency total;   // T
+};
+
+// The arithmetic of the routine: P and L are the line sums; the percentage and discount texts
+// convert to 0 when they are not numbers (empty, "abc"). T and X are each rounded once, at
+// the end: T = L + P + (P × Tp / 100 + L × Tl / 100) − D, X = P × Tp / 100 + L × Tl / 100.
+ServiceTotals ComputeServiceTotals(db::Currency parts, db::Currency labor, const QString& taxPartsText,
+                                   const QString& taxLaborText, const QString& discountText);

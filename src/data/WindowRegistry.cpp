@@ -1,0 +1,44 @@
+#include "data/WindowRegistry.h"
+
+#include <QHash>
+#include <QVariant>
+
+namespace {
+
+QHash<QString, QPointer<QWidget>>& registry()
+{
+    static QHash<QString, QPointer<QWidget>> windows;
+    return windows;
+}
+
+} // namespace
+
+void RegisterWindow(const QString& name, QWidget* window) { registry().insert(name, window); }
+
+void UnregisterWindow(const QString& name) { registry().remove(name); }
+
+QWidget* FindWindow(const QString& name) { return registry().value(name).data(); }
+
+QWidget* FindControl(const QString& window, const QString& control)
+{
+    QWidget* w = FindWindow(window);
+    if (!w)
+        return nullptr;
+    if (w->objectName() == control)
+        return w;
+    return w->findChild<QWidget*>(control);
+}
+
+QString ControlText(const QString& window, const QString& control)
+{
+    QWidget* c = FindControl(window, control);
+    return c ? c->property("text").toString() : QString();
+}
+
+bool SetControlText(const QString& window, const QString& control, const QString& text)
+{
+    QWidget* c = FindControl(window, control);
+    if (!c)
+        return false;
+    return c->setProperty("text", text);
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The program's windows by their global names ("FormCust", "FormServicesWideScreen").
+//
+// The data module's table events switch navigators, buttons and panels of windows that are
+// built apart from it (and later than it): each window registers itself under its global
+// name when it is created, and the data module finds a window's controls by their object
+// names, as the windows' descriptions name them. A window that is not registered (not
+// built yet, or destroyed) is simply not switched.
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+void RegisterWindow(const QString& name, QWidget* window);
+void UnregisterWindow(const QString& name);
+// The window registered under that name, or nullptr.
+QWidget* FindWindow(const QString& name);
+
+// A control of a registered window by its object name, or nullptr.
+QWidget* FindControl(const QString& window, const QString& control);
+template <class T>
+T* FindControl(const QString& window, const QString& control)
+{
+    return qobject_cast<T*>(FindControl(window, control));
+}
+
+// The text of a control that shows one (an edit, a label or panel, a button), or of a
+// text property; empty when there is no such control.
+QString ControlText(const QString& window, const QString& control);
+// Sets the text (caption) of a control; false when there is no such control.
+bool SetControlText(const QString& window, const QString& control, const QString& text);

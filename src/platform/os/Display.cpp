@@ -1,0 +1,69 @@
+#include "platform/os/Display.h"
+
+#include <QGuiApplication>
+#include <QString>
+
+#ifdef KV_HAVE_X11
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
+#endif
+
+namespace os {
+
+namespace {
+DisplayChanger g_changer;
+
+#ifdef KV_HAVE_X11
+int changeX11(int width, int height)
+{
+    Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy)
+        return DisplayChangeFailed;
+    int result = DisplayChangeFailed;
+    int eventBase = 0, errorBase = 0;
+    if (XRRQueryExtension(dpy, &eventBase, &errorBase)) {
+        const ::Window root = DefaultRootWindow(dpy);
+        if (XRRScreenConfiguration* conf = XRRGetScreenInfo(dpy, root)) {
+            int count = 0;
+            XRRScreenSize* sizes = XRRConfigSizes(conf, &count);
+            Rotation rotation = 0;
+            const SizeID current = XRRConfigCurrentConfiguration(conf, &rotation);
+            int wanted = -1;
+            for (int i = 0; i < count; ++i)
+                if (sizes[i].width == width && sizes[i].height == height) {
+                    wanted = i;
+                    break;
+                }
+            if (wanted < 0)
+                result = DisplayChangeBadMode;
+            else if (wanted == current)
+                result = DisplayChangeSuccessful;
+            else if (XRRSetScreenConfig(dpy, conf, root, SizeID(wanted), rotation, CurrentTime) == RRSetConfigSuccess)
+                result = DisplayChangeSuccessful;
+            XRRFreeScreenConfigInfo(conf);
+        }
+    }
+    XSync(dpy, False);
+    XCloseDisplay(dpy);
+    return result;
+}
+#endif
+} // namespace
+
+int setScreenResolution(int width, int height)
+{
+    if (g_changer)
+        return g_changer(width, height);
+    if (width <= 0 || height <= 0)
+        return DisplayChangeBadMode;
+#ifdef KV_HAVE_X11
+    // Only a program that draws on an X11 display may change that display.
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        return changeX11(width, height);
+#endif
+    return DisplayChangeFailed;
+}
+
+void setDisplayChanger(DisplayChanger changer) { g_changer = std::move(changer); }
+
+} // namespace os

@@ -1,0 +1,201 @@
+#include "platform/os/WindowClose.h"
+
+#include <QByteArray>
+#include <QGuiApplication>
+#include <vector>
+
+#ifdef KV_HAVE_X11
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#endif
+
+namespace os {
+
+namespace {
+
+#ifdef KV_HAVE_X11
+// Only a program that runs on an X11 display looks at that display.
+Display* openDisplay()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    return XOpenDisplay(nullptr);
+}
+
+QString windowTitle(Display* dpy, ::Window w)
+{
+    const Atom netName = XInternAtom(dpy, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(dpy, "UTF8_STRING", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(dpy, w, netName, 0, 4096, False, utf8, &type, &format, &count, &after, &data) == Success
+        && data) {
+        QString t = (type == utf8 && format == 8) ? QString::fromUtf8(reinterpret_cast<const char*>(data), int(count))
+                                                  : QString();
+        XFree(data);
+        if (type == utf8)
+            return t;
+    }
+    XTextProperty prop;
+    if (XGetWMName(dpy, w, &prop) && prop.value) {
+        QString t;
+        char** list = nullptr;
+        int n = 0;
+        if (Xutf8TextPropertyToTextList(dpy, &prop, &list, &n) >= Success && list && n > 0)
+            t = QString::fromUtf8(list[0]);
+        if (list)
+            XFreeStringList(list);
+        XFree(prop.value);
+        return t;
+    }
+    return QString();
+}
+
+bool hasProperty(Display* dpy, ::Window w, Atom property)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool ok = XGetWindowProperty(dpy, w, property, 0, 1, False, AnyPropertyType, &type, &format, &count,
+                                       &after, &data) == Success
+        && type != 0;
+    if (data)
+        XFree(data);
+    return ok;
+}
+
+// The application windows on the screen: the window manager's client list when there is
+// one, else the children of the root window (and the client windows inside their frames).
+std::vector<::Window> topLevelWindows(Display* dpy)
+{
+    std::vector<::Window> out;
+    const ::Window root = DefaultRootWindow(dpy);
+    const Atom clientList = XInternAtom(dpy, "_NET_CLIENT_LIST_STACKING", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(dpy, root, clientList, 0, 65536, False, XA_WINDOW, &type, &format, &count, &after, &data)
+            == Success
+        && data && type == XA_WINDOW && format == 32 && count > 0) {
+        const auto* ids = reinterpret_cast<const unsigned long*>(data);
+        // Topmost first, as a search by title finds them.
+        for (unsigned long i = count; i-- > 0;)
+            out.push_back(::Window(ids[i]));
+        XFree(data);
+        return out;
+    }
+    if (data)
+        XFree(data);
+
+    const Atom wmState = XInternAtom(dpy, "WM_STATE", False);
+    ::Window rootRet = 0, parent = 0;
+    ::Window* children = nullptr;
+    unsigned int n = 0;
+    if (!XQueryTree(dpy, root, &rootRet, &parent, &children, &n))
+        return out;
+    for (unsigned int i = n; i-- > 0;) {
+        const ::Window w = children[i];
+        XWindowAttributes attrs;
+        if (!XGetWindowAttributes(dpy, w, &attrs) || attrs.override_redirect)
+            continue;
+        if (hasProperty(dpy, w, wmState) || !windowTitle(dpy, w).isEmpty()) {
+            out.push_back(w);
+            continue;
+        }
+        // A frame of a window manager without a client list: its client is inside.
+        ::Window r2 = 0, p2 = 0;
+        ::Window* inner = nullptr;
+        unsigned int m = 0;
+        if (XQueryTree(dpy, w, &r2, &p2, &inner, &m)) {
+            for (unsigned int j = 0; j < m; ++j)
+                if (hasProperty(dpy, inner[j], wmState))
+                    out.push_back(inner[j]);
+            if (inner)
+                XFree(inner);
+        }
+    }
+    if (children)
+        XFree(children);
+    return out;
+}
+
+::Window findByTitle(Display* dpy, const QString& title)
+{
+    for (::Window w : topLevelWindows(dpy))
+        if (windowTitle(dpy, w) == title)
+            return w;
+    return 0;
+}
+
+bool sendDelete(Display* dpy, ::Window w)
+{
+    const Atom protocols = XInternAtom(dpy, "WM_PROTOCOLS", False);
+    const Atom deleteWindow = XInternAtom(dpy, "WM_DELETE_WINDOW", False);
+    Atom* list = nullptr;
+    int n = 0;
+    bool supported = false;
+    if (XGetWMProtocols(dpy, w, &list, &n)) {
+        for (int i = 0; i < n; ++i)
+            if (list[i] == deleteWindow)
+                supported = true;
+        XFree(list);
+    }
+    if (!supported)
+        return false;
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = w;
+    ev.xclient.message_type = protocols;
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = long(deleteWindow);
+    ev.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent(dpy, w, False, NoEventMask, &ev) != 0;
+    XSync(dpy, False);
+    return sent;
+}
+#endif
+
+} // namespace
+
+bool closeWindowByTitle(const QString& title)
+{
+#ifdef KV_HAVE_X11
+    if (title.isEmpty())
+        return false;
+    Display* dpy = openDisplay();
+    if (!dpy)
+        return false;
+    bool sent = false;
+    if (const ::Window w = findByTitle(dpy, title))
+        sent = sendDelete(dpy, w);
+    XCloseDisplay(dpy);
+    return sent;
+#else
+    Q_UNUSED(title);
+    return false;
+#endif
+}
+
+bool windowWithTitleExists(const QString& title)
+{
+#ifdef KV_HAVE_X11
+    if (title.isEmpty())
+        return false;
+    Display* dpy = openDisplay();
+    if (!dpy)
+        return false;
+    const bool found = findByTitle(dpy, title) != 0;
+    XCloseDisplay(dpy);
+    return found;
+#else
+    Q_UNUSED(title);
+    return false;
+#endif
+}
+
+} // namespace os

@@ -1,0 +1,16 @@
+#pragma once
+// Close requests to the windows of other programs, found by their title.
+
+#include <QString>
+
+namespace os {
+
+// Finds the first top-level window whose title is exactly the text and asks it to close,
+// as its close box would (on X11: the WM_DELETE_WINDOW message of the window manager
+// protocol). Returns true when a request was sent. Without an X11 display nothing happens.
+bool closeWindowByTitle(const QString& title);
+
+// Whether a top-level window with exactly that title exists (false without an X11 display).
+bool windowWithTitleExists(const QString& title);
+
+} // namespace os

@@ -1,0 +1,151 @@
+#include "platform/widgets/DBEdit.h"
+
+#include "platform/db/Dataset.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Field.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QTimer>
+
+DBEdit::DBEdit(QWidget* parent) : QLineEdit(parent), m_link(this)
+{
+    connect(&m_link, &FieldDataLink::dataChanged, this, &DBEdit::showField);
+    connect(&m_link, &FieldDataLink::stateChanged, this, &DBEdit::showField);
+    connect(this, &QLineEdit::textEdited, this, &DBEdit::textWasEdited);
+}
+
+void DBEdit::setDataSource(db::DataSource* source) { m_link.setDataSource(source); }
+void DBEdit::setDataField(const QString& fieldName) { m_link.setFieldName(fieldName); }
+
+void DBEdit::showField()
+{
+    if (m_writing)
+        return;
+    db::Field* f = m_link.field();
+    m_pending = false;
+    const int most = f && f->isText() && f->size() > 0 ? f->size() : 32767;
+    if (maxLength() != most)
+        setMaxLength(most); // (setting it again would lose the selection)
+    if (!f) {
+        if (!QLineEdit::text().isEmpty())
+            QLineEdit::setText(QString());
+        return;
+    }
+    const QString t = f->text();
+    if (t != QLineEdit::text())
+        QLineEdit::setText(t);
+}
+
+bool DBEdit::isValidChar(QChar c) const
+{
+    db::Field* f = m_link.field();
+    if (!f)
+        return true;
+    switch (f->dataType()) {
+    case db::FieldType::AutoInc:
+    case db::FieldType::Integer:
+        return c.isDigit() || c == '+' || c == '-';
+    case db::FieldType::Currency:
+        return c.isDigit() || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E';
+    default:
+        return true;
+    }
+}
+
+void DBEdit::keyPressEvent(QKeyEvent* event)
+{
+    QChar key = widgets::runKeyPress(onKeyPress, event);
+    const QChar typed = widgets::keyChar(event);
+    if (!typed.isNull() && key.isNull())
+        return; // swallowed by the handler
+    if (key == QChar(27)) {
+        // Escape: the field's text again.
+        showField();
+        selectAll();
+        return;
+    }
+    if (key == QChar(13)) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    if (!key.isNull() && key != QChar(8)) {
+        if (!isValidChar(key))
+            return;
+        key = widgets::applyCharCase(key, m_charCase);
+    }
+    const bool changesText = (!key.isNull())
+        || event->key() == Qt::Key_Delete
+        || event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut)
+        || event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo)
+        || event->matches(QKeySequence::DeleteEndOfWord) || event->matches(QKeySequence::DeleteStartOfWord)
+        || event->matches(QKeySequence::DeleteEndOfLine);
+    if (changesText && !isReadOnly() && !m_link.editing()) {
+        if (!m_link.edit())
+            return;
+    }
+    if (!key.isNull() && key != typed) {
+        QKeyEvent changed(event->type(), key == QChar(8) ? Qt::Key_Backspace : 0, event->modifiers(), QString(key),
+                          event->isAutoRepeat(), ushort(event->count()));
+        QLineEdit::keyPressEvent(&changed);
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void DBEdit::textWasEdited(const QString& text)
+{
+    if (isReadOnly())
+        return;
+    db::Field* f = m_link.field();
+    if (!f)
+        return;
+    if (!m_link.editing() && !m_link.edit()) {
+        showField(); // the record could not be edited: the field's text again
+        return;
+    }
+    f = m_link.field();
+    m_writing = true;
+    try {
+        f->setText(text);
+        m_pending = false;
+    } catch (const db::DbError&) {
+        m_pending = true; // not a value yet ("1e", "-"): written when it becomes one
+    }
+    m_writing = false;
+}
+
+bool DBEdit::updateRecord()
+{
+    if (!m_pending)
+        return true;
+    db::Field* f = m_link.field();
+    if (!f || !m_link.editing()) {
+        m_pending = false;
+        return true;
+    }
+    m_writing = true;
+    try {
+        f->setText(QLineEdit::text());
+        m_pending = false;
+    } catch (const db::DbError& e) {
+        m_writing = false;
+        widgets::showError(e);
+        return false;
+    }
+    m_writing = false;
+    return true;
+}
+
+void DBEdit::focusOutEvent(QFocusEvent* event)
+{
+    QLineEdit::focusOutEvent(event);
+    if (m_pending && !updateRecord()) {
+        // The field refuses the text: the focus comes back to have it corrected.
+        QTimer::singleShot(0, this, [this] { setFocus(Qt::OtherFocusReason); });
+        return;
+    }
+    // Leaving the edit shows the field as stored (with its display format).
+    if (!m_pending)
+        showField();
+}

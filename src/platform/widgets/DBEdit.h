@@ -1,0 +1,49 @@
+#pragma once
+// A data-aware edit: shows its field's text (with the field's display format) and writes
+// what the user types back into the field of the record being edited. Typing into the edit
+// of a browsed record starts an edit of that record first; when the edit is refused (a
+// locked record answered No, a silent abort) the key is dropped and the text stays. An edit
+// on a text field takes at most the field's width in characters. A read-only edit only shows.
+//
+// Keys: the key-press handler (onKeyPress) sees every typed character first, then the
+// field's valid characters apply (digits, sign and "." for numbers), then the char case.
+// Escape puts the field's text back into the edit.
+
+#include "platform/widgets/DataLink.h"
+
+#include <QLineEdit>
+
+class DBEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit DBEdit(QWidget* parent = nullptr);
+
+    void setDataSource(db::DataSource* source);
+    db::DataSource* dataSource() const { return m_link.dataSource(); }
+    void setDataField(const QString& fieldName);
+    QString dataField() const { return m_link.fieldName(); }
+    db::Field* field() const { return m_link.field(); }
+
+    void setCharCase(widgets::CharCase c) { m_charCase = c; }
+    widgets::CharCase charCase() const { return m_charCase; }
+
+    // Writes a text that could not be stored yet (not a number, say) into the field;
+    // false, after showing the field's message, when the field still refuses it.
+    bool updateRecord();
+
+    KeyPressEvent onKeyPress;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    void showField();
+    void textWasEdited(const QString& text);
+    bool isValidChar(QChar c) const;
+
+    FieldDataLink m_link;
+    widgets::CharCase m_charCase = widgets::CharCase::Normal;
+    bool m_writing = false;
+    bool m_pending = false;   // the edit holds a text the field refused so far
+};

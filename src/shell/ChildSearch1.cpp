@@ -1,0 +1,191 @@
+#include "shell/ChildSearch1.h"
+#include "ui_ChildSearch1.h"
+
+#include "data/DataModule1.h"
+#include "data/WindowRegistry.h"
+#include "platform/db/DbError.h"
+#include "platform/os/Paths.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/widgets/DataLink.h"
+#include "shell/OtherWindows.h"
+#include "shell/ShellHelpers.h"
+#include "shell/UnitMain.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTimer>
+
+using shell::guarded;
+
+namespace {
+const QColor kNavy(0, 0, 128);
+} // namespace
+
+TFormSearchCust::TFormSearchCust(QWidget* owner) : TChildForm(owner), m_ui(std::make_unique<Ui_TFormSearchCust>())
+{
+    m_ui->setupUi(this);
+    Label1 = m_ui->Label1;
+    Edit1 = m_ui->Edit1;
+    Label2 = m_ui->Label2;
+    Edit2 = m_ui->Edit2;
+    Panel1 = m_ui->Panel1;
+    Button1 = m_ui->Button1;
+    Bevel1 = m_ui->Bevel1;
+    QPalette grey = palette();
+    grey.setColor(QPalette::Window, QColor(128, 128, 128));
+    setPalette(grey);
+    for (QLineEdit* e : {Edit1, Edit2}) {
+        e->setValidator(new shell::UpperCaseValidator(e));
+        e->installEventFilter(this);
+    }
+    Button1->installEventFilter(this);
+    Button1->setMouseTracking(true);
+    // White text on navy at the start.
+    QPalette p = Button1->palette();
+    p.setColor(QPalette::Window, kNavy);
+    p.setColor(QPalette::WindowText, Qt::white);
+    Button1->setPalette(p);
+    Button1MouseMove();
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+    Timer1->start();
+}
+
+bool TFormSearchCust::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* ke = static_cast<QKeyEvent*>(event);
+        int key = ke->key();
+        FormKeyDown(key, ke->modifiers());
+        if (key == 0)
+            return true;
+        if (watched == Edit1 || watched == Edit2) {
+            QChar c = widgets::keyChar(ke);
+            if (c.isNull())
+                return false;
+            guarded([&] { watched == Edit1 ? Edit1KeyPress(c) : Edit2KeyPress(c); });
+            return c.isNull();
+        }
+    } else if (watched == Button1) {
+        if (event->type() == QEvent::MouseMove) {
+            Button1MouseMove();
+        } else if (event->type() == QEvent::MouseButtonRelease
+                   && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            guarded([&] { Button1Click(); });
+            return true;
+        }
+    }
+    return TChildForm::eventFilter(watched, event);
+}
+
+void TFormSearchCust::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
+{
+    if (shell::isAltF4(key, shift))
+        key = 0;
+}
+
+void TFormSearchCust::Edit1KeyPress(QChar& key)
+{
+    if (key != QLatin1Char('\r') || Edit1->text().isEmpty())
+        return;
+    TDataModule1* dm = DataModule1;
+    if (!dm || !FormMain || FormMain->DBGrid1->dataSource() != dm->CustByName)
+        return;
+    // A literal, case-sensitive prefix: quotes, "%" and "_" find only names that begin
+    // with them.
+    dm->Table25->locate(QStringLiteral("CUST_NAME"), Edit1->text(), db::PartialKey);
+}
+
+void TFormSearchCust::Edit2KeyPress(QChar& key)
+{
+    if (key != QLatin1Char('\r') || Edit2->text().isEmpty())
+        return;
+    const QString typed = Edit2->text();
+    TDataModule1* dm = DataModule1;
+    bool found = false;
+    if (dm && FormMain && FormMain->DBGrid2->dataSource() == dm->VehiclesByCust) {
+        // Every vehicle is looked at; the last one whose plate begins with the text wins.
+        // Moving the customer and vehicle cursors only for that one leaves them where
+        // moving them at each match would.
+        db::Dataset* vehicles = dm->Table5;
+        db::Field* plate = vehicles->fieldByName(QStringLiteral("VEHICLE_PLATE"));
+        db::Field* owner = vehicles->fieldByName(QStringLiteral("COD_CUST"));
+        QVariant ownerCode;
+        vehicles->first();
+        while (!vehicles->eof()) {
+            if (plate->text().startsWith(typed, Qt::CaseSensitive)) {
+                found = true;
+                ownerCode = owner->value();
+            }
+            vehicles->next();
+        }
+        if (found) {
+            db::Dataset* customers = dm->Table25;
+            customers->setIndexFieldNames(QStringLiteral("COD_CUST"));
+            customers->findKey({ownerCode});
+            // The name order again; the customer found stays current.
+            customers->setIndexName(QStringLiteral("BYNAME"));
+            if (db::Dataset* ownersVehicles = FormMain->DBGrid2->dataSet())
+                ownersVehicles->locate(QStringLiteral("VEHICLE_PLATE"), typed, db::PartialKey);
+        }
+    }
+    if (!found)
+        ui::showMessage(QStringLiteral("Licence plate not found"));
+    key = QChar(); // Enter goes no further
+}
+
+void TFormSearchCust::Button1Click()
+{
+    TDataModule1* dm = DataModule1;
+    if (!dm || !FormMain)
+        return;
+    db::Dataset* vehicles = FormMain->DBGrid2->dataSet();
+    const QString vin = shell::fieldText(vehicles, "VEHICLE_VIN");
+    if (vin.isEmpty()) {
+        ui::messageBox(QStringLiteral("First select vehicle!") + QString(24, QLatin1Char(' ')), QStringLiteral("Vehicle"),
+                       ui::Icon::Information, ui::Ok);
+        db::abort();
+    }
+    // The owner is the customer whose vehicles the vehicle grid shows (the customer cursor),
+    // whatever the top grid shows at the moment.
+    const QString owner = shell::fieldText(dm->Table25, "CUST_NAME");
+    const QString question = QStringLiteral("Are you sure you want new service order to ") + QLatin1Char('\n')
+        + QStringLiteral("Vin Number: ") + vin + QLatin1Char('\n') + QStringLiteral("Plate: ")
+        + shell::fieldText(vehicles, "VEHICLE_PLATE") + QLatin1Char('\n') + QStringLiteral("Owner: ") + owner
+        + QStringLiteral(" ?");
+    if (ui::messageDlg(question, ui::Icon::Question, ui::Yes | ui::No) != ui::Yes)
+        return;
+    const int width = os::screenWidth();
+    QString window;
+    if (width == 800)
+        window = QStringLiteral("FormServices");
+    else if (width >= 1024)
+        window = QStringLiteral("FormServicesWideScreen");
+    else
+        return; // no order window serves this width
+    SetControlText(window, QStringLiteral("Label12"), QStringLiteral("NEW SERVICE"));
+    shell::showModal(window);
+}
+
+void TFormSearchCust::Button1MouseMove() { Button1->setCursor(Qt::PointingHandCursor); }
+
+void TFormSearchCust::Timer1Timer()
+{
+    QPalette p = Button1->palette();
+    if (p.color(QPalette::WindowText) == QColor(Qt::white)) {
+        p.setColor(QPalette::WindowText, kNavy);
+        p.setColor(QPalette::Window, Qt::white);
+        Button1->setFrameShape(QFrame::NoFrame);
+    } else {
+        p.setColor(QPalette::WindowText, Qt::white);
+        p.setColor(QPalette::Window, kNavy);
+        Button1->setFrameShape(QFrame::Panel);
+        Button1->setFrameShadow(QFrame::Raised);
+    }
+    Button1->setPalette(p);
+}
+
+TFormSearchCust::~TFormSearchCust() = default;

@@ -1,0 +1,51 @@
+#include "shell/ChildSearch2.h"
+#include "ui_ChildSearch2.h"
+
+#include "data/DataModule1.h"
+#include "shell/ShellHelpers.h"
+#include "shell/UnitMain.h"
+
+#include <QKeyEvent>
+
+TFormSearchSupplier::TFormSearchSupplier(QWidget* owner) : TChildForm(owner), m_ui(std::make_unique<Ui_TFormSearchSupplier>())
+{
+    m_ui->setupUi(this);
+    Label1 = m_ui->Label1;
+    Edit1 = m_ui->Edit1;
+    QPalette grey = palette();
+    grey.setColor(QPalette::Window, QColor(128, 128, 128));
+    setPalette(grey);
+    Edit1->setValidator(new shell::UpperCaseValidator(Edit1));
+    Edit1->installEventFilter(this);
+    connect(Edit1, &QLineEdit::textChanged, this, [this] { shell::guarded([&] { Edit1Change(); }); });
+}
+
+bool TFormSearchSupplier::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* ke = static_cast<QKeyEvent*>(event);
+        int key = ke->key();
+        FormKeyDown(key, ke->modifiers());
+        if (key == 0)
+            return true;
+    }
+    return TChildForm::eventFilter(watched, event);
+}
+
+void TFormSearchSupplier::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
+{
+    if (shell::isAltF4(key, shift))
+        key = 0;
+}
+
+void TFormSearchSupplier::Edit1Change()
+{
+    const QString text = Edit1->text();
+    TDataModule1* dm = DataModule1;
+    if (text.isEmpty() || !dm || !FormMain || FormMain->DBGrid1->dataSource() != dm->SupplierByName)
+        return; // an emptied edit leaves the grid where it is
+    // A literal, case-sensitive prefix.
+    dm->Table21->locate(QStringLiteral("SUPPLIER_NAME"), text, db::PartialKey);
+}
+
+TFormSearchSupplier::~TFormSearchSupplier() = default;

@@ -1,0 +1,63 @@
+#include "shell/ChildSearch6.h"
+#include "ui_ChildSearch6.h"
+
+#include "data/DataModule1.h"
+#include "shell/ShellHelpers.h"
+#include "shell/UnitMain.h"
+
+#include <QKeyEvent>
+#include <QRegularExpressionValidator>
+
+TFormSearchService::TFormSearchService(QWidget* owner) : TChildForm(owner), m_ui(std::make_unique<Ui_TFormSearchService>())
+{
+    m_ui->setupUi(this);
+    Label1 = m_ui->Label1;
+    Edit1 = m_ui->Edit1;
+    Panel1 = m_ui->Panel1;
+    QPalette grey = palette();
+    grey.setColor(QPalette::Window, QColor(128, 128, 128));
+    setPalette(grey);
+    // Pasted text, too, holds digits only.
+    Edit1->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), Edit1));
+    Edit1->installEventFilter(this);
+}
+
+bool TFormSearchService::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Edit1 && event->type() == QEvent::KeyPress) {
+        QChar c = widgets::keyChar(static_cast<QKeyEvent*>(event));
+        if (c.isNull())
+            return false;
+        shell::guarded([&] { Edit1KeyPress(c); });
+        return c.isNull();
+    }
+    return TChildForm::eventFilter(watched, event);
+}
+
+void TFormSearchService::Edit1KeyPress(QChar& key)
+{
+    const bool digit = key >= QLatin1Char('0') && key <= QLatin1Char('9');
+    if (!digit && key != QLatin1Char('\b') && key != QLatin1Char('\r')) {
+        key = QChar();
+        return;
+    }
+    if (key != QLatin1Char('\r'))
+        return;
+    key = QChar(); // Enter goes no further
+    const QString typed = Edit1->text();
+    if (typed.isEmpty() || !FormMain || FormMain->viewTitle() != TFormMain::kStartedTitle)
+        return;
+    db::Dataset* services = FormMain->DBGrid3->dataSet();
+    if (shell::fieldText(services, "COD_SERVICE").isEmpty())
+        return; // the grid has no row
+    // The number as the grid shows it, six digits with leading zeros; without a match the
+    // walk ends on the last row.
+    services->first();
+    while (!services->eof()) {
+        if (shell::fieldText(services, "COD_SERVICE") == typed)
+            break;
+        services->next();
+    }
+}
+
+TFormSearchService::~TFormSearchService() = default;

@@ -1,0 +1,29 @@
+#include "shell/ShellHelpers.h"
+
+#include "platform/db/Dataset.h"
+
+#include <QKeyEvent>
+
+namespace shell {
+
+QValidator::State UpperCaseValidator::validate(QString& input, int& pos) const
+{
+    Q_UNUSED(pos);
+    input = input.toUpper();
+    return Acceptable;
+}
+
+QString fieldText(db::Dataset* ds, const char* field)
+{
+    if (!ds || !ds->active())
+        return QString();
+    db::Field* f = ds->findField(QString::fromLatin1(field));
+    return f ? f->text() : QString();
+}
+
+bool isAltF4(int key, Qt::KeyboardModifiers shift)
+{
+    return key == Qt::Key_F4 && (shift & ~Qt::KeypadModifier) == Qt::AltModifier;
+}
+
+} // namespace shell

@@ -1,0 +1,48 @@
+#pragma once
+// Small helpers of the main window and its search bars.
+
+#include "platform/db/DbError.h"
+#include "platform/widgets/DataLink.h"
+
+#include <QString>
+#include <QValidator>
+#include <exception>
+
+class QEvent;
+class QObject;
+class QKeyEvent;
+
+namespace db {
+class Dataset;
+}
+
+namespace shell {
+
+// Turns every letter typed or pasted into an edit into a capital.
+class UpperCaseValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& pos) const override;
+};
+
+// The text of a field of the dataset's current row as the field shows it ("" when there is
+// no row or no such field).
+QString fieldText(db::Dataset* ds, const char* field);
+
+// F4 with Alt as the only modifier: the key that the windows' key guards drop.
+bool isAltF4(int key, Qt::KeyboardModifiers shift);
+
+// Runs a handler that Qt calls: an exception must not leave it. An engine error is shown,
+// a silent abort ends the handler quietly.
+template <class F>
+void guarded(F&& f)
+{
+    try {
+        f();
+    } catch (const db::AbortException&) {
+    } catch (const std::exception& e) {
+        widgets::showError(e);
+    }
+}
+
+} // namespace shell

@@ -1,0 +1,315 @@
+// The shared database error handlers: every branch with its text, icon and answer, and the
+// cases that other users cause, with a second copy of the program on the same file.
+
+#include "data/ShopModule.h"
+
+#include <QProcess>
+#include <functional>
+
+namespace {
+
+using shopmodule::ShopModuleTest;
+
+// The other copy: a separate process driven line by line.
+class Peer {
+public:
+    explicit Peer(const QString& file)
+    {
+        m_proc.setProgram(testsupport::helperProgram("kvpeer"));
+        m_proc.start();
+        EXPECT_TRUE(m_proc.waitForStarted(5000));
+        EXPECT_EQ(readLine(), "ready");
+        EXPECT_EQ(send(QString("open %1 200").arg(file)), "ok");
+    }
+    ~Peer()
+    {
+        if (m_proc.state() != QProcess::NotRunning) {
+            m_proc.write("quit\n");
+            if (!m_proc.waitForFinished(3000))
+                m_proc.kill();
+            m_proc.waitForFinished(3000);
+        }
+    }
+    QString send(const QString& line)
+    {
+        m_proc.write((line + "\n").toUtf8());
+        return readLine();
+    }
+
+private:
+    QString readLine()
+    {
+        while (!m_proc.canReadLine())
+            if (!m_proc.waitForReadyRead(10000))
+                return QStringLiteral("<no answer>");
+        return QString::fromUtf8(m_proc.readLine()).trimmed();
+    }
+    QProcess m_proc;
+};
+
+// Answers each box through a function, so that a test can act while a question is open (the
+// other copy releases its lock before the user answers Yes).
+class Answering : public ui::Responder {
+public:
+    explicit Answering(std::function<int(const ui::Request&)> fn) : m_fn(std::move(fn)), m_saved(ui::responder())
+    {
+        ui::setResponder(this);
+    }
+    ~Answering() override { ui::setResponder(m_saved); }
+    ui::Answer respond(const ui::Request& r) override
+    {
+        asked << r;
+        ui::Answer a;
+        a.button = m_fn(r);
+        return a;
+    }
+    QList<ui::Request> asked;
+
+private:
+    std::function<int(const ui::Request&)> m_fn;
+    ui::Responder* m_saved;
+};
+
+class ErrorHandlersTest : public ShopModuleTest {
+protected:
+    void SetUp() override
+    {
+        ShopModuleTest::SetUp();
+        customers = module->Table25;
+        ASSERT_TRUE(customers->locate("CUST_NAME", "ADAMS"));
+    }
+    const ui::Request& onlyRequest()
+    {
+        EXPECT_EQ(ui::script()->requests().size(), 1);
+        return ui::script()->requests().constFirst();
+    }
+    db::Dataset* customers = nullptr;
+};
+
+TEST_F(ErrorHandlersTest, EveryBranchWithItsTextIconAndAnswer)
+{
+    using db::DataAction;
+    enum Handler { Delete, Post, Edit };
+    struct Case {
+        Handler handler;
+        int code;
+        int answer;             // the user's button
+        ui::Icon icon;
+        int buttons;
+        const char* text;
+        DataAction action;
+    };
+    const int YesNo = ui::Yes | ui::No;
+    const Case cases[] = {
+        {Delete, -13, ui::Yes, ui::Icon::Warning, YesNo, "The record is locked! Try delete this record again?", DataAction::Retry},
+        {Delete, -12, ui::No, ui::Icon::Warning, YesNo, "The record is locked! Try delete this record again?", DataAction::Abort},
+        {Delete, -7, ui::Ok, ui::Icon::Warning, ui::Ok,
+         "The record you are trying to delete has been deleted by another user The table will now be refreshed", DataAction::Abort},
+        {Delete, -5, ui::Ok, ui::Icon::Warning, ui::Ok,
+         "The record you are trying to delete has been modified by another user. The table will now be refreshed. "
+         "If you want to delete this record, try again later.", DataAction::Abort},
+        {Delete, -4, ui::Ok, ui::Icon::Error, ui::Ok, "Native error: -4\nENGINE TEXT", DataAction::Abort},
+        {Post, -8, ui::Ok, ui::Icon::Error, ui::Ok,
+         "ENGINE TEXT. Please change the record to make the constraint satisfied and re-post the record.", DataAction::Abort},
+        {Post, -13, ui::Yes, ui::Icon::Warning, YesNo, "The table is locked. Do you want to try to post this record again?",
+         DataAction::Retry},
+        {Post, -13, ui::No, ui::Icon::Warning, YesNo, "The table is locked. Do you want to try to post this record again?",
+         DataAction::Abort},
+        {Post, -12, ui::Ok, ui::Icon::Error, ui::Ok, "Native error: -12\nENGINE TEXT", DataAction::Abort},
+        {Post, -31, ui::Ok, ui::Icon::Error, ui::Ok, "Native error: -31\nENGINE TEXT", DataAction::Abort},
+        {Edit, -13, ui::Yes, ui::Icon::Warning, YesNo, "The table you are trying to edit is locked. Do you want to try again?",
+         DataAction::Retry},
+        {Edit, -12, ui::Yes, ui::Icon::Warning, YesNo, "The record you are trying to edit is locked. Do you want to try again?",
+         DataAction::Retry},
+        {Edit, -12, ui::No, ui::Icon::Warning, YesNo, "The record you are trying to edit is locked. Do you want to try again?",
+         DataAction::Abort},
+        {Edit, -6, ui::Ok, ui::Icon::Warning, ui::Ok,
+         "The record you are trying to edit has been deleted by another user The table will now be refreshed", DataAction::Abort},
+        {Edit, -4, ui::Ok, ui::Icon::Warning, ui::Ok,
+         "The record you are trying to edit has been modified by another user. The table will now be refreshed", DataAction::Retry},
+        {Edit, -1, ui::Ok, ui::Icon::Error, ui::Ok, "Native error: -1\nENGINE TEXT", DataAction::Abort},
+    };
+    for (const Case& c : cases) {
+        ui::script()->clear();
+        ui::script()->answer(c.answer);
+        DataAction action = DataAction::Fail;
+        const db::DbError error(c.code, "ENGINE TEXT");
+        switch (c.handler) {
+        case Delete: module->Table1DeleteError(*customers, error, action); break;
+        case Post: module->Table1PostError(*customers, error, action); break;
+        case Edit: module->Table1EditError(*customers, error, action); break;
+        }
+        const QString what = QString("%1 %2").arg(int(c.handler)).arg(c.code);
+        ASSERT_EQ(ui::script()->requests().size(), 1) << what.toStdString();
+        const ui::Request& r = ui::script()->requests().constFirst();
+        EXPECT_EQ(r.kind, ui::Kind::MessageDlg) << what.toStdString();
+        EXPECT_EQ(r.icon, c.icon) << what.toStdString();
+        EXPECT_EQ(r.buttons, c.buttons) << what.toStdString();
+        EXPECT_EQ(r.text, c.text) << what.toStdString();
+        EXPECT_EQ(int(action), int(c.action)) << what.toStdString();
+    }
+}
+
+TEST_F(ErrorHandlersTest, EditOfARecordLockedElsewhere)
+{
+    QWidget* cust = window("FormCust");
+    auto* browse = add<DBNavigator>(cust, "DBNavigator1");
+    auto* save = add<DBNavigator>(cust, "DBNavigator2");
+    save->setEnabled(false);
+
+    Peer peer(file);
+    ASSERT_EQ(peer.send("edit Cust CUST_NAME ADAMS"), "ok");
+
+    // No: the customer stays browsed, nothing more is said, the window browses too
+    ui::script()->answer(ui::No);
+    EXPECT_THROW(customers->edit(), db::AbortException);
+    EXPECT_EQ(onlyRequest().text, "The record you are trying to edit is locked. Do you want to try again?");
+    EXPECT_EQ(customers->state(), db::DataSetState::Browse);
+    EXPECT_TRUE(browse->isEnabled());
+    EXPECT_FALSE(save->isEnabled());
+
+    // Yes while the lock persists asks again; Yes after the other copy let go edits
+    int asked = 0;
+    Answering answering([&](const ui::Request&) {
+        if (++asked == 2)
+            EXPECT_EQ(peer.send("cancel"), "ok");
+        return int(ui::Yes);
+    });
+    customers->edit();
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(customers->state(), db::DataSetState::Edit);
+    EXPECT_EQ(customers->fieldByName("CUST_NAME")->asString(), "ADAMS");
+    EXPECT_TRUE(save->isEnabled());
+    customers->cancel();
+}
+
+TEST_F(ErrorHandlersTest, DeleteOfARowDeletedElsewhere)
+{
+    ASSERT_TRUE(customers->locate("CUST_NAME", "carter"));
+    Peer peer(file);
+    ASSERT_EQ(peer.send("delete Cust CUST_NAME carter"), "ok");
+    ui::script()->answer(ui::Ok);
+    EXPECT_THROW(customers->deleteRecord(), db::AbortException);
+    EXPECT_EQ(onlyRequest().text,
+              "The record you are trying to delete has been deleted by another user The table will now be refreshed");
+    EXPECT_EQ(column(customers, "CUST_NAME"), QStringList({"ADAMS", "BAKER"})) << "re-read: the row is gone";
+}
+
+TEST_F(ErrorHandlersTest, DeleteOfARowChangedElsewhere)
+{
+    Peer peer(file);
+    ASSERT_EQ(peer.send("update Cust CUST_NAME ADAMS CUST_CITY ROME"), "ok");
+    EXPECT_THROW(customers->deleteRecord(), db::AbortException);
+    EXPECT_TRUE(onlyRequest().text.startsWith("The record you are trying to delete has been modified by another user."));
+    EXPECT_EQ(customers->fieldByName("CUST_CITY")->asString(), "ROME") << "re-read";
+    EXPECT_EQ(fileValue("SELECT count(*) FROM Cust WHERE CUST_NAME = 'ADAMS'"), "1") << "nothing deleted";
+}
+
+TEST_F(ErrorHandlersTest, EditOfARowChangedElsewhereStartsOnFreshData)
+{
+    Peer peer(file);
+    ASSERT_EQ(peer.send("update Cust CUST_NAME ADAMS CUST_CITY ROME"), "ok");
+    customers->edit();
+    EXPECT_EQ(onlyRequest().text,
+              "The record you are trying to edit has been modified by another user. The table will now be refreshed");
+    EXPECT_EQ(customers->state(), db::DataSetState::Edit);
+    EXPECT_EQ(customers->fieldByName("CUST_NAME")->asString(), "ADAMS") << "the same row";
+    EXPECT_EQ(customers->fieldByName("CUST_CITY")->asString(), "ROME") << "with fresh data";
+    customers->fieldByName("CUST_ZIP_CODE")->setAsString("00100");
+    customers->post();
+    EXPECT_EQ(fileValue("SELECT CUST_CITY || ' ' || CUST_ZIP_CODE FROM Cust WHERE CUST_NAME = 'ADAMS'"), "ROME 00100");
+}
+
+TEST_F(ErrorHandlersTest, EditOfARowDeletedElsewhereEditsNoOtherRow)
+{
+    QWidget* cust = window("FormCust");
+    auto* browse = add<DBNavigator>(cust, "DBNavigator1");
+    auto* save = add<DBNavigator>(cust, "DBNavigator2");
+    Peer peer(file);
+    ASSERT_EQ(peer.send("delete Cust CUST_NAME ADAMS"), "ok");
+    EXPECT_THROW(customers->edit(), db::AbortException);
+    EXPECT_EQ(onlyRequest().text,
+              "The record you are trying to edit has been deleted by another user The table will now be refreshed");
+    EXPECT_EQ(customers->state(), db::DataSetState::Browse) << "no edit starts on the row now current";
+    EXPECT_EQ(column(customers, "CUST_NAME"), QStringList({"BAKER", "carter"}));
+    EXPECT_TRUE(browse->isEnabled());
+    EXPECT_FALSE(save->isEnabled());
+}
+
+TEST_F(ErrorHandlersTest, PostWhileAnotherCopyHoldsTheWriteLock)
+{
+    Peer peer(file);
+    customers->edit();
+    customers->fieldByName("CUST_CITY")->setAsString("PARIS");
+    ASSERT_EQ(peer.send("begin"), "ok");
+
+    // No: the record stays in edit mode with what was typed
+    ui::script()->answer(ui::No);
+    EXPECT_THROW(customers->post(), db::AbortException);
+    EXPECT_EQ(onlyRequest().text, "The table is locked. Do you want to try to post this record again?");
+    EXPECT_EQ(customers->state(), db::DataSetState::Edit);
+    EXPECT_EQ(customers->fieldByName("CUST_CITY")->asString(), "PARIS");
+
+    // Yes after the other copy has committed: posted
+    Answering answering([&](const ui::Request&) {
+        EXPECT_EQ(peer.send("commit"), "ok");
+        return int(ui::Yes);
+    });
+    customers->post();
+    EXPECT_EQ(answering.asked.size(), 1);
+    EXPECT_EQ(customers->state(), db::DataSetState::Browse);
+    EXPECT_EQ(fileValue("SELECT CUST_CITY FROM Cust WHERE CUST_NAME = 'ADAMS'"), "PARIS");
+}
+
+TEST_F(ErrorHandlersTest, DeleteOfAnOrderLockedElsewhereArchivesNothing)
+{
+    ASSERT_TRUE(module->Table15->locate("COD_SERVICE", 10));
+    Peer peer(file);
+    ASSERT_EQ(peer.send("edit Services COD_SERVICE 10"), "ok");
+    ui::script()->answer(ui::No);
+    EXPECT_THROW(module->Table15->deleteRecord(), db::AbortException);
+    EXPECT_EQ(onlyRequest().text, "The record is locked! Try delete this record again?");
+    EXPECT_EQ(fileValue("SELECT STATUS FROM Last_Service WHERE LAST_SERVICE = 10"), "POST");
+    EXPECT_EQ(fileValue("SELECT count(*) FROM DeletedServices"), "0");
+    EXPECT_FALSE(module->ABSDatabase->inTransaction());
+    // no write lock was kept while the question waited: the other copy could post
+    ASSERT_EQ(peer.send("set NOTES WAITED"), "ok");
+    EXPECT_EQ(peer.send("post"), "ok");
+
+    // Yes after the other copy let go: archived and deleted as one
+    ASSERT_EQ(peer.send("edit Services COD_SERVICE 10"), "ok");
+    module->Table15->refresh();
+    ui::script()->clear();
+    Answering answering([&](const ui::Request&) {
+        EXPECT_EQ(peer.send("cancel"), "ok");
+        return int(ui::Yes);
+    });
+    module->Table15->deleteRecord();
+    EXPECT_EQ(fileValue("SELECT STATUS FROM Last_Service WHERE LAST_SERVICE = 10"), "DELETED");
+    EXPECT_EQ(fileValue("SELECT count(*) || ' ' || NOTES FROM DeletedServices"), "1 WAITED");
+    EXPECT_EQ(fileValue("SELECT count(*) FROM Services WHERE COD_SERVICE = 10"), "0");
+}
+
+TEST_F(ErrorHandlersTest, DeleteOfAnOrderWhileAnotherCopyHoldsTheWriteLock)
+{
+    ASSERT_TRUE(module->Table15->locate("COD_SERVICE", 10));
+    Peer peer(file);
+    ASSERT_EQ(peer.send("begin"), "ok");
+    ui::script()->answer(ui::No);
+    EXPECT_THROW(module->Table15->deleteRecord(), db::AbortException);
+    EXPECT_EQ(onlyRequest().text, "The record is locked! Try delete this record again?");
+    EXPECT_EQ(module->Table17->state(), db::DataSetState::Browse) << "the register row is let go";
+    EXPECT_EQ(fileValue("SELECT STATUS FROM Last_Service WHERE LAST_SERVICE = 10"), "POST");
+
+    Answering answering([&](const ui::Request&) {
+        EXPECT_EQ(peer.send("commit"), "ok");
+        return int(ui::Yes);
+    });
+    module->Table15->deleteRecord();
+    EXPECT_EQ(answering.asked.size(), 1);
+    EXPECT_EQ(fileValue("SELECT STATUS FROM Last_Service WHERE LAST_SERVICE = 10"), "DELETED");
+    EXPECT_EQ(fileValue("SELECT count(*) FROM DeletedServices"), "1");
+    EXPECT_EQ(fileValue("SELECT count(*) FROM Services WHERE COD_SERVICE = 10"), "0");
+}
+
+} // namespace

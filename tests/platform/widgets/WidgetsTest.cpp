@@ -1,0 +1,500 @@
+// The data-aware controls on a small table: grid and dataset follow each other, edits start
+// an edit of a browsed record, the navigator bar, the masked date box and the click lock.
+
+#include "platform/db/DataSource.h"
+#include "platform/db/Database.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/TestTables.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/widgets/DBCheckBox.h"
+#include "platform/widgets/DBComboBox.h"
+#include "platform/widgets/DBEdit.h"
+#include "platform/widgets/DBGrid.h"
+#include "platform/widgets/DBMemo.h"
+#include "platform/widgets/DBNavigator.h"
+#include "platform/widgets/DBText.h"
+#include "platform/widgets/DragMode.h"
+#include "platform/widgets/MaskEdit.h"
+#include "support/TempDir.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+using namespace db;
+
+namespace {
+
+class WidgetsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ui::script()->clear();
+        file = dir.file("shop.db");
+        testtables::makeFile(file);
+        database.setFileName(file);
+        database.open();
+        people.setObjectName("people");
+        people.setDatabase(&database);
+        people.setTableDef(&testtables::person());
+        people.setFieldSpecs({
+            // the key is hidden in grids without a column list
+            {"ID", FieldKind::Data, FieldType::AutoInc, -1, "000000", false, {}, {}, -1, false},
+            {"NAME", FieldKind::Data, FieldType::String, -1, {}, false, {}, "CUSTOMER NAME", 30},
+            {"CITY", FieldKind::Data, FieldType::String, -1, {}, false, {}, "CITY"},
+            {"AGE"},
+            {"PAID", FieldKind::Data, FieldType::Currency, -1, "0.00"},
+            {"ACTIVE"},
+        });
+        people.setIndexName("BYNAME");
+        people.open();
+        for (const char* n : {"ANN", "BOB", "CARL", "DORA"}) {
+            people.append();
+            people.fieldByName("NAME")->setAsString(n);
+            people.fieldByName("CITY")->setAsString("ROME");
+            people.fieldByName("PAID")->setAsFloat(12.5);
+            people.post();
+        }
+        people.first();
+        source.setDataSet(&people);
+        window.resize(600, 400);
+    }
+    void TearDown() override { ui::script()->clear(); }
+
+    QString name() { return people.fieldByName("NAME")->asString(); }
+
+    testsupport::TempDir dir;
+    QString file;
+    Database database;
+    Dataset people;
+    DataSource source;
+    QWidget window;
+};
+
+// ---- grid ----
+
+TEST_F(WidgetsTest, GridAndDatasetFollowEachOther)
+{
+    DBGrid grid(&window);
+    grid.setDataSource(&source);
+    window.show();
+    ASSERT_EQ(grid.rowCount(), 4);
+    EXPECT_EQ(grid.currentIndex().row(), 0);
+
+    people.last(); // moved by code: the grid's row follows
+    EXPECT_EQ(grid.currentIndex().row(), 3);
+    ASSERT_TRUE(people.locate("NAME", "BOB"));
+    EXPECT_EQ(grid.currentIndex().row(), 1);
+
+    // moved in the grid: the dataset follows (keyboard, then mouse)
+    QTest::keyClick(&grid, Qt::Key_Down);
+    EXPECT_EQ(name(), "CARL");
+    const QRect r = grid.visualRect(grid.model()->index(0, 1));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, r.center());
+    EXPECT_EQ(name(), "ANN");
+
+    // rows added and deleted elsewhere show after the dataset re-reads
+    people.append();
+    EXPECT_EQ(grid.rowCount(), 5) << "the record being inserted is a row";
+    EXPECT_EQ(grid.currentIndex().row(), 4);
+    people.fieldByName("NAME")->setAsString("AARON");
+    EXPECT_EQ(grid.cellText(4, 0), "AARON") << "what is typed shows before the post";
+    people.post();
+    EXPECT_EQ(grid.rowCount(), 5);
+    EXPECT_EQ(grid.currentIndex().row(), 0) << "the posted record in its place in the order";
+    EXPECT_EQ(grid.cellText(0, 0), "AARON");
+    people.deleteRecord();
+    EXPECT_EQ(grid.rowCount(), 4);
+    EXPECT_EQ(grid.cellText(grid.currentIndex().row(), 0), name());
+}
+
+TEST_F(WidgetsTest, GridColumnsFromFieldsOrFromItsOwnList)
+{
+    DBGrid grid(&window);
+    grid.setDataSource(&source);
+
+    // without a column list: the visible fields, their labels and display widths
+    ASSERT_EQ(grid.columnCount(), 5);
+    EXPECT_EQ(grid.columnTitle(0), "CUSTOMER NAME");
+    EXPECT_EQ(grid.columnTitle(1), "CITY");
+    EXPECT_EQ(grid.columnTitle(2), "AGE") << "no label: the field name";
+    EXPECT_EQ(grid.cellText(0, 3), "12.50") << "display format";
+    const int charW = grid.fontMetrics().averageCharWidth();
+    EXPECT_EQ(grid.horizontalHeader()->sectionSize(0), 30 * charW + 4) << "30 characters wide";
+    EXPECT_GT(grid.horizontalHeader()->sectionSize(0), grid.horizontalHeader()->sectionSize(1));
+
+    // the grid's own list: its titles, widths and hidden columns, in its order
+    grid.setColumns({{"CITY", "TOWN", 77}, {"ID", "", -1, false}, {"NAME", "WHO"}, {"ID"}});
+    ASSERT_EQ(grid.columnCount(), 3);
+    EXPECT_EQ(grid.columnTitle(0), "TOWN");
+    EXPECT_EQ(grid.horizontalHeader()->sectionSize(0), 77);
+    EXPECT_EQ(grid.columnTitle(1), "WHO");
+    EXPECT_EQ(grid.columnTitle(2), "ID");
+    EXPECT_EQ(grid.cellText(0, 2), "000001");
+    EXPECT_EQ(grid.cellText(0, 1), "ANN");
+}
+
+TEST_F(WidgetsTest, GridDataSourceChangesAtRunTimeAndComparesByIdentity)
+{
+    Dataset cars;
+    cars.setDatabase(&database);
+    cars.setTableDef(&testtables::car());
+    cars.open();
+    cars.append();
+    cars.fieldByName("VIN")->setAsString("V1");
+    cars.post();
+    DataSource carSource;
+    carSource.setDataSet(&cars);
+
+    DBGrid grid(&window);
+    grid.setColumns({{"VIN", "VIN NUMBER"}, {"NAME", "NAME"}});
+    grid.setDataSource(&source);
+    EXPECT_TRUE(grid.dataSource() == &source);
+    EXPECT_EQ(grid.rowCount(), 4);
+    EXPECT_EQ(grid.cellText(0, 1), "ANN");
+    EXPECT_EQ(grid.cellText(0, 0), "") << "a column the dataset lacks stays empty";
+
+    grid.setDataSource(&carSource);
+    EXPECT_TRUE(grid.dataSource() == &carSource);
+    EXPECT_FALSE(grid.dataSource() == &source);
+    EXPECT_EQ(grid.rowCount(), 1);
+    EXPECT_EQ(grid.cellText(0, 0), "V1");
+
+    // a closed dataset shows no rows; reopened, it shows them again
+    cars.close();
+    EXPECT_EQ(grid.rowCount(), 0);
+    cars.open();
+    EXPECT_EQ(grid.rowCount(), 1);
+}
+
+TEST_F(WidgetsTest, GridKeyHandlerCanSwallowKeys)
+{
+    DBGrid grid(&window);
+    grid.setDataSource(&source);
+    window.show();
+    int seen = 0;
+    grid.onKeyDown = [&](int& key, Qt::KeyboardModifiers mods) {
+        if (key == Qt::Key_Control)
+            return;
+        ++seen;
+        if (key == Qt::Key_Down && mods == Qt::ControlModifier)
+            db::abort();
+        if (key == Qt::Key_End)
+            key = 0;
+    };
+    QTest::keyClick(&grid, Qt::Key_Down, Qt::ControlModifier);
+    QTest::keyClick(&grid, Qt::Key_End);
+    EXPECT_EQ(seen, 2);
+    EXPECT_EQ(name(), "ANN") << "both keys swallowed";
+    QTest::keyClick(&grid, Qt::Key_Down);
+    EXPECT_EQ(name(), "BOB");
+}
+
+// ---- edits ----
+
+TEST_F(WidgetsTest, TypingIntoABrowsedRecordStartsAnEdit)
+{
+    DBEdit city(&window), paid(&window);
+    city.setDataSource(&source);
+    city.setDataField("CITY");
+    paid.setDataSource(&source);
+    paid.setDataField("PAID");
+    EXPECT_EQ(city.text(), "ROME");
+    EXPECT_EQ(paid.text(), "12.50");
+    EXPECT_EQ(city.maxLength(), 10) << "a text field's width";
+
+    city.selectAll();
+    QTest::keyClicks(&city, "PARIS");
+    EXPECT_EQ(people.state(), DataSetState::Edit);
+    EXPECT_EQ(people.fieldByName("CITY")->asString(), "PARIS");
+    people.post();
+    EXPECT_EQ(people.fieldByName("CITY")->asString(), "PARIS");
+
+    // a number field takes digits, sign and point only
+    paid.selectAll();
+    QTest::keyClicks(&paid, "7x.2");
+    EXPECT_EQ(paid.text(), "7.2");
+    EXPECT_DOUBLE_EQ(people.fieldByName("PAID")->asFloat(), 7.2);
+    people.cancel();
+    EXPECT_EQ(paid.text(), "12.50") << "cancel shows the stored value";
+
+    // the other record's value shows when the dataset moves
+    people.next();
+    EXPECT_EQ(city.text(), "ROME");
+}
+
+TEST_F(WidgetsTest, TextTheFieldRefusesIsNeverPostedSilently)
+{
+    auto* layout = new QVBoxLayout(&window);
+    auto* paid = new DBEdit;
+    paid->setDataSource(&source);
+    paid->setDataField("PAID");
+    auto* nav = new DBNavigator;
+    nav->setDataSource(&source);
+    layout->addWidget(paid);
+    layout->addWidget(nav);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    paid->setFocus();
+    paid->selectAll();
+    QTest::keyClicks(paid, "3e");
+    EXPECT_EQ(paid->text(), "3e");
+    nav->btnClick(nbPost);
+    ASSERT_EQ(ui::script()->requests().size(), 1);
+    EXPECT_EQ(ui::script()->last()->icon, ui::Icon::Error);
+    EXPECT_EQ(people.state(), DataSetState::Edit) << "nothing posted";
+    QTest::keyClick(paid, Qt::Key_1);
+    nav->btnClick(nbPost);
+    EXPECT_EQ(people.state(), DataSetState::Browse);
+    EXPECT_DOUBLE_EQ(people.fieldByName("PAID")->asFloat(), 30.0);
+    EXPECT_EQ(paid->text(), "30.00");
+}
+
+TEST_F(WidgetsTest, RefusedEditDropsTheKey)
+{
+    DBEdit city(&window);
+    city.setDataSource(&source);
+    city.setDataField("CITY");
+    people.beforeEdit = [](Dataset&) { db::abort(); };
+    QTest::keyClicks(&city, "X");
+    EXPECT_EQ(people.state(), DataSetState::Browse);
+    EXPECT_EQ(city.text(), "ROME");
+    EXPECT_TRUE(ui::script()->requests().isEmpty()) << "a silent abort shows nothing";
+
+    people.beforeEdit = nullptr;
+    DBEdit readOnly(&window);
+    readOnly.setDataSource(&source);
+    readOnly.setDataField("NAME");
+    readOnly.setReadOnly(true);
+    QTest::keyClicks(&readOnly, "Z");
+    EXPECT_EQ(people.state(), DataSetState::Browse) << "a read-only edit never starts an edit";
+    EXPECT_EQ(readOnly.text(), "ANN");
+}
+
+TEST_F(WidgetsTest, KeyPressHandlerAndCharCase)
+{
+    DBEdit city(&window);
+    city.setDataSource(&source);
+    city.setDataField("CITY");
+    city.setCharCase(widgets::CharCase::Upper);
+    QList<int> keys;
+    city.onKeyPress = [&](QChar& key) {
+        keys << key.unicode();
+        if (key == 'q')
+            key = QChar(0);
+    };
+    city.selectAll();
+    QTest::keyClicks(&city, "naqples");
+    QTest::keyClick(&city, Qt::Key_Return);
+    EXPECT_EQ(city.text(), "NAPLES");
+    EXPECT_EQ(keys.size(), 8);
+    EXPECT_EQ(keys.last(), 13) << "Enter reaches the handler as 13";
+    // Escape puts the field's text back
+    QTest::keyClick(&city, Qt::Key_Escape);
+    EXPECT_EQ(city.text(), "NAPLES");
+}
+
+TEST_F(WidgetsTest, MemoLabelCheckBoxAndComboBox)
+{
+    DBMemo memo(&window);
+    memo.setDataSource(&source);
+    memo.setDataField("NAME");
+    DBText label(&window);
+    label.setDataSource(&source);
+    label.setDataField("PAID");
+    DBCheckBox active(&window);
+    active.setDataSource(&source);
+    active.setDataField("ACTIVE");
+    DBCheckBox cityBox(&window);
+    cityBox.setDataSource(&source);
+    cityBox.setDataField("CITY");
+    DBComboBox combo(&window);
+    combo.addItems({"ROME", "MILAN"});
+    combo.setDataSource(&source);
+    combo.setDataField("CITY");
+
+    EXPECT_EQ(memo.text(), "ANN");
+    EXPECT_EQ(label.text(), "12.50");
+    EXPECT_FALSE(active.isChecked()) << "an empty field shows unchecked";
+    EXPECT_EQ(combo.text(), "ROME");
+
+    QTest::keyClicks(&memo, "A");
+    EXPECT_EQ(people.state(), DataSetState::Edit);
+    people.cancel();
+
+    active.click();
+    EXPECT_EQ(people.state(), DataSetState::Edit) << "a click on a browsed record starts an edit";
+    EXPECT_TRUE(people.fieldByName("ACTIVE")->asBoolean());
+    cityBox.click();
+    EXPECT_EQ(people.fieldByName("CITY")->asString(), "True") << "a text field stores the checked value";
+    cityBox.click();
+    EXPECT_EQ(people.fieldByName("CITY")->asString(), "False");
+    people.cancel();
+    EXPECT_FALSE(active.isChecked());
+
+    combo.setCurrentIndex(1);
+    emit combo.activated(1);
+    EXPECT_EQ(people.fieldByName("CITY")->asString(), "MILAN");
+    people.post();
+    people.next();
+    EXPECT_EQ(combo.text(), "ROME");
+
+    // the memo's field takes at most its width
+    memo.selectAll();
+    QTest::keyClicks(&memo, QString(25, 'W'));
+    EXPECT_EQ(people.fieldByName("NAME")->asString(), QString(20, 'W'));
+    people.cancel();
+}
+
+// ---- masked date box ----
+
+TEST_F(WidgetsTest, MaskedDateReadsUnfilledPlacesAsBlanks)
+{
+    MaskEdit date(&window);
+    date.setEditMask("##/##/####");
+    EXPECT_EQ(date.text(), "  /  /    ");
+    EXPECT_EQ(date.maskedText(), "__/__/____");
+    EXPECT_TRUE(date.isBlank());
+
+    date.setFocus();
+    date.setCursorPosition(0);
+    QTest::keyClicks(&date, "120");
+    EXPECT_EQ(date.text(), "12/0 /    ");
+    EXPECT_FALSE(date.isBlank());
+    QTest::keyClicks(&date, "a5-2024");
+    EXPECT_EQ(date.text(), "12/05/2024") << "letters and signs take no place";
+
+    date.setText("03/02/2005");
+    EXPECT_EQ(date.text(), "03/02/2005");
+    date.setText("");
+    EXPECT_TRUE(date.isBlank());
+    EXPECT_EQ(date.property("text").toString(), "  /  /    ") << "the property reads as the text";
+}
+
+// ---- navigator ----
+
+TEST_F(WidgetsTest, NavigatorButtonsCaptionsHintsAndState)
+{
+    DBNavigator nav(&window);
+    nav.setDataSource(&source);
+    nav.setVisibleButtons({nbInsert, nbDelete, nbEdit});
+    nav.setCaption(nbInsert, "Add");
+    nav.setCaption(nbDelete, "Erase");
+    EXPECT_EQ(nav.caption(nbInsert), "Add");
+    EXPECT_EQ(nav.caption(nbEdit), "Edit");
+    EXPECT_FALSE(nav.isButtonVisible(nbPost));
+    const std::pair<NavigateBtn, const char*> hints[] = {
+        {nbInsert, "Insert record"}, {nbDelete, "Delete record"}, {nbEdit, "Edit record"},
+        {nbPost, "Post edit"}, {nbCancel, "Cancel edit"}, {nbFirst, "First record"},
+    };
+    for (auto [b, h] : hints)
+        EXPECT_EQ(nav.hint(b), h);
+
+    DBNavigator save(&window);
+    save.setDataSource(&source);
+    save.setVisibleButtons({nbPost, nbCancel});
+    EXPECT_FALSE(save.isButtonEnabled(nbPost)) << "nothing to post while browsing";
+    nav.btnClick(nbEdit);
+    EXPECT_EQ(people.state(), DataSetState::Edit);
+    EXPECT_TRUE(save.isButtonEnabled(nbPost));
+    EXPECT_FALSE(nav.isButtonEnabled(nbEdit));
+    save.btnClick(nbCancel);
+    EXPECT_EQ(people.state(), DataSetState::Browse);
+
+    // disabled as a whole: no button acts
+    nav.setEnabled(false);
+    EXPECT_FALSE(nav.isButtonEnabled(nbEdit));
+    nav.btnClick(nbEdit);
+    EXPECT_EQ(people.state(), DataSetState::Browse);
+    nav.setEnabled(true);
+    EXPECT_TRUE(nav.isButtonEnabled(nbEdit));
+}
+
+TEST_F(WidgetsTest, NavigatorBeforeActionAbortsSilentlyAndDeletesWithoutAsking)
+{
+    DBNavigator nav(&window);
+    nav.setDataSource(&source);
+    QList<int> before, after;
+    bool refuse = true;
+    nav.beforeAction = [&](NavigateBtn b) {
+        before << b;
+        if (b == nbDelete && refuse)
+            db::abort();
+    };
+    nav.onClick = [&](NavigateBtn b) { after << b; };
+
+    nav.btnClick(nbDelete);
+    EXPECT_EQ(people.recordCount(), 4) << "the abort cancels the delete";
+    EXPECT_TRUE(after.isEmpty()) << "no click after a cancelled action";
+    refuse = false;
+    nav.btnClick(nbDelete);
+    EXPECT_EQ(people.recordCount(), 3);
+    EXPECT_TRUE(ui::script()->requests().isEmpty()) << "no confirmation of the bar's own";
+    EXPECT_EQ(before, QList<int>({nbDelete, nbDelete}));
+    EXPECT_EQ(after, QList<int>({nbDelete}));
+
+    nav.btnClick(nbNext);
+    nav.btnClick(nbInsert);
+    EXPECT_EQ(people.state(), DataSetState::Insert);
+    people.fieldByName("NAME")->setAsString("EVE");
+    nav.btnClick(nbPost);
+    EXPECT_EQ(people.state(), DataSetState::Browse);
+    EXPECT_EQ(after, QList<int>({nbDelete, nbNext, nbInsert, nbPost}));
+    EXPECT_EQ(nav.button(nbDelete)->toolTip(), "Delete record");
+}
+
+TEST_F(WidgetsTest, NavigatorShowsAnEngineErrorTheHandlersLeft)
+{
+    DBNavigator nav(&window);
+    nav.setDataSource(&source);
+    people.beforePost = [](Dataset&) { throw DbError(code::Constraint, "NAME must be set"); };
+    nav.btnClick(nbEdit);
+    nav.btnClick(nbPost);
+    ASSERT_EQ(ui::script()->requests().size(), 1);
+    EXPECT_EQ(ui::script()->last()->icon, ui::Icon::Error);
+    EXPECT_TRUE(ui::script()->last()->text.contains("NAME must be set"));
+    EXPECT_EQ(people.state(), DataSetState::Edit) << "the record stays open";
+    people.beforePost = nullptr;
+    people.cancel();
+}
+
+// ---- the click lock ----
+
+TEST_F(WidgetsTest, AutomaticDragModeKeepsClicksFromTheControl)
+{
+    auto* layout = new QVBoxLayout(&window);
+    auto* city = new DBEdit;
+    city->setDataSource(&source);
+    city->setDataField("CITY");
+    auto* grid = new DBGrid;
+    grid->setDataSource(&source);
+    auto* other = new QLineEdit;
+    layout->addWidget(other);
+    layout->addWidget(city);
+    layout->addWidget(grid);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    other->setFocus();
+
+    setDragMode(city, DragMode::Automatic);
+    setDragMode(grid, DragMode::Automatic);
+    EXPECT_EQ(dragMode(city), DragMode::Automatic);
+    QTest::mouseClick(city, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_FALSE(city->hasFocus()) << "a click does not reach a locked control";
+    EXPECT_TRUE(city->isEnabled()) << "its look stays";
+    const QRect r = grid->visualRect(grid->model()->index(2, 0));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
+    EXPECT_EQ(name(), "ANN") << "a click on a locked grid moves nothing";
+
+    setDragMode(city, DragMode::Manual);
+    setDragMode(grid, DragMode::Manual);
+    QTest::mouseClick(city, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(city->hasFocus());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
+    EXPECT_EQ(name(), "CARL");
+}
+
+} // namespace

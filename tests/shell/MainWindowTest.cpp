@@ -1,0 +1,589 @@
+// The main window: creation, first show, exit, views, grids, the clock and the hints.
+
+#include "MainWindowFixture.h"
+
+#include "shell/ChildFrm.h"
+#include "shell/ChildSearch1.h"
+#include "shell/ChildSearch2.h"
+#include "shell/ChildSearch3.h"
+#include "shell/ChildSearch6.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+using namespace shelltest;
+
+namespace {
+
+void touch(const QString& path)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write("x");
+}
+
+bool shown(QWidget* w) { return !w->isHidden(); }
+
+class MainWindowTest : public MainWindowFixture {};
+
+// ---- creation -----------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, LeftoverCleanUpDeletesOnlyTheNamedFiles)
+{
+    const QString temp = folder + "Temp/";
+    QDir().mkpath(temp);
+    QStringList named = shell::creationLeftovers() + shell::firstShowLeftovers();
+    named.removeDuplicates();
+    for (const QString& n : named)
+        if (n != "Zandrel.exe")
+            touch(temp + n);
+    const QStringList others = {"notes.txt", "Kestrovane43.exe.bak", "Setup.exe", "Kestrovane43"};
+    for (const QString& n : others)
+        touch(temp + n);
+    QDir().mkpath(temp + "Zandrel.exe/inner"); // a folder of a listed name is no leftover file
+    touch(temp + "Zandrel.exe/inner/keep.txt");
+    addCompany("SHOP");
+
+    create();
+    // The creation handler's list only.
+    for (const QString& n : shell::creationLeftovers())
+        EXPECT_FALSE(QFile::exists(temp + n)) << n.toStdString();
+    EXPECT_TRUE(QFile::exists(temp + "Kestrovane43Updates.exe"));
+    EXPECT_TRUE(QFile::exists(temp + "Kestrovane43.abs"));
+
+    FormMain->show();
+    for (const QString& n : named)
+        EXPECT_FALSE(QFileInfo(temp + n).isFile()) << n.toStdString();
+    for (const QString& n : others)
+        EXPECT_TRUE(QFile::exists(temp + n)) << n.toStdString();
+    EXPECT_TRUE(QFile::exists(temp + "Zandrel.exe/inner/keep.txt"));
+    // The program folder's own database is not a leftover.
+    EXPECT_TRUE(QFile::exists(database));
+}
+
+TEST_F(MainWindowTest, MissingTempFolderIsNoError)
+{
+    addCompany("SHOP");
+    start();
+    EXPECT_TRUE(ui::script()->requests().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(folder + "Temp"));
+}
+
+TEST_F(MainWindowTest, ProgramFolderIsTheRunningProgramsFolderNotTheWorkingFolder)
+{
+    const QString saved = QDir::currentPath();
+    QDir::setCurrent(QDir::tempPath());
+    FormMain = new TFormMain;
+    QDir::setCurrent(saved);
+    EXPECT_EQ(os::programFolder(), folder);
+}
+
+TEST_F(MainWindowTest, ShortcutsAreRewrittenAtEveryStartOnlyUnderTheInstalledName)
+{
+    const QString desktopEntry = dir.file("Desktop/Kestrovane 4.3.desktop");
+    const QString menuEntry = dir.file("applications/Kestrovane 4.3/Kestrovane 4.3.desktop");
+
+    FormMain = new TFormMain; // runs as "test-program"
+    EXPECT_FALSE(QFile::exists(desktopEntry));
+    EXPECT_FALSE(QFileInfo::exists(dir.file("applications/Kestrovane 4.3")));
+    delete FormMain;
+
+    touch(folder + "Kestrovane43");
+    os::setProgramFileOverride(folder + "Kestrovane43");
+    FormMain = new TFormMain;
+    ASSERT_TRUE(QFile::exists(desktopEntry));
+    ASSERT_TRUE(QFile::exists(menuEntry));
+    QFile f(menuEntry);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    f.close();
+    EXPECT_TRUE(text.contains("Name=Kestrovane 4.3\n"));
+    EXPECT_TRUE(text.contains("Exec=\"" + folder + "Kestrovane43\"\n")) << text.toStdString();
+    delete FormMain;
+
+    // Overwritten at the next start.
+    ASSERT_TRUE(QFile::remove(desktopEntry));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("stale");
+    f.close();
+    FormMain = new TFormMain;
+    EXPECT_TRUE(QFile::exists(desktopEntry));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()), text);
+}
+
+TEST_F(MainWindowTest, SkinChoiceIsReadAtCreationAndAnUnreadableSkinLeavesThePlainLook)
+{
+    const QString skin = dir.file("blue.skn");
+    {
+        QFile f(skin);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("QMainWindow { background: rgb(0, 0, 90); }");
+    }
+    QDir().mkpath(dir.file("windows"));
+    {
+        QFile ini(dir.file("windows/KestrovaneSkin.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(("[Skin]\r\nSkinFile=" + skin + "\r\n").toUtf8());
+    }
+    FormMain = new TFormMain;
+    EXPECT_TRUE(qApp->styleSheet().contains("rgb(0, 0, 90)"));
+    delete FormMain;
+
+    ASSERT_TRUE(QFile::remove(skin));
+    FormMain = new TFormMain;
+    EXPECT_TRUE(qApp->styleSheet().isEmpty());
+    EXPECT_TRUE(ui::script()->requests().isEmpty());
+}
+
+// ---- first show ---------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, FirstShowOfAnEmptyDatabaseAsksForTheCompanyFirstAndOffersThePanel)
+{
+    bool panelShownWhenCompanyOpened = true;
+    QString captionWhenCompanyOpened = "unset";
+    ui::script()->onModal([&](QWidget* w) {
+        panelShownWhenCompanyOpened = shown(FormMain->Panel5);
+        captionWhenCompanyOpened = FormMain->windowTitle();
+        EXPECT_EQ(w->pos(), FormMain->pos() + QPoint(3, 75));
+        return 0;
+    });
+    start();
+
+    EXPECT_EQ(modalWindows(), QStringList{"FormMyCompany"});
+    EXPECT_FALSE(panelShownWhenCompanyOpened);
+    EXPECT_EQ(captionWhenCompanyOpened, "");
+    EXPECT_TRUE(shown(FormMain->Panel5));
+    // Closed without saving: no company name.
+    EXPECT_EQ(FormMain->windowTitle(), "Kestrovane 4.3 -  - SERVER COMPUTER");
+    EXPECT_EQ(count("Backup"), 0) << "no backup check without customers";
+    EXPECT_TRUE(shown(FormMain->Panel3));
+    EXPECT_EQ(FormMain->Panel2->text(), TFormMain::kIdleTitle);
+    EXPECT_EQ(FormMain->pc->count(), 0);
+    EXPECT_FALSE(shell::terminated());
+}
+
+TEST_F(MainWindowTest, FirstShowOfAFilledDatabaseOnTheServerOpensTheDailyBackup)
+{
+    addCompany("JOE'S GARAGE");
+    addCustomer("ADAMS JOHN");
+    addBackupRow(QDate::currentDate().addDays(-1), "BACKUP DONE!");
+    QLabel* warning = standInLabel("FormBackup32", "Label4");
+    QLabel* wait = standInLabel("FormBackup32", "Panel2");
+    bool warningShown = false, waitShown = true, topGridShown = true;
+    ui::script()->onModal([&](QWidget* w) {
+        warningShown = !warning->isHidden();
+        waitShown = !wait->isHidden();
+        topGridShown = shown(FormMain->Panel4);
+        EXPECT_EQ(w->pos(), FormMain->pos() + QPoint(3, 75));
+        return 0;
+    });
+    start();
+
+    EXPECT_EQ(modalWindows(), QStringList{"FormBackup32"});
+    EXPECT_TRUE(warningShown);
+    EXPECT_FALSE(waitShown);
+    EXPECT_FALSE(topGridShown);
+    EXPECT_FALSE(shown(FormMain->Panel5));
+    EXPECT_EQ(FormMain->windowTitle(), "Kestrovane 4.3 - JOE'S GARAGE - SERVER COMPUTER");
+    // Today's check row, without status or time.
+    ASSERT_EQ(count("Backup"), 2);
+    EXPECT_EQ(conn().scalar("SELECT DATE_TRANSACTION FROM Backup ORDER BY COD_TRANSACTION DESC LIMIT 1").toString(),
+              QDate::currentDate().toString(Qt::ISODate));
+    EXPECT_TRUE(conn().scalar("SELECT STATUS_BACKUP FROM Backup ORDER BY COD_TRANSACTION DESC LIMIT 1").isNull());
+    EXPECT_TRUE(conn().scalar("SELECT HOURS_BACKUP FROM Backup ORDER BY COD_TRANSACTION DESC LIMIT 1").isNull());
+
+    // A second start the same day finds the row and asks nothing.
+    endRun();
+    ui::script()->clear();
+    start();
+    EXPECT_TRUE(ui::script()->requests().isEmpty());
+    EXPECT_EQ(count("Backup"), 2);
+}
+
+TEST_F(MainWindowTest, ClientWithoutTodaysBackupIsToldAndEndsWithoutClosingTheWindow)
+{
+    addCompany("JOE'S GARAGE");
+    addCustomer("ADAMS JOHN");
+    create();
+    // The program runs from the server's share.
+    os::setProgramFolder("//shop-server/kestrovane/");
+    FormMain->show();
+
+    const auto& r = ui::script()->requests();
+    ASSERT_EQ(r.size(), 1);
+    EXPECT_EQ(r[0].kind, ui::Kind::MessageBox);
+    EXPECT_EQ(r[0].text, "The backup must be completed at SERVER computer. After finish the backup, you can use "
+                         "the CLIENT computer.");
+    EXPECT_EQ(r[0].caption, "Backup Safety Copy");
+    EXPECT_EQ(r[0].icon, ui::Icon::Information);
+    EXPECT_TRUE(shell::terminated());
+    EXPECT_EQ(FormMain->windowTitle(), "Kestrovane 4.3 - JOE'S GARAGE - CLIENT COMPUTER");
+    EXPECT_EQ(count("Backup"), 1) << "the day's row is written before the end";
+    // The close handlers did not run: the display was not put back.
+    EXPECT_EQ(displayCalls, (std::vector<std::pair<int, int>>{{1280, 768}}));
+    EXPECT_TRUE(FormMain->isVisible());
+
+    // The client's next start that day, and the server's, ask nothing more.
+    endRun();
+    ui::script()->clear();
+    create();
+    os::setProgramFolder("//shop-server/kestrovane/");
+    FormMain->show();
+    EXPECT_TRUE(ui::script()->requests().isEmpty());
+    EXPECT_FALSE(shell::terminated());
+    endRun();
+    start();
+    EXPECT_TRUE(ui::script()->requests().isEmpty());
+    EXPECT_EQ(count("Backup"), 1);
+}
+
+TEST_F(MainWindowTest, FirstShowSwitchesTheDisplayAndCloseRestoresTheSizeFoundFirst)
+{
+    addCompany("SHOP");
+    os::setScreenWidthOverride(1024);
+    start();
+    const int height = os::screenHeight();
+    EXPECT_EQ(SavedScreenWidth, 1024);
+    // A second run of the sequence (the backup menu's) keeps the size of the first.
+    os::setScreenWidthOverride(1280);
+    FormMain->FormShow(nullptr);
+    EXPECT_EQ(SavedScreenWidth, 1024);
+
+    FormMain->close();
+    EXPECT_EQ(displayCalls, (std::vector<std::pair<int, int>>{{1280, 768}, {1280, 768}, {1024, height}}));
+    EXPECT_FALSE(FormMain->isVisible());
+}
+
+TEST_F(MainWindowTest, FirstShowAppliesTheDateOrder)
+{
+    addCompany("SHOP");
+    db::setShortDateFormat("dd/mm/yyyy");
+    start();
+    // Without a settings window the design value (month first) stands.
+    EXPECT_EQ(db::shortDateFormat(), "mm/dd/yyyy");
+}
+
+TEST_F(MainWindowTest, AltF4IsDroppedAndTheWindowStaysOpen)
+{
+    addCompany("SHOP");
+    start();
+    int key = Qt::Key_F4;
+    FormMain->FormKeyDown(key, Qt::AltModifier);
+    EXPECT_EQ(key, 0);
+    key = Qt::Key_F4;
+    FormMain->FormKeyDown(key, Qt::AltModifier | Qt::ShiftModifier);
+    EXPECT_EQ(key, Qt::Key_F4);
+    QTest::keyClick(FormMain, Qt::Key_F4, Qt::AltModifier);
+    EXPECT_TRUE(FormMain->isVisible());
+}
+
+// ---- views ----------------------------------------------------------------------------------
+
+struct ViewCase {
+    const char* name;
+    void (TFormMain::*open)(QObject*);
+    QString title;
+    std::vector<const char*> panelsShown;
+    const char* grid1Source; // "" = unchanged (none before)
+    const char* grid3Source;
+    const char* barClass;
+    const char* sheetCaption;
+    int singlePanelHeight;   // 0: the customers view's three heights
+};
+
+TEST_F(MainWindowTest, EachViewShowsItsPanelsSourcesAndSearchBar)
+{
+    addCompany("SHOP");
+    start();
+    const std::vector<ViewCase> cases = {
+        {"customers", &TFormMain::SpeedButton2Click, TFormMain::kCustomersTitle,
+         {"Panel6", "Panel4", "Panel7", "Panel8", "Panel9", "Panel10"}, "CustByName", "Services", "TFormSearchCust",
+         "Search", 0},
+        {"started", &TFormMain::SpeedButton1Click, TFormMain::kStartedTitle, {"Panel10"}, "CustByName",
+         "StartedServices", "TFormSearchService", "Search by Service", 550},
+        {"suppliers", &TFormMain::SpeedButton5Click, TFormMain::kSuppliersTitle, {"Panel4"}, "SupplierByName",
+         "StartedServices", "TFormSearchSupplier", "Search by Supplier", 550},
+        {"parts", &TFormMain::SpeedButton3Click, TFormMain::kPartsTitle, {"Panel4"}, "PartsByNam", "StartedServices",
+         "TFormSearchParts", "Search Parts", 550},
+        {"customers again", &TFormMain::SpeedButton2Click, TFormMain::kCustomersTitle,
+         {"Panel6", "Panel4", "Panel7", "Panel8", "Panel9", "Panel10"}, "CustByName", "Services", "TFormSearchCust",
+         "Search", 0},
+    };
+    const QStringList viewPanels = {"Panel6", "Panel4", "Panel7", "Panel8", "Panel9", "Panel10"};
+    int sheets = childfrm::SheetCount();
+    for (const ViewCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        (FormMain->*c.open)(nullptr);
+        ++sheets;
+        EXPECT_EQ(FormMain->Panel2->text(), c.title);
+        EXPECT_TRUE(shown(FormMain->Panel2));
+        EXPECT_FALSE(shown(FormMain->Panel3));
+        for (const QString& p : viewPanels) {
+            const bool expected = std::find_if(c.panelsShown.begin(), c.panelsShown.end(),
+                                               [&](const char* s) { return p == s; })
+                != c.panelsShown.end();
+            EXPECT_EQ(shown(FormMain->findChild<QWidget*>(p)), expected) << p.toStdString();
+        }
+        if (c.singlePanelHeight)
+            EXPECT_EQ(FormMain->findChild<QWidget*>(c.panelsShown[0])->maximumHeight(), c.singlePanelHeight);
+        else {
+            EXPECT_EQ(FormMain->Panel4->maximumHeight(), 152);
+            EXPECT_EQ(FormMain->Panel8->maximumHeight(), 166);
+            EXPECT_EQ(FormMain->Panel10->maximumHeight(), 160);
+        }
+        EXPECT_EQ(FormMain->DBGrid1->dataSource(), DataModule1->dataSource(c.grid1Source));
+        EXPECT_EQ(FormMain->DBGrid2->dataSource(), DataModule1->VehiclesByCust);
+        EXPECT_EQ(FormMain->DBGrid3->dataSource(), DataModule1->dataSource(c.grid3Source));
+        // One sheet at a time, a new one for every view.
+        ASSERT_EQ(FormMain->pc->count(), 1);
+        EXPECT_EQ(FormMain->pc->tabText(0), c.sheetCaption);
+        EXPECT_EQ(FormMain->pc->widget(0)->objectName(), QString("Sheet%1").arg(sheets));
+        ASSERT_NE(FormMain->activeBar(), nullptr);
+        EXPECT_TRUE(FormMain->activeBar()->inherits(c.barClass));
+        EXPECT_EQ(FormMain->activeBar()->parentWidget()->objectName(), QString("SheetPanel%1").arg(sheets));
+        EXPECT_FALSE(FormMain->activeBar()->isWindow());
+    }
+    EXPECT_EQ(FormMain->DBGrid1->toolTip(), "Open Customer Record with double click on this grid");
+    EXPECT_EQ(FormMain->Label4->text(), "Open Customer Record with double click on this grid");
+    EXPECT_EQ(FormMain->Label10->text(), "Vehicle records by customer:");
+}
+
+TEST_F(MainWindowTest, ChoosingTheOpenViewAgainBuildsANewEmptyBar)
+{
+    addCompany("SHOP");
+    start();
+    FormMain->SpeedButton2Click();
+    QPointer<TChildForm> first = FormMain->activeBar();
+    static_cast<TFormSearchCust*>(first.data())->Edit1->setText("ADAMS");
+    FormMain->SpeedButton2Click();
+    EXPECT_TRUE(first.isNull()) << "the old bar went with its sheet";
+    auto* bar = qobject_cast<TFormSearchCust*>(FormMain->activeBar());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->Edit1->text().isEmpty());
+    EXPECT_EQ(FormMain->pc->count(), 1);
+}
+
+TEST_F(MainWindowTest, ABarThatCannotBeBuiltLeavesTheViewWithoutABar)
+{
+    addCompany("SHOP");
+    start();
+    childfrm::failNextBuild();
+    FormMain->SpeedButton5Click();
+    EXPECT_EQ(FormMain->Panel2->text(), TFormMain::kSuppliersTitle);
+    EXPECT_EQ(FormMain->activeBar(), nullptr);
+    EXPECT_TRUE(ui::script()->requests().isEmpty());
+    // The next view closes the bare sheet and docks its bar.
+    FormMain->SpeedButton3Click();
+    EXPECT_EQ(FormMain->pc->count(), 1);
+    EXPECT_NE(qobject_cast<TFormSearchParts*>(FormMain->activeBar()), nullptr);
+}
+
+// ---- grids ----------------------------------------------------------------------------------
+
+class MainWindowData : public MainWindowFixture {
+protected:
+    void fill()
+    {
+        addCompany("SHOP");
+        adams = addCustomer("ADAMS JOHN");
+        baker = addCustomer("BAKER ANN");
+        carter = addCustomer("CARTER LEE");
+        addVehicle(adams, "VIN-A1", "AAA-111");
+        addVehicle(baker, "VIN-B1", "BBB-111");
+        addVehicle(baker, "VIN-B2", "BBB-222");
+        addService(45, baker, "BAKER ANN", "VIN-B2", "BBB-222", "NEW");
+        addService(46, baker, "BAKER ANN", "VIN-B2", "BBB-222", "CLOSED");
+        addService(47, baker, "BAKER ANN", "VIN-B1", "BBB-111", "CLOSED");
+        addService(12, adams, "ADAMS JOHN", "VIN-A1", "AAA-111", "NEW");
+        addBackupRow(QDate::currentDate(), "BACKUP DONE!");
+        addSupplier("ACME PARTS");
+        addPart("A-100", "OIL FILTER");
+    }
+    // Selects a row of a grid as a click would.
+    static void selectRow(DBGrid* grid, int row) { grid->setCurrentIndex(grid->model()->index(row, 0)); }
+    static QStringList column(DBGrid* grid, int col)
+    {
+        QStringList out;
+        for (int r = 0; r < grid->rowCount(); ++r)
+            out << grid->cellText(r, col);
+        return out;
+    }
+    static int columnOf(DBGrid* grid, const QString& title)
+    {
+        for (int c = 0; c < grid->columnCount(); ++c)
+            if (grid->columnTitle(c) == title)
+                return c;
+        return -1;
+    }
+    qint64 adams = 0, baker = 0, carter = 0;
+};
+
+TEST_F(MainWindowData, CustomerVehicleAndServiceGridsFollowTheSelectedRows)
+{
+    fill();
+    start();
+    FormMain->SpeedButton2Click();
+    DBGrid* customers = FormMain->DBGrid1;
+    DBGrid* vehicles = FormMain->DBGrid2;
+    DBGrid* services = FormMain->DBGrid3;
+    ASSERT_EQ(customers->rowCount(), 3);
+    EXPECT_EQ(customers->columnTitle(0), "CUSTOMER NAME");
+    const int plate = columnOf(vehicles, "PLATE");
+    const int number = columnOf(services, "SERVICE");
+    ASSERT_GE(plate, 0);
+    ASSERT_GE(number, 0);
+    EXPECT_EQ(columnOf(services, "DATE"), 0);
+    EXPECT_EQ(columnOf(services, "VEHICLE_VIN"), -1) << "hidden columns are not shown";
+
+    selectRow(customers, 1); // BAKER ANN
+    EXPECT_EQ(DataModule1->Table25->fieldValue("CUST_NAME").toString(), "BAKER ANN");
+    EXPECT_EQ(column(vehicles, plate), (QStringList{"BBB-111", "BBB-222"}));
+    selectRow(vehicles, 1);
+    EXPECT_EQ(column(services, number), (QStringList{"000045", "000046"}));
+    selectRow(vehicles, 0);
+    EXPECT_EQ(column(services, number), (QStringList{"000047"}));
+
+    selectRow(customers, 2); // CARTER LEE: no vehicle, no service
+    EXPECT_EQ(vehicles->rowCount(), 0);
+    EXPECT_EQ(services->rowCount(), 0);
+}
+
+TEST_F(MainWindowData, DoubleClickOnAStartedOrderPositionsCustomerVehicleAndOrder)
+{
+    fill();
+    start();
+    FormMain->SpeedButton1Click();
+    DBGrid* services = FormMain->DBGrid3;
+    const int number = columnOf(services, "SERVICE");
+    ASSERT_EQ(column(services, number), (QStringList{"000045", "000012"}));
+    selectRow(services, 0);
+    QString orderShown;
+    ui::script()->onModal([&](QWidget*) {
+        orderShown = DataModule1->Table15->fieldByName("COD_SERVICE")->text();
+        return 0;
+    });
+    FormMain->DBGrid3DblClick();
+    EXPECT_EQ(modalWindows(), QStringList{"FormServicesWideScreen"});
+    EXPECT_EQ(orderShown, "000045");
+    EXPECT_EQ(FormMain->Panel2->text(), TFormMain::kStartedTitle);
+    EXPECT_FALSE(shown(FormMain->Panel4));
+    // The customers view opened afterwards shows the order's customer and vehicle.
+    FormMain->SpeedButton2Click();
+    EXPECT_EQ(DataModule1->Table25->fieldValue("CUST_NAME").toString(), "BAKER ANN");
+    EXPECT_EQ(DataModule1->Table6->fieldValue("VEHICLE_VIN").toString(), "VIN-B2");
+}
+
+TEST_F(MainWindowData, DoubleClicksOpenTheRecordWindowOfTheirGrid)
+{
+    fill();
+    start();
+    struct Case {
+        const char* name;
+        void (TFormMain::*view)(QObject*);
+        void (TFormMain::*click)();
+        QStringList opened;
+    };
+    const std::vector<Case> cases = {
+        {"customer", &TFormMain::SpeedButton2Click, &TFormMain::DBGrid1DblClick, {"FormCust"}},
+        {"vehicle", &TFormMain::SpeedButton2Click, &TFormMain::DBGrid2DblClick, {"FormVehicles"}},
+        {"order", &TFormMain::SpeedButton2Click, &TFormMain::DBGrid3DblClick, {"FormServicesWideScreen"}},
+        {"supplier", &TFormMain::SpeedButton5Click, &TFormMain::DBGrid1DblClick, {"FormSupplier"}},
+        {"part", &TFormMain::SpeedButton3Click, &TFormMain::DBGrid1DblClick, {"FormParts"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::script()->clear();
+        (FormMain->*c.view)(nullptr);
+        (FormMain->*c.click)();
+        EXPECT_EQ(modalWindows(), c.opened);
+    }
+    // Placed at the main window's offset, except the order window.
+    EXPECT_EQ(standIn("FormParts")->pos(), FormMain->pos() + QPoint(3, 75));
+    EXPECT_EQ(DataModule1->Table14->fieldValue("COD_PART").toString(), "A-100");
+}
+
+TEST_F(MainWindowTest, EmptyGridsOpenNothingExceptThePartsWindow)
+{
+    addCompany("SHOP");
+    start();
+    FormMain->SpeedButton2Click();
+    FormMain->DBGrid3DblClick();
+    FormMain->SpeedButton1Click();
+    FormMain->DBGrid3DblClick();
+    EXPECT_TRUE(modalWindows().isEmpty());
+    FormMain->SpeedButton3Click();
+    FormMain->DBGrid1DblClick();
+    EXPECT_EQ(modalWindows(), QStringList{"FormParts"});
+}
+
+TEST_F(MainWindowData, CtrlDeleteInAGridDeletesNothingAndShowsNothing)
+{
+    fill();
+    start();
+    FormMain->SpeedButton2Click();
+    for (DBGrid* g : {FormMain->DBGrid1, FormMain->DBGrid2, FormMain->DBGrid3}) {
+        g->setFocus();
+        QTest::keyClick(g, Qt::Key_Delete, Qt::ControlModifier);
+    }
+    EXPECT_EQ(count("Cust"), 3);
+    EXPECT_EQ(count("Vehicles"), 3);
+    EXPECT_EQ(count("Services"), 4);
+    EXPECT_TRUE(ui::script()->requests().isEmpty());
+}
+
+// ---- timer, hints, empty-database panel ------------------------------------------------
+
+TEST_F(MainWindowData, TimerBlinksTheHintOfTheGridLastUnderTheMouse)
+{
+    fill();
+    start();
+    FormMain->Timer1->stop();
+    // No view: nothing blinks, the clock runs.
+    FormMain->Timer1Timer();
+    EXPECT_TRUE(FormMain->Label4->isHidden());
+    EXPECT_TRUE(QRegularExpression(R"(^\d\d:\d\d:\d\d hs \d\d/\d\d/\d{4}   $)")
+                    .match(FormMain->Label7->text())
+                    .hasMatch())
+        << FormMain->Label7->text().toStdString();
+
+    FormMain->SpeedButton2Click();
+    FormMain->Timer1Timer();
+    EXPECT_FALSE(FormMain->Label4->isHidden());
+    EXPECT_FALSE(FormMain->Image2->isHidden());
+    FormMain->Timer1Timer();
+    EXPECT_TRUE(FormMain->Label4->isHidden());
+    EXPECT_TRUE(FormMain->Image2->isHidden());
+
+    // The mouse over the vehicle grid moves the blinking there.
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(FormMain->DBGrid2->viewport(), &move);
+    EXPECT_FALSE(FormMain->Label11->isHidden());
+    EXPECT_TRUE(FormMain->Label4->isHidden());
+    EXPECT_EQ(FormMain->Label10->property("tag").toInt(), 1);
+    EXPECT_EQ(FormMain->Label8->property("tag").toInt(), 0);
+    FormMain->Timer1Timer();
+    EXPECT_TRUE(FormMain->Label11->isHidden());
+    EXPECT_TRUE(FormMain->Image3->isHidden());
+
+    // Outside the customers view the mouse changes nothing.
+    FormMain->SpeedButton5Click();
+    QCoreApplication::sendEvent(FormMain->DBGrid1->viewport(), &move);
+    EXPECT_EQ(FormMain->Label10->property("tag").toInt(), 1);
+}
+
+TEST_F(MainWindowTest, EmptyDatabasePanelButtons)
+{
+    addCompany("SHOP");
+    start();
+    ASSERT_TRUE(shown(FormMain->Panel5));
+    FormMain->Button1->click();
+    FormMain->Button3->click();
+    EXPECT_EQ(modalWindows(), (QStringList{"FormCust", "FormImportData"}));
+    EXPECT_TRUE(shown(FormMain->Panel5)) << "a Yes leaves the panel";
+    FormMain->Button4->click();
+    EXPECT_FALSE(shown(FormMain->Panel5));
+}
+
+} // namespace
