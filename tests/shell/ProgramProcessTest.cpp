@@ -46,6 +46,11 @@ protected:
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("KV_UI_LOG", "1");
         env.insert("KV_WINDOWS_FOLDER", dir.file("windows"));
+        // The program writes its shortcuts under the user's folders: keep them in the test's.
+        env.insert("HOME", dir.file("home"));
+        env.insert("XDG_DATA_HOME", dir.file("home/.local/share"));
+        env.insert("XDG_CONFIG_HOME", dir.file("home/.config"));
+        env.insert("KV_DRIVE_ROOT", dir.file("root"));
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(dir.path());
         p.start(program, {});
