@@ -107,21 +107,17 @@ void TFormSearchCust::Edit2KeyPress(QChar& key)
     TDataModule1* dm = DataModule1;
     bool found = false;
     if (dm && FormMain && FormMain->DBGrid2->dataSource() == dm->VehiclesByCust) {
-        // Every vehicle is looked at; the last one whose plate begins with the text wins.
-        // Moving the customer and vehicle cursors only for that one leaves them where
-        // moving them at each match would.
+        // Of all vehicles whose plate begins with the text, the last one in the vehicle
+        // cursor's order wins. Moving the customer and vehicle cursors only for that one
+        // leaves them where moving them at each match would; the vehicle cursor ends on its
+        // last row, as a walk through every vehicle leaves it.
         db::Dataset* vehicles = dm->Table5;
-        db::Field* plate = vehicles->fieldByName(QStringLiteral("VEHICLE_PLATE"));
         db::Field* owner = vehicles->fieldByName(QStringLiteral("COD_CUST"));
         QVariant ownerCode;
-        vehicles->first();
-        while (!vehicles->eof()) {
-            if (plate->text().startsWith(typed, Qt::CaseSensitive)) {
-                found = true;
-                ownerCode = owner->value();
-            }
-            vehicles->next();
-        }
+        found = vehicles->locate(QStringLiteral("VEHICLE_PLATE"), typed, db::PartialKey | db::FromEnd);
+        if (found)
+            ownerCode = owner->value();
+        vehicles->last();
         if (found) {
             db::Dataset* customers = dm->Table25;
             customers->setIndexFieldNames(QStringLiteral("COD_CUST"));

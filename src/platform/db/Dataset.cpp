@@ -1062,7 +1062,7 @@ bool Dataset::locate(const QString& fields, const QVariantList& values, int opti
     for (auto& n : names)
         n = n.trimmed();
     auto [w, b] = matchWhere(names, values, options);
-    auto rows = fetch(w, b, false, 1);
+    auto rows = fetch(w, b, (options & FromEnd) != 0, 1);
     if (rows.empty())
         return false;
     if (beforeScroll)

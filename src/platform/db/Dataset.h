@@ -30,7 +30,8 @@ class Statement;
 enum class DataSetState { Inactive, Browse, Insert, Edit, CalcFields };
 enum class DataAction { Fail, Abort, Retry };
 
-enum LocateOption { CaseInsensitive = 0x1, PartialKey = 0x2 };
+// FromEnd finds the last matching row in the dataset's order instead of the first.
+enum LocateOption { CaseInsensitive = 0x1, PartialKey = 0x2, FromEnd = 0x4 };
 
 // One row as read: its rowid and the values of every field (data fields, then calculated and
 // lookup fields, in declaration order).

@@ -244,6 +244,8 @@ TEST_F(DatasetTest, LocateAndFindKey)
         {"A_x", PartialKey, nullptr},               // _ is no wildcard
         {"O'B", PartialKey, "O'Brien"},
         {"", PartialKey, "50% OFF"},                // an empty prefix: the first row in order
+        {"smith", PartialKey | CaseInsensitive | FromEnd, "Smithers"}, // the last match in order
+        {"SMITH", CaseInsensitive | FromEnd, "SMITH"},
     };
     for (const auto& c : cases) {
         ds->first();
