@@ -1191,6 +1191,15 @@ void Dataset::startInsert(bool append)
     m_hadCurrentBeforeInsert = m_hasCurrent;
     m_editBuffer = emptyRecord();
     m_active = &m_editBuffer;
+    // A new row of a detail belongs to the master's current row: its link fields start
+    // with the master's values. The row still counts as unmodified.
+    if (m_master) {
+        bool ok = false;
+        const QVariantList values = masterValues(&ok);
+        for (int i = 0; ok && i < m_detailFields.size() && i < values.size(); ++i)
+            if (Field* f = findField(m_detailFields[i]); f && f->isData())
+                m_editBuffer.values[f->index()] = f->convert(values[i]);
+    }
     m_modified = false;
     calculate(m_editBuffer);
     m_active = &m_editBuffer;

@@ -309,6 +309,15 @@ TEST_F(DatasetTest, MasterDetailChainFollowsMasterAndOpensLate)
     EXPECT_TRUE(cars->isEmpty()) << "a new master row has no details";
     people->cancel();
     EXPECT_FALSE(cars->isEmpty());
+
+    // a new detail row starts with the master's link value and belongs to it
+    ASSERT_TRUE(people->locate("NAME", "BOB"));
+    cars->append();
+    EXPECT_EQ(cars->fieldByName("OWNER")->asInteger(), 2);
+    EXPECT_FALSE(cars->modified());
+    cars->fieldByName("VIN")->setAsString("V4");
+    cars->post();
+    EXPECT_EQ(walk(*cars, "VIN"), QStringList({"V3", "V4"}));
 }
 
 TEST_F(DatasetTest, StatesEventsAndAbort)
