@@ -10,7 +10,9 @@
 // Then where the time goes: the slowest datasets to open and the statements that cost most,
 // with their query plans.
 
+#include "BenchOptions.h"
 #include "BenchTiming.h"
+#include "RawSqlite.h"
 #include "ShopGenerator.h"
 
 #include "data/DataModule1.h"
@@ -38,153 +40,44 @@ using namespace bench;
 
 namespace {
 
-struct Options {
-    QString cache;
-    double scale = 1.0;
-    int repeat = 9;
+struct Options : BenchOptions {
     int moves = 1000;
     int prefixes = 400;
-    bool regenerate = false;
 };
 
-[[noreturn]] void usage(const char* error = nullptr)
-{
-    if (error)
-        std::fprintf(stderr, "kv_bench_data: %s\n", error);
-    std::fprintf(stderr,
-                 "usage: kv_bench_data [--cache DIR] [--scale F] [--repeat N] [--moves M] [--prefixes P] [--regenerate]\n"
-                 "  --cache DIR    where the generated shop file is kept (default $KV_BENCH_CACHE or <tmp>/kv-bench)\n"
-                 "  --scale F      size of the shop against twenty busy years (default 1)\n"
-                 "  --repeat N     runs of each measurement; the median is printed (default 9)\n"
-                 "  --moves M      customer cursor moves per run (default 1000)\n"
-                 "  --prefixes P   prefix locates per run (default 400)\n"
-                 "  --regenerate   make the shop file anew even when the cache holds it\n");
-    std::exit(2);
-}
-
-Options parseOptions(const QStringList& args)
+Options commandLine(const QStringList& args)
 {
     Options o;
-    o.cache = defaultCacheFolder();
-    for (int i = 1; i < args.size(); ++i) {
-        const QString& a = args[i];
-        auto value = [&]() -> QString {
-            if (i + 1 >= args.size())
-                usage(qPrintable(a + QStringLiteral(" needs a value")));
-            return args[++i];
-        };
-        auto number = [&](int least) {
-            bool ok = false;
-            const int n = value().toInt(&ok);
-            if (!ok || n < least)
-                usage(qPrintable(a + QStringLiteral(" needs a whole number of at least %1").arg(least)));
-            return n;
-        };
-        if (a == QLatin1String("--cache"))
-            o.cache = value();
-        else if (a == QLatin1String("--scale")) {
-            bool ok = false;
-            o.scale = value().toDouble(&ok);
-            if (!ok || !(o.scale > 0) || o.scale > 10)
-                usage("--scale needs a number above 0 and at most 10");
-        } else if (a == QLatin1String("--repeat"))
-            o.repeat = number(1);
-        else if (a == QLatin1String("--moves"))
-            o.moves = number(1);
-        else if (a == QLatin1String("--prefixes"))
-            o.prefixes = number(1);
-        else if (a == QLatin1String("--regenerate"))
-            o.regenerate = true;
-        else if (a == QLatin1String("--help") || a == QLatin1String("-h"))
-            usage();
-        else
-            usage(qPrintable(QStringLiteral("unknown argument ") + a));
-    }
+    parseOptions(args, "kv_bench_data", o,
+                 {{"--moves", "M", "customer cursor moves per run", &o.moves},
+                  {"--prefixes", "P", "prefix locates per run", &o.prefixes}});
     return o;
 }
 
-// Message boxes never block the benchmark: they are printed and answered with OK.
-class PrintingResponder : public ui::Responder {
-public:
-    ui::Answer respond(const ui::Request& request) override
-    {
-        std::fprintf(stderr, "kv_bench_data: message: %s\n", qPrintable(request.text));
-        ++messages;
-        return {};
-    }
-    int messages = 0;
-};
-
 // ---- raw SQLite, as a hand-written program would read the same rows ---------------------
 
-class RawDb {
+class RawQuery : public RawStatement {
 public:
-    explicit RawDb(const QString& fileName)
-    {
-        const QByteArray path = QFile::encodeName(fileName);
-        if (sqlite3_open_v2(path.constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-            throw std::runtime_error("cannot open " + path.toStdString());
-    }
-    ~RawDb() { sqlite3_close(m_db); }
-    sqlite3* handle() const { return m_db; }
+    using RawStatement::RawStatement;
 
-private:
-    sqlite3* m_db = nullptr;
-};
-
-class RawQuery {
-public:
-    RawQuery(sqlite3* db, const QString& sql) : m_sql(sql)
-    {
-        const QByteArray text = sql.toUtf8();
-        if (sqlite3_prepare_v2(db, text.constData(), -1, &m_st, nullptr) != SQLITE_OK)
-            throw std::runtime_error(std::string(sqlite3_errmsg(db)) + ": " + text.toStdString());
-    }
-    ~RawQuery() { sqlite3_finalize(m_st); }
-    RawQuery(const RawQuery&) = delete;
-    RawQuery& operator=(const RawQuery&) = delete;
-
-    sqlite3_stmt* st() const { return m_st; }
-    const QString& sql() const { return m_sql; }
-    void bind(int i, long long v) { sqlite3_bind_int64(m_st, i, v); }
-    void bind(int i, const std::string& v) { sqlite3_bind_text(m_st, i, v.data(), int(v.size()), SQLITE_TRANSIENT); }
-    bool step()
-    {
-        const int rc = sqlite3_step(m_st);
-        if (rc == SQLITE_ROW)
-            return true;
-        if (rc != SQLITE_DONE)
-            throw std::runtime_error(std::string("step: ") + sqlite3_errstr(rc));
-        return false;
-    }
-    void reset() { sqlite3_reset(m_st); }
-    long long integer(int col) const { return sqlite3_column_int64(m_st, col); }
-    std::string text(int col) const
-    {
-        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_st, col));
-        return p ? std::string(p, size_t(sqlite3_column_bytes(m_st, col))) : std::string();
-    }
     // Reads every value of the row, as a program that shows it would.
     void consume(unsigned long long& sink) const
     {
-        const int n = sqlite3_column_count(m_st);
+        sqlite3_stmt* const row = st();
+        const int n = sqlite3_column_count(row);
         for (int c = 0; c < n; ++c) {
-            switch (sqlite3_column_type(m_st, c)) {
-            case SQLITE_INTEGER: sink += (unsigned long long)sqlite3_column_int64(m_st, c); break;
-            case SQLITE_FLOAT: sink += (unsigned long long)(sqlite3_column_double(m_st, c) * 100); break;
+            switch (sqlite3_column_type(row, c)) {
+            case SQLITE_INTEGER: sink += (unsigned long long)sqlite3_column_int64(row, c); break;
+            case SQLITE_FLOAT: sink += (unsigned long long)(sqlite3_column_double(row, c) * 100); break;
             case SQLITE_TEXT: {
-                const unsigned char* p = sqlite3_column_text(m_st, c);
-                sink += (unsigned long long)sqlite3_column_bytes(m_st, c) + (p ? p[0] : 0);
+                const unsigned char* p = sqlite3_column_text(row, c);
+                sink += (unsigned long long)sqlite3_column_bytes(row, c) + (p ? p[0] : 0);
                 break;
             }
             default: break;
             }
         }
     }
-
-private:
-    sqlite3_stmt* m_st = nullptr;
-    QString m_sql;
 };
 
 // "rowid, every stored field" of a table of the schema, optionally with a table alias.
@@ -457,22 +350,15 @@ std::vector<std::string> samplePrefixes(sqlite3* db, int count)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    useOffscreenUnlessSet();
     QApplication app(argc, argv);
-    const Options opt = parseOptions(app.arguments());
-    PrintingResponder responder;
+    const Options opt = commandLine(app.arguments());
+    PrintingResponder responder("kv_bench_data");
     ui::setResponder(&responder);
 
     try {
         // ---- the files ----
-        std::printf("kv_bench_data: shop generator version %d, scale %g, cache %s\n", kShopGeneratorVersion,
-                    opt.scale, qPrintable(opt.cache));
-        std::fflush(stdout);
-        const ShopFile shop = shopDatabase(opt.cache, opt.scale, opt.regenerate, [](const QString& s) {
-            std::printf("  generating: %s\n", qPrintable(s));
-            std::fflush(stdout);
-        });
+        const ShopFile shop = prepareShop("kv_bench_data", opt);
         const ShopFile empty = emptyDatabase(opt.cache);
         struct RemoveAtEnd {
             const ShopFile& file;

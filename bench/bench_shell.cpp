@@ -12,7 +12,9 @@
 // The main window runs on a private copy of the shop file (its first show writes the day's
 // backup row), on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
+#include "BenchOptions.h"
 #include "BenchTiming.h"
+#include "RawSqlite.h"
 #include "ShopGenerator.h"
 
 #include "data/DataModule1.h"
@@ -47,65 +49,20 @@ using namespace bench;
 
 namespace {
 
-struct Options {
-    QString cache;
-    double scale = 1.0;
-    int repeat = 9;
+struct Options : BenchOptions {
     int keys = 100;
 };
 
-[[noreturn]] void usage(const char* error = nullptr)
-{
-    if (error)
-        std::fprintf(stderr, "kv_bench_shell: %s\n", error);
-    std::fprintf(stderr,
-                 "usage: kv_bench_shell [--cache DIR] [--scale F] [--repeat N] [--keys K]\n"
-                 "  --cache DIR    where the generated shop file is kept (default $KV_BENCH_CACHE or <tmp>/kv-bench)\n"
-                 "  --scale F      size of the shop against twenty busy years (default 1)\n"
-                 "  --repeat N     runs of each measurement; the median is printed (default 9)\n"
-                 "  --keys K       searches per run of each search figure (default 100)\n");
-    std::exit(2);
-}
-
-Options parseOptions(const QStringList& args)
+Options commandLine(const QStringList& args)
 {
     Options o;
-    o.cache = defaultCacheFolder();
-    for (int i = 1; i < args.size(); ++i) {
-        const QString& a = args[i];
-        auto value = [&]() -> QString {
-            if (i + 1 >= args.size())
-                usage(qPrintable(a + QStringLiteral(" needs a value")));
-            return args[++i];
-        };
-        auto number = [&](int least) {
-            bool ok = false;
-            const int n = value().toInt(&ok);
-            if (!ok || n < least)
-                usage(qPrintable(a + QStringLiteral(" needs a whole number of at least %1").arg(least)));
-            return n;
-        };
-        if (a == QLatin1String("--cache"))
-            o.cache = value();
-        else if (a == QLatin1String("--scale")) {
-            bool ok = false;
-            o.scale = value().toDouble(&ok);
-            if (!ok || !(o.scale > 0) || o.scale > 10)
-                usage("--scale needs a number above 0 and at most 10");
-        } else if (a == QLatin1String("--repeat"))
-            o.repeat = number(1);
-        else if (a == QLatin1String("--keys"))
-            o.keys = number(1);
-        else if (a == QLatin1String("--help") || a == QLatin1String("-h"))
-            usage();
-        else
-            usage(qPrintable(QStringLiteral("unknown argument ") + a));
-    }
+    parseOptions(args, "kv_bench_shell", o, {{"--keys", "K", "searches per run of each search figure", &o.keys}},
+                 /*takesRegenerate=*/false);
     return o;
 }
 
 // Message boxes and modal windows never block the benchmark: they are printed and counted.
-class PrintingResponder : public ui::Responder {
+class ShellResponder : public ui::Responder {
 public:
     ui::Answer respond(const ui::Request& request) override
     {
@@ -121,45 +78,20 @@ public:
 
 // ---- raw SQLite, as a hand-written program would read the same rows ---------------------
 
-class RawQuery {
+class RawQuery : public RawStatement {
 public:
-    RawQuery(sqlite3* db, const QString& sql)
-    {
-        const QByteArray text = sql.toUtf8();
-        if (sqlite3_prepare_v2(db, text.constData(), -1, &m_st, nullptr) != SQLITE_OK)
-            throw std::runtime_error(std::string(sqlite3_errmsg(db)) + ": " + text.toStdString());
-    }
-    ~RawQuery() { sqlite3_finalize(m_st); }
-    RawQuery(const RawQuery&) = delete;
-    RawQuery& operator=(const RawQuery&) = delete;
+    using RawStatement::RawStatement;
 
-    void bind(int i, long long v) { sqlite3_bind_int64(m_st, i, v); }
-    void bind(int i, const std::string& v) { sqlite3_bind_text(m_st, i, v.data(), int(v.size()), SQLITE_TRANSIENT); }
-    bool step()
-    {
-        const int rc = sqlite3_step(m_st);
-        if (rc == SQLITE_ROW)
-            return true;
-        if (rc != SQLITE_DONE)
-            throw std::runtime_error(std::string("step: ") + sqlite3_errstr(rc));
-        return false;
-    }
-    void reset() { sqlite3_reset(m_st); }
-    long long integer(int col) const { return sqlite3_column_int64(m_st, col); }
-    std::string text(int col) const
-    {
-        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_st, col));
-        return p ? std::string(p, size_t(sqlite3_column_bytes(m_st, col))) : std::string();
-    }
     // Reads every value of the row, as a grid that shows it would.
     void consume(unsigned long long& sink) const
     {
-        const int n = sqlite3_column_count(m_st);
+        sqlite3_stmt* const row = st();
+        const int n = sqlite3_column_count(row);
         for (int c = 0; c < n; ++c) {
-            switch (sqlite3_column_type(m_st, c)) {
-            case SQLITE_INTEGER: sink += (unsigned long long)sqlite3_column_int64(m_st, c); break;
-            case SQLITE_FLOAT: sink += (unsigned long long)(sqlite3_column_double(m_st, c) * 100); break;
-            case SQLITE_TEXT: sink += (unsigned long long)sqlite3_column_bytes(m_st, c); break;
+            switch (sqlite3_column_type(row, c)) {
+            case SQLITE_INTEGER: sink += (unsigned long long)sqlite3_column_int64(row, c); break;
+            case SQLITE_FLOAT: sink += (unsigned long long)(sqlite3_column_double(row, c) * 100); break;
+            case SQLITE_TEXT: sink += (unsigned long long)sqlite3_column_bytes(row, c); break;
             default: break;
             }
         }
@@ -182,15 +114,6 @@ public:
         reset();
         return first;
     }
-    long long scalar()
-    {
-        long long v = step() ? integer(0) : 0;
-        reset();
-        return v;
-    }
-
-private:
-    sqlite3_stmt* m_st = nullptr;
 };
 
 QString columns(const char* table)
@@ -256,21 +179,14 @@ void settle() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    useOffscreenUnlessSet();
     QApplication app(argc, argv);
-    const Options opt = parseOptions(app.arguments());
-    PrintingResponder responder;
+    const Options opt = commandLine(app.arguments());
+    ShellResponder responder;
     ui::setResponder(&responder);
 
     try {
-        std::printf("kv_bench_shell: shop generator version %d, scale %g, cache %s\n", kShopGeneratorVersion,
-                    opt.scale, qPrintable(opt.cache));
-        std::fflush(stdout);
-        const ShopFile shop = shopDatabase(opt.cache, opt.scale, false, [](const QString& what) {
-            std::printf("  %s\n", qPrintable(what));
-            std::fflush(stdout);
-        });
+        const ShopFile shop = prepareShop("kv_bench_shell", opt, "  ");
 
         // A program folder of this run, with a copy of the shop file: the first show writes
         // the day's backup row.

@@ -7,7 +7,9 @@
 // copy of the cached shop file, so the cache stays as generated. Both sides are first checked
 // to give the same parts and labor totals.
 
+#include "BenchOptions.h"
 #include "BenchTiming.h"
+#include "RawSqlite.h"
 #include "ShopGenerator.h"
 
 #include "data/DataModule1.h"
@@ -33,75 +35,15 @@ using namespace bench;
 
 namespace {
 
-struct Options {
-    QString cache;
-    double scale = 1.0;
-    int repeat = 15;
-    bool regenerate = false;
-};
-
-[[noreturn]] void usage(const char* problem)
-{
-    if (problem)
-        std::fprintf(stderr, "kv_bench_totals: %s\n", problem);
-    std::fprintf(stderr, "usage: kv_bench_totals [--cache DIR] [--scale F] [--repeat N] [--regenerate]\n");
-    std::exit(2);
-}
-
-Options parseOptions(const QStringList& args)
-{
-    Options o;
-    o.cache = defaultCacheFolder();
-    for (int i = 1; i < args.size(); ++i) {
-        const QString a = args[i];
-        auto value = [&]() -> QString {
-            if (i + 1 >= args.size())
-                usage("a value is missing");
-            return args[++i];
-        };
-        bool ok = true;
-        if (a == QLatin1String("--cache"))
-            o.cache = value();
-        else if (a == QLatin1String("--scale"))
-            o.scale = value().toDouble(&ok);
-        else if (a == QLatin1String("--repeat"))
-            o.repeat = value().toInt(&ok);
-        else if (a == QLatin1String("--regenerate"))
-            o.regenerate = true;
-        else
-            usage("unknown option");
-        if (!ok || o.scale <= 0 || o.scale > 10 || o.repeat < 1)
-            usage("bad value");
-    }
-    return o;
-}
-
-class PrintingResponder : public ui::Responder {
-public:
-    ui::Answer respond(const ui::Request& request) override
-    {
-        std::fprintf(stderr, "kv_bench_totals: message: %s\n", qPrintable(request.text));
-        ++messages;
-        return {};
-    }
-    int messages = 0;
-};
-
 // ---- raw SQLite ----
 
 class Raw {
 public:
-    explicit Raw(const QString& fileName)
-    {
-        const QByteArray path = QFile::encodeName(fileName);
-        if (sqlite3_open_v2(path.constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-            throw std::runtime_error("cannot open " + path.toStdString());
-    }
+    explicit Raw(const QString& fileName) : m_file(fileName, SQLITE_OPEN_READWRITE), m_db(m_file.handle()) {}
     ~Raw()
     {
         for (sqlite3_stmt* st : m_statements)
             sqlite3_finalize(st);
-        sqlite3_close(m_db);
     }
     sqlite3_stmt* prepare(const char* sql)
     {
@@ -139,7 +81,8 @@ public:
     }
 
 private:
-    sqlite3* m_db = nullptr;
+    RawDb m_file; // closed after the statements are finalized
+    sqlite3* m_db;
     std::vector<sqlite3_stmt*> m_statements;
 };
 
@@ -164,21 +107,16 @@ struct PrivateCopy {
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    useOffscreenUnlessSet();
     QApplication app(argc, argv);
-    const Options opt = parseOptions(app.arguments());
-    PrintingResponder responder;
+    BenchOptions opt;
+    opt.repeat = 15;
+    parseOptions(app.arguments(), "kv_bench_totals", opt);
+    PrintingResponder responder("kv_bench_totals");
     ui::setResponder(&responder);
 
     try {
-        std::printf("kv_bench_totals: shop generator version %d, scale %g, cache %s\n", kShopGeneratorVersion, opt.scale,
-                    qPrintable(opt.cache));
-        std::fflush(stdout);
-        const ShopFile shop = shopDatabase(opt.cache, opt.scale, opt.regenerate, [](const QString& s) {
-            std::printf("  generating: %s\n", qPrintable(s));
-            std::fflush(stdout);
-        });
+        const ShopFile shop = prepareShop("kv_bench_totals", opt);
         const PrivateCopy copy(shop, opt.cache);
 
         // ---- the order of 60 lines, the newest of the shop ----

@@ -1,7 +1,8 @@
 #include "settings/InvoiceNotes.h"
 
+#include "platform/os/FileWrite.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 namespace settings {
 
@@ -108,18 +109,7 @@ bool writeNotesFile(const QString& path, const QStringList& lines, QString* erro
     QByteArray all;
     for (const QString& l : lines)
         all += l.toUtf8() + "\r\n";
-    QSaveFile f(path);
-    if (f.open(QIODevice::WriteOnly)) {
-        if (f.write(all) == all.size()) {
-            if (f.commit())
-                return true;
-        } else {
-            f.cancelWriting();
-        }
-    }
-    if (error)
-        *error = QStringLiteral("Cannot create file \"%1\". %2").arg(path, f.errorString());
-    return false;
+    return os::writeFileAtomically(path, all, error);
 }
 
 } // namespace settings

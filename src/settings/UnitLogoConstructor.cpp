@@ -2,6 +2,7 @@
 
 #include "ui_UnitLogoConstructor.h"
 
+#include "platform/os/FileWrite.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
 #include "settings/UnitSettings.h"
@@ -15,7 +16,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QSaveFile>
 
 TFormLogoConstructor* FormLogoConstructor = nullptr;
 
@@ -36,22 +36,6 @@ QImage toBitmap(const QImage& image)
     p.drawImage(0, 0, image);
     p.end();
     return out;
-}
-
-bool writeBytes(const QString& path, const QByteArray& bytes, QString* error)
-{
-    QSaveFile f(path);
-    if (f.open(QIODevice::WriteOnly)) {
-        if (f.write(bytes) == bytes.size()) {
-            if (f.commit())
-                return true;
-        } else {
-            f.cancelWriting();
-        }
-    }
-    if (error)
-        *error = QStringLiteral("Cannot create file \"%1\". %2").arg(path, f.errorString());
-    return false;
 }
 
 QByteArray bmpBytes(const QImage& picture)
@@ -94,7 +78,7 @@ bool writeBitmap(const QString& path, const QImage& picture, QString* error)
             *error = QStringLiteral("Cannot create file \"%1\". The picture could not be converted").arg(path);
         return false;
     }
-    return writeBytes(path, bytes, error);
+    return os::writeFileAtomically(path, bytes, error);
 }
 
 TFormLogoConstructor* createFormLogoConstructor(QWidget* parent)
@@ -344,7 +328,7 @@ void TFormLogoConstructor::FormCloseQuery()
         if (!boxes[option - 1]->isChecked())
             continue;
         QString error;
-        if (!writeBytes(markerFile(option), content, &error))
+        if (!os::writeFileAtomically(markerFile(option), content, &error))
             showErrorBox(error);
     }
 }

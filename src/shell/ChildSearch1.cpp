@@ -31,9 +31,7 @@ TFormSearchCust::TFormSearchCust(QWidget* owner) : TChildForm(owner), m_ui(std::
     Panel1 = m_ui->Panel1;
     Button1 = m_ui->Button1;
     Bevel1 = m_ui->Bevel1;
-    QPalette grey = palette();
-    grey.setColor(QPalette::Window, QColor(128, 128, 128));
-    setPalette(grey);
+    shell::paintBarBackground(this);
     for (QLineEdit* e : {Edit1, Edit2}) {
         e->setValidator(new shell::UpperCaseValidator(e));
         e->installEventFilter(this);
@@ -58,9 +56,7 @@ bool TFormSearchCust::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto* ke = static_cast<QKeyEvent*>(event);
-        int key = ke->key();
-        FormKeyDown(key, ke->modifiers());
-        if (key == 0)
+        if (shell::keyDropped(ke, this, &TFormSearchCust::FormKeyDown))
             return true;
         if (watched == Edit1 || watched == Edit2) {
             QChar c = widgets::keyChar(ke);

@@ -12,9 +12,7 @@ TFormSearchSupplier::TFormSearchSupplier(QWidget* owner) : TChildForm(owner), m_
     m_ui->setupUi(this);
     Label1 = m_ui->Label1;
     Edit1 = m_ui->Edit1;
-    QPalette grey = palette();
-    grey.setColor(QPalette::Window, QColor(128, 128, 128));
-    setPalette(grey);
+    shell::paintBarBackground(this);
     Edit1->setValidator(new shell::UpperCaseValidator(Edit1));
     Edit1->installEventFilter(this);
     connect(Edit1, &QLineEdit::textChanged, this, [this] { shell::guarded([&] { Edit1Change(); }); });
@@ -22,13 +20,9 @@ TFormSearchSupplier::TFormSearchSupplier(QWidget* owner) : TChildForm(owner), m_
 
 bool TFormSearchSupplier::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        auto* ke = static_cast<QKeyEvent*>(event);
-        int key = ke->key();
-        FormKeyDown(key, ke->modifiers());
-        if (key == 0)
-            return true;
-    }
+    if (event->type() == QEvent::KeyPress
+        && shell::keyDropped(static_cast<QKeyEvent*>(event), this, &TFormSearchSupplier::FormKeyDown))
+        return true;
     return TChildForm::eventFilter(watched, event);
 }
 

@@ -14,9 +14,7 @@ TFormSearchParts::TFormSearchParts(QWidget* owner) : TChildForm(owner), m_ui(std
     RadioButton2 = m_ui->RadioButton2;
     Label1 = m_ui->Label1;
     Edit1 = m_ui->Edit1;
-    QPalette grey = palette();
-    grey.setColor(QPalette::Window, QColor(128, 128, 128));
-    setPalette(grey);
+    shell::paintBarBackground(this);
     Edit1->setValidator(new shell::UpperCaseValidator(Edit1));
     for (QWidget* w : {static_cast<QWidget*>(Edit1), static_cast<QWidget*>(RadioButton1),
                        static_cast<QWidget*>(RadioButton2)})
@@ -28,13 +26,9 @@ TFormSearchParts::TFormSearchParts(QWidget* owner) : TChildForm(owner), m_ui(std
 
 bool TFormSearchParts::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        auto* ke = static_cast<QKeyEvent*>(event);
-        int key = ke->key();
-        FormKeyDown(key, ke->modifiers());
-        if (key == 0)
-            return true;
-    }
+    if (event->type() == QEvent::KeyPress
+        && shell::keyDropped(static_cast<QKeyEvent*>(event), this, &TFormSearchParts::FormKeyDown))
+        return true;
     return TChildForm::eventFilter(watched, event);
 }
 

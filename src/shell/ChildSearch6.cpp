@@ -14,9 +14,7 @@ TFormSearchService::TFormSearchService(QWidget* owner) : TChildForm(owner), m_ui
     Label1 = m_ui->Label1;
     Edit1 = m_ui->Edit1;
     Panel1 = m_ui->Panel1;
-    QPalette grey = palette();
-    grey.setColor(QPalette::Window, QColor(128, 128, 128));
-    setPalette(grey);
+    shell::paintBarBackground(this);
     // Pasted text, too, holds digits only.
     Edit1->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), Edit1));
     Edit1->installEventFilter(this);

@@ -3,6 +3,7 @@
 #include "platform/db/Dataset.h"
 
 #include <QKeyEvent>
+#include <QWidget>
 
 namespace shell {
 
@@ -24,6 +25,13 @@ QString fieldText(db::Dataset* ds, const char* field)
 bool isAltF4(int key, Qt::KeyboardModifiers shift)
 {
     return key == Qt::Key_F4 && (shift & ~Qt::KeypadModifier) == Qt::AltModifier;
+}
+
+void paintBarBackground(QWidget* bar)
+{
+    QPalette grey = bar->palette();
+    grey.setColor(QPalette::Window, QColor(128, 128, 128));
+    bar->setPalette(grey);
 }
 
 } // namespace shell

@@ -4,13 +4,14 @@
 #include "platform/db/DbError.h"
 #include "platform/widgets/DataLink.h"
 
+#include <QKeyEvent>
 #include <QString>
 #include <QValidator>
 #include <exception>
 
 class QEvent;
 class QObject;
-class QKeyEvent;
+class QWidget;
 
 namespace db {
 class Dataset;
@@ -31,6 +32,19 @@ QString fieldText(db::Dataset* ds, const char* field);
 
 // F4 with Alt as the only modifier: the key that the windows' key guards drop.
 bool isAltF4(int key, Qt::KeyboardModifiers shift);
+
+// Runs a window's key guard (its FormKeyDown) on a key event: true when the guard dropped the
+// key (set it to 0), which then goes no further.
+template <class W>
+bool keyDropped(QKeyEvent* event, W* window, void (W::*formKeyDown)(int& key, Qt::KeyboardModifiers shift))
+{
+    int key = event->key();
+    (window->*formKeyDown)(key, event->modifiers());
+    return key == 0;
+}
+
+// The grey background of the search bars.
+void paintBarBackground(QWidget* bar);
 
 // Runs a handler that Qt calls: an exception must not leave it. An engine error is shown,
 // a silent abort ends the handler quietly.

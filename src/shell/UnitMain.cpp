@@ -489,10 +489,7 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
         auto* w = qobject_cast<QWidget*>(watched);
         if (w && w->window() == this) {
-            auto* ke = static_cast<QKeyEvent*>(event);
-            int key = ke->key();
-            FormKeyDown(key, ke->modifiers());
-            if (key == 0) {
+            if (shell::keyDropped(static_cast<QKeyEvent*>(event), this, &TFormMain::FormKeyDown)) {
                 event->accept();
                 return true;
             }

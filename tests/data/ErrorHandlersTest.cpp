@@ -2,50 +2,14 @@
 // cases that other users cause, with a second copy of the program on the same file.
 
 #include "data/ShopModule.h"
+#include "support/PeerProcess.h"
 
-#include <QProcess>
 #include <functional>
 
 namespace {
 
 using shopmodule::ShopModuleTest;
-
-// The other copy: a separate process driven line by line.
-class Peer {
-public:
-    explicit Peer(const QString& file)
-    {
-        m_proc.setProgram(testsupport::helperProgram("kvpeer"));
-        m_proc.start();
-        EXPECT_TRUE(m_proc.waitForStarted(5000));
-        EXPECT_EQ(readLine(), "ready");
-        EXPECT_EQ(send(QString("open %1 200").arg(file)), "ok");
-    }
-    ~Peer()
-    {
-        if (m_proc.state() != QProcess::NotRunning) {
-            m_proc.write("quit\n");
-            if (!m_proc.waitForFinished(3000))
-                m_proc.kill();
-            m_proc.waitForFinished(3000);
-        }
-    }
-    QString send(const QString& line)
-    {
-        m_proc.write((line + "\n").toUtf8());
-        return readLine();
-    }
-
-private:
-    QString readLine()
-    {
-        while (!m_proc.canReadLine())
-            if (!m_proc.waitForReadyRead(10000))
-                return QStringLiteral("<no answer>");
-        return QString::fromUtf8(m_proc.readLine()).trimmed();
-    }
-    QProcess m_proc;
-};
+using testsupport::PeerProcess;
 
 // Answers each box through a function, so that a test can act while a question is open (the
 // other copy releases its lock before the user answers Yes).
@@ -157,7 +121,7 @@ TEST_F(ErrorHandlersTest, EditOfARecordLockedElsewhere)
     auto* save = add<DBNavigator>(cust, "DBNavigator2");
     save->setEnabled(false);
 
-    Peer peer(file);
+    PeerProcess peer("kvpeer", file);
     ASSERT_EQ(peer.send("edit Cust CUST_NAME ADAMS"), "ok");
 
     // No: the customer stays browsed, nothing more is said, the window browses too
@@ -186,7 +150,7 @@ TEST_F(ErrorHandlersTest, EditOfARecordLockedElsewhere)
 TEST_F(ErrorHandlersTest, DeleteOfARowDeletedElsewhere)
 {
     ASSERT_TRUE(customers->locate("CUST_NAME", "carter"));
-    Peer peer(file);
+    PeerProcess peer("kvpeer", file);
     ASSERT_EQ(peer.send("delete Cust CUST_NAME carter"), "ok");
     ui::script()->answer(ui::Ok);
     EXPECT_THROW(customers->deleteRecord(), db::AbortException);
@@ -197,7 +161,7 @@ TEST_F(ErrorHandlersTest, DeleteOfARowDeletedElsewhere)
 
 TEST_F(ErrorHandlersTest, DeleteOfARowChangedElsewhere)
 {
-    Peer peer(file);
+    PeerProcess peer("kvpeer", file);
     ASSERT_EQ(peer.send("update Cust CUST_NAME ADAMS CUST_CITY ROME"), "ok");
     EXPECT_THROW(customers->deleteRecord(), db::AbortException);
     EXPECT_TRUE(onlyRequest().text.startsWith("The record you are trying to delete has been modified by another user."));
@@ -207,7 +171,7 @@ TEST_F(ErrorHandlersTest, DeleteOfARowChangedElsewhere)
 
 TEST_F(ErrorHandlersTest, EditOfARowChangedElsewhereStartsOnFreshData)
 {
-    Peer peer(file);
+    PeerProcess peer("kvpeer", file);
     ASSERT_EQ(peer.send("update Cust CUST_NAME ADAMS CUST_CITY ROME"), "ok");
     customers->edit();
     EXPECT_EQ(onlyRequest().text,
@@ -225,7 +189,7 @@ TEST_F(ErrorHandlersTest, EditOfARowDeletedElsewhereEditsNoOtherRow)
     QWidget* cust = window("FormCust");
     auto* browse = add<DBNavigator>(cust, "DBNavigator1");
     auto* save = add<DBNavigator>(cust, "DBNavigator2");
-    Peer peer(file);
+    PeerProcess peer("kvpeer", file);
     ASSERT_EQ(peer.send("delete Cust CUST_NAME ADAMS"), "ok");
     EXPECT_THROW(customers->edit(), db::AbortException);
     EXPECT_EQ(onlyRequest().text,
@@ -238,7 +202,7 @@ TEST_F(ErrorHandlersTest, EditOfARowDeletedElsewhereEditsNoOtherRow)
 
 TEST_F(ErrorHandlersTest, PostWhileAnotherCopyHoldsTheWriteLock)
 {
-    Peer peer(file);
+    PeerProcess peer("kvpeer", file);
     customers->edit();
     customers->fieldByName("CUST_CITY")->setAsString("PARIS");
     ASSERT_EQ(peer.send("begin"), "ok");
@@ -264,7 +228,7 @@ TEST_F(ErrorHandlersTest, PostWhileAnotherCopyHoldsTheWriteLock)
 TEST_F(ErrorHandlersTest, DeleteOfAnOrderLockedElsewhereArchivesNothing)
 {
     ASSERT_TRUE(module->Table15->locate("COD_SERVICE", 10));
-    Peer peer(file);
+    PeerProcess peer("kvpeer", file);
     ASSERT_EQ(peer.send("edit Services COD_SERVICE 10"), "ok");
     ui::script()->answer(ui::No);
     EXPECT_THROW(module->Table15->deleteRecord(), db::AbortException);
@@ -293,7 +257,7 @@ TEST_F(ErrorHandlersTest, DeleteOfAnOrderLockedElsewhereArchivesNothing)
 TEST_F(ErrorHandlersTest, DeleteOfAnOrderWhileAnotherCopyHoldsTheWriteLock)
 {
     ASSERT_TRUE(module->Table15->locate("COD_SERVICE", 10));
-    Peer peer(file);
+    PeerProcess peer("kvpeer", file);
     ASSERT_EQ(peer.send("begin"), "ok");
     ui::script()->answer(ui::No);
     EXPECT_THROW(module->Table15->deleteRecord(), db::AbortException);

@@ -107,30 +107,34 @@ qint64 Database::lockOffset(const QString& table, qint64 rowid) const
     return (qint64(h & 0xFFFFF) << 36) | (rowid & ((qint64(1) << 36) - 1));
 }
 
+namespace {
+
+// Sets (F_WRLCK) or clears (F_UNLCK) the lock of the one byte at offset, without waiting.
+bool setByteLock(int fd, short type, qint64 offset)
+{
+    struct flock fl = {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = offset;
+    fl.l_len = 1;
+    fl.l_pid = 0;
+    return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
+} // namespace
+
 bool Database::lockRecord(const QString& table, qint64 rowid)
 {
     if (m_lockFd < 0)
         return true;
-    struct flock fl = {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = lockOffset(table, rowid);
-    fl.l_len = 1;
-    fl.l_pid = 0;
-    return ::fcntl(m_lockFd, F_OFD_SETLK, &fl) == 0;
+    return setByteLock(m_lockFd, F_WRLCK, lockOffset(table, rowid));
 }
 
 void Database::unlockRecord(const QString& table, qint64 rowid)
 {
     if (m_lockFd < 0)
         return;
-    struct flock fl = {};
-    fl.l_type = F_UNLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = lockOffset(table, rowid);
-    fl.l_len = 1;
-    fl.l_pid = 0;
-    ::fcntl(m_lockFd, F_OFD_SETLK, &fl);
+    setByteLock(m_lockFd, F_UNLCK, lockOffset(table, rowid));
 }
 
 void Database::registerDataset(Dataset* ds)

@@ -1,9 +1,9 @@
 #include "platform/os/IniFile.h"
 
+#include "platform/os/FileWrite.h"
 #include "platform/os/Paths.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace os {
 
@@ -196,16 +196,8 @@ QByteArray IniFile::contents() const
 bool IniFile::save()
 {
     m_error.clear();
-    QSaveFile f(m_path);
-    if (f.open(QIODevice::WriteOnly)) {
-        const QByteArray all = contents();
-        if (f.write(all) == all.size()) {
-            if (f.commit())
-                return true;
-        } else {
-            f.cancelWriting();
-        }
-    }
+    if (writeFileAtomically(m_path, contents()))
+        return true;
     m_error = QStringLiteral("Unable to write to %1").arg(m_path);
     return false;
 }

@@ -1,8 +1,9 @@
 #include "platform/os/Shortcuts.h"
 
+#include "platform/os/FileWrite.h"
+
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace os {
@@ -118,11 +119,7 @@ QString createShortcut(const QString& target, const QString& arguments, const QS
     text += QStringLiteral("Categories=Office;\n");
 
     // Written whole or not at all.
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return QString();
-    out.write(text.toUtf8());
-    if (!out.commit())
+    if (!writeFileAtomically(path, text.toUtf8()))
         return QString();
     // Desktops start only entries that may be executed.
     QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeUser | QFileDevice::ExeOwner);

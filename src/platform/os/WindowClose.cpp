@@ -158,6 +158,21 @@ bool sendDelete(Display* dpy, ::Window w)
     XSync(dpy, False);
     return sent;
 }
+
+// Looks for the top-level window of that title on a connection of its own and returns what
+// fn (display, window or 0) makes of it; false without a title or a display.
+template <class Fn>
+bool withWindowTitled(const QString& title, Fn fn)
+{
+    if (title.isEmpty())
+        return false;
+    Display* dpy = openDisplay();
+    if (!dpy)
+        return false;
+    const bool result = fn(dpy, findByTitle(dpy, title));
+    XCloseDisplay(dpy);
+    return result;
+}
 #endif
 
 } // namespace
@@ -165,16 +180,7 @@ bool sendDelete(Display* dpy, ::Window w)
 bool closeWindowByTitle(const QString& title)
 {
 #ifdef KV_HAVE_X11
-    if (title.isEmpty())
-        return false;
-    Display* dpy = openDisplay();
-    if (!dpy)
-        return false;
-    bool sent = false;
-    if (const ::Window w = findByTitle(dpy, title))
-        sent = sendDelete(dpy, w);
-    XCloseDisplay(dpy);
-    return sent;
+    return withWindowTitled(title, [](Display* dpy, ::Window w) { return w && sendDelete(dpy, w); });
 #else
     Q_UNUSED(title);
     return false;
@@ -184,14 +190,7 @@ bool closeWindowByTitle(const QString& title)
 bool windowWithTitleExists(const QString& title)
 {
 #ifdef KV_HAVE_X11
-    if (title.isEmpty())
-        return false;
-    Display* dpy = openDisplay();
-    if (!dpy)
-        return false;
-    const bool found = findByTitle(dpy, title) != 0;
-    XCloseDisplay(dpy);
-    return found;
+    return withWindowTitled(title, [](Display*, ::Window w) { return w != 0; });
 #else
     Q_UNUSED(title);
     return false;

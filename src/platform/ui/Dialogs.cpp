@@ -134,6 +134,18 @@ Answer ask(const Request& r)
     return g_qt.respond(r);
 }
 
+// An open or save file dialog: the chosen file, or "" when it was cancelled.
+QString askFileName(Kind kind, const QString& caption, const QString& folder, const QString& filter)
+{
+    Request r;
+    r.kind = kind;
+    r.caption = caption;
+    r.defaultText = folder;
+    r.filter = filter;
+    Answer a = ask(r);
+    return a.accepted ? a.text : QString();
+}
+
 } // namespace
 
 void setResponder(Responder* responder) { g_responder = responder; }
@@ -210,24 +222,12 @@ QString inputBox(const QString& caption, const QString& prompt, const QString& d
 
 QString openFileName(const QString& caption, const QString& folder, const QString& filter)
 {
-    Request r;
-    r.kind = Kind::OpenFile;
-    r.caption = caption;
-    r.defaultText = folder;
-    r.filter = filter;
-    Answer a = ask(r);
-    return a.accepted ? a.text : QString();
+    return askFileName(Kind::OpenFile, caption, folder, filter);
 }
 
 QString saveFileName(const QString& caption, const QString& folder, const QString& filter)
 {
-    Request r;
-    r.kind = Kind::SaveFile;
-    r.caption = caption;
-    r.defaultText = folder;
-    r.filter = filter;
-    Answer a = ask(r);
-    return a.accepted ? a.text : QString();
+    return askFileName(Kind::SaveFile, caption, folder, filter);
 }
 
 int showModal(QWidget* window)

@@ -4,56 +4,15 @@
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/TestTables.h"
+#include "support/PeerProcess.h"
 #include "support/TempDir.h"
 
-#include <QProcess>
 #include <gtest/gtest.h>
 
 using namespace db;
+using testsupport::PeerProcess;
 
 namespace {
-
-// The other copy: a separate process driven line by line.
-class Peer {
-public:
-    explicit Peer(const QString& file, int busyMs = 200)
-    {
-        m_proc.setProgram(testsupport::helperProgram("dbpeer"));
-        m_proc.start();
-        EXPECT_TRUE(m_proc.waitForStarted(5000));
-        EXPECT_EQ(readLine(), "ready");
-        EXPECT_EQ(send(QString("open %1 %2").arg(file).arg(busyMs)), "ok");
-    }
-    ~Peer()
-    {
-        if (m_proc.state() != QProcess::NotRunning) {
-            m_proc.write("quit\n");
-            if (!m_proc.waitForFinished(3000))
-                m_proc.kill();
-            m_proc.waitForFinished(3000);
-        }
-    }
-    QString send(const QString& line)
-    {
-        m_proc.write((line + "\n").toUtf8());
-        return readLine();
-    }
-    void kill()
-    {
-        m_proc.kill();
-        m_proc.waitForFinished(5000);
-    }
-
-private:
-    QString readLine()
-    {
-        while (!m_proc.canReadLine())
-            if (!m_proc.waitForReadyRead(10000))
-                return QStringLiteral("<no answer>");
-        return QString::fromUtf8(m_proc.readLine()).trimmed();
-    }
-    QProcess m_proc;
-};
 
 class MultiUserTest : public ::testing::Test {
 protected:
@@ -101,7 +60,7 @@ protected:
 
 TEST_F(MultiUserTest, RecordBeingEditedElsewhereIsLocked)
 {
-    Peer peer(file);
+    PeerProcess peer("dbpeer", file);
     ASSERT_EQ(peer.send("edit Person NAME ANN"), "ok");
     EXPECT_THROW(ds.edit(), AbortException);
     EXPECT_EQ(codes, QList<int>{code::RecordLocked});
@@ -138,7 +97,7 @@ TEST_F(MultiUserTest, RecordBeingEditedElsewhereIsLocked)
 TEST_F(MultiUserTest, LockOfACopyThatDiesIsReleased)
 {
     {
-        Peer peer(file);
+        PeerProcess peer("dbpeer", file);
         ASSERT_EQ(peer.send("edit Person NAME ANN"), "ok");
         EXPECT_THROW(ds.edit(), AbortException);
         peer.kill();
@@ -152,7 +111,7 @@ TEST_F(MultiUserTest, LockOfACopyThatDiesIsReleased)
 
 TEST_F(MultiUserTest, WriteLockHeldElsewhereGivesTableLocked)
 {
-    Peer peer(file);
+    PeerProcess peer("dbpeer", file);
     ASSERT_EQ(peer.send("begin"), "ok");
     ASSERT_NO_THROW(ds.edit());
     ds.fieldByName("CITY")->setAsString("ROME");
@@ -175,7 +134,7 @@ TEST_F(MultiUserTest, WriteLockHeldElsewhereGivesTableLocked)
 
 TEST_F(MultiUserTest, RowChangedOrDeletedElsewhere)
 {
-    Peer peer(file);
+    PeerProcess peer("dbpeer", file);
     struct Case {
         const char* peerCommand;
         bool deleteHere;

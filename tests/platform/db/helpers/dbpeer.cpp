@@ -1,99 +1,10 @@
-// A second copy on the same database file, driven line by line from a test:
-//   open FILE [BUSY_MS] | edit TABLE FIELD VALUE | set FIELD VALUE | post | cancel
-//   update TABLE FIELD VALUE SETFIELD SETVALUE | delete TABLE FIELD VALUE | begin | commit | quit
-// Each command answers one line: "ok", "notfound", "abort" or "err CODE".
+// A second copy on the same database file of the test tables, driven line by line from a
+// test (the commands are those of support/PeerCommands.h).
 
-#include "platform/db/DbError.h"
-#include "platform/db/Database.h"
-#include "platform/db/Dataset.h"
 #include "platform/db/TestTables.h"
-
-#include <QCoreApplication>
-#include <QTextStream>
-#include <iostream>
-#include <map>
-#include <memory>
-#include <string>
+#include "support/PeerCommands.h"
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    db::Database database;
-    std::map<QString, std::unique_ptr<db::Dataset>> sets;
-    db::Dataset* editing = nullptr;
-
-    auto dataset = [&](const QString& table) -> db::Dataset& {
-        auto& ds = sets[table.toLower()];
-        if (!ds) {
-            ds = std::make_unique<db::Dataset>();
-            ds->setObjectName(table);
-            ds->setDatabase(&database);
-            ds->setTableDef(testtables::byName(table));
-            ds->open();
-        }
-        ds->refresh();
-        return *ds;
-    };
-
-    std::string line;
-    std::cout << "ready" << std::endl;
-    while (std::getline(std::cin, line)) {
-        QStringList w = QString::fromStdString(line).split(' ', Qt::SkipEmptyParts);
-        if (w.isEmpty())
-            continue;
-        const QString cmd = w[0];
-        QString reply = QStringLiteral("ok");
-        try {
-            if (cmd == "open") {
-                database.setFileName(w[1]);
-                if (w.size() > 2)
-                    database.setBusyTimeout(w[2].toInt());
-                database.open();
-            } else if (cmd == "edit") {
-                db::Dataset& ds = dataset(w[1]);
-                if (!ds.locate(w[2], w[3])) {
-                    reply = "notfound";
-                } else {
-                    ds.edit();
-                    editing = &ds;
-                }
-            } else if (cmd == "set") {
-                editing->fieldByName(w[1])->setAsString(w[2]);
-            } else if (cmd == "post") {
-                editing->post();
-            } else if (cmd == "cancel") {
-                editing->cancel();
-            } else if (cmd == "update") {
-                db::Dataset& ds = dataset(w[1]);
-                if (!ds.locate(w[2], w[3])) {
-                    reply = "notfound";
-                } else {
-                    ds.edit();
-                    ds.fieldByName(w[4])->setAsString(w[5]);
-                    ds.post();
-                }
-            } else if (cmd == "delete") {
-                db::Dataset& ds = dataset(w[1]);
-                if (!ds.locate(w[2], w[3]))
-                    reply = "notfound";
-                else
-                    ds.deleteRecord();
-            } else if (cmd == "begin") {
-                database.startTransaction();
-            } else if (cmd == "commit") {
-                database.commit();
-            } else if (cmd == "quit") {
-                std::cout << "ok" << std::endl;
-                return 0;
-            } else {
-                reply = "unknown";
-            }
-        } catch (const db::DbError& e) {
-            reply = QStringLiteral("err %1").arg(e.nativeCode());
-        } catch (const db::AbortException&) {
-            reply = "abort";
-        }
-        std::cout << reply.toStdString() << std::endl;
-    }
-    return 0;
+    return testsupport::runPeerCommands(argc, argv, [](const QString& table) { return testtables::byName(table); });
 }

@@ -1,0 +1,111 @@
+#include "BenchOptions.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace bench {
+
+namespace {
+
+// The usage text, with the defaults that the options hold.
+QString usageText(const char* program, const BenchOptions& defaults, const std::vector<CountOption>& counts,
+                  bool takesRegenerate)
+{
+    QString synopsis = QStringLiteral("usage: %1 [--cache DIR] [--scale F] [--repeat N]").arg(QString::fromLatin1(program));
+    QString lines;
+    auto line = [&](const QString& option, const QString& help) {
+        lines += QStringLiteral("  %1%2\n").arg(option, -15).arg(help);
+    };
+    line(QStringLiteral("--cache DIR"),
+         QStringLiteral("where the generated shop file is kept (default $KV_BENCH_CACHE or <tmp>/kv-bench)"));
+    line(QStringLiteral("--scale F"), QStringLiteral("size of the shop against twenty busy years (default 1)"));
+    line(QStringLiteral("--repeat N"),
+         QStringLiteral("runs of each measurement; the median is printed (default %1)").arg(defaults.repeat));
+    for (const CountOption& c : counts) {
+        const QString option = QStringLiteral("%1 %2").arg(QString::fromLatin1(c.name), QString::fromLatin1(c.metavar));
+        synopsis += QStringLiteral(" [%1]").arg(option);
+        line(option, QStringLiteral("%1 (default %2)").arg(QString::fromLatin1(c.help)).arg(*c.value));
+    }
+    if (takesRegenerate) {
+        synopsis += QStringLiteral(" [--regenerate]");
+        line(QStringLiteral("--regenerate"), QStringLiteral("make the shop file anew even when the cache holds it"));
+    }
+    return synopsis + QLatin1Char('\n') + lines;
+}
+
+} // namespace
+
+void parseOptions(const QStringList& args, const char* program, BenchOptions& options,
+                  const std::vector<CountOption>& counts, bool takesRegenerate)
+{
+    const QString usage = usageText(program, options, counts, takesRegenerate);
+    auto fail = [&](const char* problem) {
+        if (problem)
+            std::fprintf(stderr, "%s: %s\n", program, problem);
+        std::fprintf(stderr, "%s", qPrintable(usage));
+        std::exit(2);
+    };
+
+    options.cache = defaultCacheFolder();
+    for (int i = 1; i < args.size(); ++i) {
+        const QString& a = args[i];
+        auto value = [&]() -> QString {
+            if (i + 1 >= args.size())
+                fail(qPrintable(a + QStringLiteral(" needs a value")));
+            return args[++i];
+        };
+        auto number = [&](int least) {
+            bool ok = false;
+            const int n = value().toInt(&ok);
+            if (!ok || n < least)
+                fail(qPrintable(a + QStringLiteral(" needs a whole number of at least %1").arg(least)));
+            return n;
+        };
+        const auto count = std::find_if(counts.begin(), counts.end(),
+                                        [&](const CountOption& c) { return a == QLatin1String(c.name); });
+        if (a == QLatin1String("--cache"))
+            options.cache = value();
+        else if (a == QLatin1String("--scale")) {
+            bool ok = false;
+            options.scale = value().toDouble(&ok);
+            if (!ok || !(options.scale > 0) || options.scale > 10)
+                fail("--scale needs a number above 0 and at most 10");
+        } else if (a == QLatin1String("--repeat"))
+            options.repeat = number(1);
+        else if (count != counts.end())
+            *count->value = number(1);
+        else if (takesRegenerate && a == QLatin1String("--regenerate"))
+            options.regenerate = true;
+        else if (a == QLatin1String("--help") || a == QLatin1String("-h"))
+            fail(nullptr);
+        else
+            fail(qPrintable(QStringLiteral("unknown argument ") + a));
+    }
+}
+
+void useOffscreenUnlessSet()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+ShopFile prepareShop(const char* program, const BenchOptions& options, const char* stepPrefix)
+{
+    std::printf("%s: shop generator version %d, scale %g, cache %s\n", program, kShopGeneratorVersion, options.scale,
+                qPrintable(options.cache));
+    std::fflush(stdout);
+    return shopDatabase(options.cache, options.scale, options.regenerate, [stepPrefix](const QString& step) {
+        std::printf("%s%s\n", stepPrefix, qPrintable(step));
+        std::fflush(stdout);
+    });
+}
+
+ui::Answer PrintingResponder::respond(const ui::Request& request)
+{
+    std::fprintf(stderr, "%s: message: %s\n", m_program, qPrintable(request.text));
+    ++messages;
+    return {};
+}
+
+} // namespace bench

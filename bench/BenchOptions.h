@@ -1,0 +1,60 @@
+#pragma once
+// What the benchmark programs share around their figures: the options every one of them
+// takes, the start on the cached shop file, and message boxes that never block a run.
+
+#include "ShopGenerator.h"
+
+#include "platform/ui/Dialogs.h"
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace bench {
+
+// The options of every benchmark.
+struct BenchOptions {
+    QString cache;            // --cache DIR
+    double scale = 1.0;       // --scale F
+    int repeat = 9;           // --repeat N
+    bool regenerate = false;  // --regenerate, for the programs that take it
+};
+
+// A program's own option: a whole number of at least 1 ("--moves M").
+struct CountOption {
+    const char* name;     // "--moves"
+    const char* metavar;  // "M"
+    const char* help;     // "customer cursor moves per run"; the usage adds the default
+    int* value;           // holds the default; receives the number given
+};
+
+// Reads the command line into options: --cache (default defaultCacheFolder()), --scale,
+// --repeat (options.repeat holds the program's default), the program's count options, then
+// --regenerate where the program takes it, and --help. A bad command line prints
+// "<program>: <problem>" and the usage on stderr and ends the process with status 2.
+void parseOptions(const QStringList& args, const char* program, BenchOptions& options,
+                  const std::vector<CountOption>& counts = {}, bool takesRegenerate = true);
+
+// Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise (before the application
+// object is made): a benchmark needs no display.
+void useOffscreenUnlessSet();
+
+// Prints "<program>: shop generator version V, scale S, cache C" and returns the shop of the
+// options' scale from the cache, made when the cache lacks it (or always, with regenerate);
+// each step of making it is printed on a line of its own after stepPrefix.
+// Throws std::runtime_error on failure.
+ShopFile prepareShop(const char* program, const BenchOptions& options, const char* stepPrefix = "  generating: ");
+
+// Message boxes never block a benchmark: each is printed ("<program>: message: <text>"),
+// counted and answered with the default answer.
+class PrintingResponder : public ui::Responder {
+public:
+    explicit PrintingResponder(const char* program) : m_program(program) {}
+    ui::Answer respond(const ui::Request& request) override;
+    int messages = 0;
+
+private:
+    const char* m_program;
+};
+
+} // namespace bench

@@ -1,0 +1,123 @@
+#pragma once
+// The command loop of the helper programs that the two-process tests start (through
+// PeerProcess) as a second copy on the same database file, driven line by line:
+//   open FILE [BUSY_MS]
+//   edit TABLE FIELD VALUE      locate the row and start editing it (holds its record lock)
+//   set FIELD VALUE | post | cancel
+//   update TABLE FIELD VALUE SETFIELD SETVALUE
+//   delete TABLE FIELD VALUE
+//   begin | commit              hold or release the write lock of the file
+//   quit
+// and the helper's own commands. Each command answers one line: "ok", "notfound", "abort",
+// "err CODE" or "unknown".
+//
+// Header only: each helper links just the library that knows its tables, not the tests'.
+
+#include "platform/db/Database.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/DbError.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace testsupport {
+
+// The definition of a table named in a command.
+using PeerTables = std::function<const db::TableDef*(const QString& name)>;
+// The helper's own commands, each answered "ok" unless it throws.
+using PeerExtraCommands = std::map<QString, std::function<void(db::Database&)>>;
+
+// Answers "ready", then runs the commands of standard input until "quit" or its end.
+inline int runPeerCommands(int argc, char** argv, const PeerTables& tableDef,
+                           const PeerExtraCommands& extra = {})
+{
+    QCoreApplication app(argc, argv);
+    db::Database database;
+    std::map<QString, std::unique_ptr<db::Dataset>> sets;
+    db::Dataset* editing = nullptr;
+
+    // One dataset per table, read afresh before each use.
+    auto dataset = [&](const QString& table) -> db::Dataset& {
+        auto& ds = sets[table.toLower()];
+        if (!ds) {
+            ds = std::make_unique<db::Dataset>();
+            ds->setObjectName(table);
+            ds->setDatabase(&database);
+            ds->setTableDef(tableDef(table));
+            ds->open();
+        }
+        ds->refresh();
+        return *ds;
+    };
+
+    std::string line;
+    std::cout << "ready" << std::endl;
+    while (std::getline(std::cin, line)) {
+        QStringList w = QString::fromStdString(line).split(' ', Qt::SkipEmptyParts);
+        if (w.isEmpty())
+            continue;
+        const QString cmd = w[0];
+        QString reply = QStringLiteral("ok");
+        try {
+            if (cmd == "open") {
+                database.setFileName(w[1]);
+                if (w.size() > 2)
+                    database.setBusyTimeout(w[2].toInt());
+                database.open();
+            } else if (cmd == "edit") {
+                db::Dataset& ds = dataset(w[1]);
+                if (!ds.locate(w[2], w[3])) {
+                    reply = "notfound";
+                } else {
+                    ds.edit();
+                    editing = &ds;
+                }
+            } else if (cmd == "set") {
+                editing->fieldByName(w[1])->setAsString(w[2]);
+            } else if (cmd == "post") {
+                editing->post();
+            } else if (cmd == "cancel") {
+                editing->cancel();
+            } else if (cmd == "update") {
+                db::Dataset& ds = dataset(w[1]);
+                if (!ds.locate(w[2], w[3])) {
+                    reply = "notfound";
+                } else {
+                    ds.edit();
+                    ds.fieldByName(w[4])->setAsString(w[5]);
+                    ds.post();
+                }
+            } else if (cmd == "delete") {
+                db::Dataset& ds = dataset(w[1]);
+                if (!ds.locate(w[2], w[3]))
+                    reply = "notfound";
+                else
+                    ds.deleteRecord();
+            } else if (cmd == "begin") {
+                database.startTransaction();
+            } else if (cmd == "commit") {
+                database.commit();
+            } else if (cmd == "quit") {
+                std::cout << "ok" << std::endl;
+                return 0;
+            } else if (const auto own = extra.find(cmd); own != extra.end()) {
+                own->second(database);
+            } else {
+                reply = "unknown";
+            }
+        } catch (const db::DbError& e) {
+            reply = QStringLiteral("err %1").arg(e.nativeCode());
+        } catch (const db::AbortException&) {
+            reply = "abort";
+        }
+        std::cout << reply.toStdString() << std::endl;
+    }
+    return 0;
+}
+
+} // namespace testsupport

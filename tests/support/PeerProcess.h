@@ -1,0 +1,31 @@
+#pragma once
+// The other copy of the program in the two-process tests: a helper program started as a
+// separate process and driven line by line over its standard input and output.
+
+#include <QProcess>
+#include <QString>
+
+namespace testsupport {
+
+class PeerProcess {
+public:
+    // Starts the helper program of that name (see helperProgram), waits for its "ready" and
+    // opens the database file with that busy time-out in milliseconds.
+    PeerProcess(const QString& helper, const QString& file, int busyMs = 200);
+    // Asks the helper to quit, and kills it when it does not.
+    ~PeerProcess();
+    PeerProcess(const PeerProcess&) = delete;
+    PeerProcess& operator=(const PeerProcess&) = delete;
+
+    // Sends one command line and returns the helper's one-line answer ("<no answer>" after
+    // ten seconds of silence).
+    QString send(const QString& line);
+    // Ends the helper at once, as a copy of the program that crashed.
+    void kill();
+
+private:
+    QString readLine();
+    QProcess m_proc;
+};
+
+} // namespace testsupport
