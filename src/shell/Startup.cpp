@@ -2,6 +2,8 @@
 
 #include "data/DataModule1.h"
 #include "platform/ui/Dialogs.h"
+#include "settings/UnitLogoConstructor.h"
+#include "settings/UnitSettings.h"
 #include "shell/UnitMain.h"
 #include "shell/UnitSplash.h"
 #include "shell/Unitvideoresolution.h"
@@ -43,10 +45,22 @@ bool createFormvideoresolution()
 
 bool createDataModule1() { return own(DataModule1, new TDataModule1)->DataModuleCreate(); }
 
+bool createFormLogoConstructor()
+{
+    own(FormLogoConstructor, settings::createFormLogoConstructor());
+    return true;
+}
+
+bool createFormSettings()
+{
+    own(FormSettings, settings::createFormSettings());
+    return true;
+}
+
 // The main window comes first, so that its creation handler has set the program folder when
 // the data module opens the database. Each window joins the table, at its place, when it is
-// written:
-//   FormWhatNew 8, FormLogoConstructor 10, FormHelp 12, FormSettings 15, FormParts 18,
+// written; still to come:
+//   FormWhatNew 8, FormHelp 12, FormParts 18,
 //   FormSupplier 20, FormCust 25, FormVehicles 30, FormPeriod -, FormGroup 33,
 //   FormServiceGroup 35, FormMyCompany 37, FormLaborServiceAdd -, FormAccountCust 40,
 //   FormPartServiceAdd 50, FormReport 55, FormTroubleCodes 60, FormServices -,
@@ -57,6 +71,8 @@ const std::vector<StartupStep> kSteps = {
     {"FormMain", createFormMain, -1},
     {"Formvideoresolution", createFormvideoresolution, -1},
     {"DataModule1", createDataModule1, 4},
+    {"FormLogoConstructor", createFormLogoConstructor, 10},
+    {"FormSettings", createFormSettings, 15},
 };
 
 } // namespace

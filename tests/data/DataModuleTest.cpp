@@ -111,6 +111,34 @@ TEST_F(DataModuleTest, OpensEveryDatasetOfAnEmptyFileInOrder)
     EXPECT_EQ(QSet<QString>(order.begin(), order.end()).size(), order.size());
     // A detail opens before its master.
     EXPECT_LT(order.indexOf("Table6"), order.indexOf("Table25"));
+    const QStringList expected = {
+        "Table8",  "Table9",  "Table2",  "Table1",  "Table4",  "Table5",  "Table13", "Table6",
+        "Table25", "Table15", "Table7",  "Table10", "Table11", "Table12", "Table14", "Table16",
+        "Table17", "Table18", "Table19", "Table20", "Table21", "Table22", "Table26", "Table27",
+        "Table28", "Table29", "Table31", "Table32", "Table33", "Table34", "Table36", "Table37",
+        "Table38", "Table39", "Table40", "Table41", "Table42", "Table43", "Table44", "Table45",
+        "Table46", "Table47", "Table48", "Table49"};
+    EXPECT_EQ(order, expected);
+}
+
+TEST_F(DataModuleTest, DetailsFollowTheCurrentRowsFromTheStart)
+{
+    // Nothing has moved any dataset: the vehicles opened before their customers, and still
+    // show only the first customer's, and the orders only those of the first vehicle.
+    shopfile::makeSmallShop(file);
+    ASSERT_TRUE(create());
+    auto* m = module.get();
+    ASSERT_EQ(m->Table25->fieldByName("CUST_NAME")->asString(), "ADAMS");
+    ASSERT_EQ(m->Table6->recordCount(), 2);
+    EXPECT_EQ(m->Table6->fieldByName("COD_CUST")->asInteger(), 2);
+    EXPECT_EQ(m->Table6->fieldByName("VEHICLE_VIN")->asString(), "VIN-A1");
+    ASSERT_EQ(m->Table15->recordCount(), 2);
+    EXPECT_EQ(m->Table15->fieldByName("VEHICLE_VIN")->asString(), "VIN-A1");
+    EXPECT_EQ(m->Table16->recordCount(), 1);
+    EXPECT_EQ(m->Table16->fieldByName("COD_SERVICE")->asInteger(),
+              m->Table15->fieldByName("COD_SERVICE")->asInteger());
+    EXPECT_EQ(m->Table41->fieldByName("COD_GROUP")->asInteger(),
+              m->Table20->fieldByName("COD_GROUP")->asInteger());
 }
 
 TEST_F(DataModuleTest, MissingFileShowsOnePlainMessageAndOpensNothing)
@@ -346,6 +374,8 @@ TEST_F(DataModuleTest, LookupFieldsShowTheLinkedName)
     EXPECT_EQ(module->Table4->fieldByName("SUPPLIER_NAME")->asString(), "ZETA PARTS");
     module->Table38->first();
     EXPECT_EQ(module->Table38->fieldByName("Supplier_name")->asString(), "ZETA PARTS");
+    // The returns' fields keep their mixed-case names.
+    EXPECT_EQ(module->Table38->fieldByName("COD_PART")->fieldName(), "Cod_part");
 
     // The groups of the current order, whose lookup source opens after them.
     ASSERT_TRUE(module->Table25->locate("CUST_NAME", "ADAMS"));
@@ -438,6 +468,15 @@ TEST_F(DataModuleTest, ComponentWidthsCutLongerText)
     module->Table39->fieldByName("EMP_NAME")->setAsString(longText);
     module->Table39->post();
     EXPECT_EQ(module->Table39->fieldByName("EMP_NAME")->asString().size(), 50);
+
+    // An order keeps the customer's name and phone cut to its own widths.
+    module->Table7->first();
+    module->Table7->edit();
+    module->Table7->fieldByName("CUST_NAME")->setAsString(longText);
+    module->Table7->fieldByName("CUST_PHONE")->setAsString(QString(100, QChar('5')));
+    module->Table7->post();
+    EXPECT_EQ(module->Table7->fieldByName("CUST_NAME")->asString(), QString(40, QChar('A')));
+    EXPECT_EQ(module->Table7->fieldByName("CUST_PHONE")->asString(), QString(60, QChar('5')));
 
     EXPECT_EQ(module->Table27->fieldByName("DESCRIPTION_PART")->size(), 30);
     EXPECT_EQ(module->Table19->fieldByName("DESCRIPTION_PART")->size(), 180);

@@ -80,7 +80,7 @@ TEST_F(ErrorHandlersTest, EveryBranchWithItsTextIconAndAnswer)
         {Post, -13, ui::No, ui::Icon::Warning, YesNo, "The table is locked. Do you want to try to post this record again?",
          DataAction::Abort},
         {Post, -12, ui::Ok, ui::Icon::Error, ui::Ok, "Native error: -12\nENGINE TEXT", DataAction::Abort},
-        {Post, -31, ui::Ok, ui::Icon::Error, ui::Ok, "Native error: -31\nENGINE TEXT", DataAction::Abort},
+        {Post, -31, ui::Ok, ui::Icon::Error, ui::Ok, "ENGINE TEXT", DataAction::Abort}, // not the engine's: its own text
         {Edit, -13, ui::Yes, ui::Icon::Warning, YesNo, "The table you are trying to edit is locked. Do you want to try again?",
          DataAction::Retry},
         {Edit, -12, ui::Yes, ui::Icon::Warning, YesNo, "The record you are trying to edit is locked. Do you want to try again?",

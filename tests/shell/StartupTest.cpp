@@ -3,10 +3,13 @@
 #include "data/DataModule1.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
+#include "settings/UnitLogoConstructor.h"
+#include "settings/UnitSettings.h"
 #include "shell/Startup.h"
 #include "shell/UnitMain.h"
 #include "shell/UnitSplash.h"
 #include "shell/Unitvideoresolution.h"
+#include "support/TempDir.h"
 
 #include <QApplication>
 #include <QFile>
@@ -64,6 +67,63 @@ TEST_F(StartupTest, TableCreatesTheMainWindowFirstAndNeverMovesTheProgressBack)
         EXPECT_LT(s.progress, 100) << s.global;
         last = s.progress;
     }
+}
+
+TEST_F(StartupTest, RowsStandInTheirPlacesWithTheirProgress)
+{
+    // Every window of the program in its order of creation, with the progress bar after it
+    // (-1: the bar stays). The table holds the windows that exist, in this order.
+    const std::pair<const char*, int> all[] = {
+        {"FormMain", -1},                {"Formvideoresolution", -1},  {"DataModule1", 4},
+        {"FormWhatNew", 8},              {"FormLogoConstructor", 10},  {"FormHelp", 12},
+        {"FormSettings", 15},            {"FormParts", 18},            {"FormSupplier", 20},
+        {"FormCust", 25},                {"FormVehicles", 30},         {"FormPeriod", -1},
+        {"FormGroup", 33},               {"FormServiceGroup", 35},     {"FormMyCompany", 37},
+        {"FormLaborServiceAdd", -1},     {"FormAccountCust", 40},      {"FormPartServiceAdd", 50},
+        {"FormReport", 55},              {"FormTroubleCodes", 60},     {"FormServices", -1},
+        {"FormServicesWideScreen", 70},  {"FormReturn", 75},           {"FormSuppRetSelect", 80},
+        {"FormAccountSupplier", 85},     {"FormAccountMyCompany", 88}, {"FormToDoList", 90},
+        {"FormEmployee", 93},            {"FormStatusBackup", 95},     {"FormBackup32", 98},
+        {"FormImportData", 99},
+    };
+    size_t at = 0;
+    QStringList rows;
+    for (const auto& step : shell::startupSteps()) {
+        rows << step.global;
+        while (at < std::size(all) && qstrcmp(all[at].first, step.global) != 0)
+            ++at;
+        ASSERT_LT(at, std::size(all)) << step.global << " is out of its place";
+        EXPECT_EQ(step.progress, all[at].second) << step.global;
+        ++at;
+    }
+    // The windows written so far are all in the table.
+    for (const char* written : {"FormMain", "Formvideoresolution", "DataModule1", "FormLogoConstructor", "FormSettings"})
+        EXPECT_TRUE(rows.contains(written)) << written;
+}
+
+TEST_F(StartupTest, EachRowCreatesItsWindowHidden)
+{
+    testsupport::TempDir dir;
+    const QString savedWindows = os::windowsFolder();
+    os::setProgramFolder(dir.path() + "/");
+    os::setWindowsFolder(dir.path());
+    for (const auto& step : shell::startupSteps()) {
+        if (qstrcmp(step.global, "FormLogoConstructor") == 0) {
+            ASSERT_TRUE(step.create());
+            ASSERT_NE(FormLogoConstructor, nullptr);
+            EXPECT_FALSE(FormLogoConstructor->isVisible());
+        } else if (qstrcmp(step.global, "FormSettings") == 0) {
+            ASSERT_TRUE(step.create());
+            ASSERT_NE(FormSettings, nullptr);
+            EXPECT_FALSE(FormSettings->isVisible());
+        }
+    }
+    ASSERT_NE(FormLogoConstructor, nullptr);
+    ASSERT_NE(FormSettings, nullptr);
+    shell::destroyWindows();
+    EXPECT_EQ(FormLogoConstructor, nullptr);
+    EXPECT_EQ(FormSettings, nullptr);
+    os::setWindowsFolder(savedWindows);
 }
 
 TEST_F(StartupTest, MissingDatabaseEndsAfterOneMessageWithoutShowingTheMainWindow)

@@ -8,8 +8,16 @@ DbError::DbError(int nativeCode, QString text)
     m_what = message().toStdString();
 }
 
+bool DbError::isEngineError() const
+{
+    // Conversion, state and filter errors are the dataset layer's own, not the engine's.
+    return m_code != code::FieldError && m_code != code::DatasetState && m_code != code::FilterError;
+}
+
 QString DbError::message() const
 {
+    if (!isEngineError())
+        return m_text;
     return QStringLiteral("Native error: %1\n%2").arg(m_code).arg(m_text);
 }
 

@@ -31,7 +31,11 @@ public:
     DbError(int nativeCode, QString text);
     int nativeCode() const { return m_code; }
     const QString& text() const { return m_text; }
-    // The exception's message: reads the code and the text.
+    // Whether the engine raised it (as opposed to a value that does not convert, an
+    // operation the dataset's state forbids or a filter that does not parse).
+    bool isEngineError() const;
+    // The exception's message: an engine error reads the code and the text; the others
+    // read their own text.
     QString message() const;
     const char* what() const noexcept override { return m_what.c_str(); }
 private:

@@ -189,7 +189,11 @@ std::optional<Currency> Currency::fromText(const QString& text)
     auto d = Decimal::fromText(text);
     if (!d)
         return std::nullopt;
-    return fromDecimal(*d);
+    // A number the type cannot hold is no amount: the conversion fails rather than cut it.
+    const i128 u = d->roundedMantissa(4, Decimal::Half::Even);
+    if (u > std::numeric_limits<qint64>::max() || u < std::numeric_limits<qint64>::min())
+        return std::nullopt;
+    return fromUnits(qint64(u));
 }
 
 QString Currency::toString() const

@@ -37,6 +37,9 @@ TEST(MoneyTest, DoublesAndTextsRoundIntoTheTypeHalfToEven)
         {"000042", 420000}, {"0.33335", 3334}, {"0.33345", 3334}, {"+2", 20000},
         {"", std::nullopt}, {"abc", std::nullopt}, {"1,000", std::nullopt}, {"1.2.3", std::nullopt},
         {"7.5%", std::nullopt}, {"-", std::nullopt}, {".", std::nullopt}, {"1 000", std::nullopt},
+        // the type's limits: held exactly, one ten-thousandth more is no amount
+        {"922337203685477.5807", INT64_MAX}, {"-922337203685477.5808", INT64_MIN},
+        {"922337203685477.5808", std::nullopt}, {"1e20", std::nullopt}, {"-99999999999999999", std::nullopt},
     };
     for (const auto& c : texts) {
         auto v = Currency::fromText(c.text);
