@@ -15,6 +15,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +24,8 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QTextEdit>
+
+#include <cmath>
 
 TFormSettings* FormSettings = nullptr;
 
@@ -157,11 +160,17 @@ TFormSettings::TFormSettings(QWidget* parent) : QDialog(parent), m_ui(std::make_
 
     QFont mono(QStringLiteral("Courier New"));
     mono.setStyleHint(QFont::TypeWriter);
+    mono.setFixedPitch(true);
     mono.setPixelSize(11);
     Memo1->setFont(mono);
     Memo2->setFont(mono);
-    Memo1->setLineWrapMode(QTextEdit::FixedColumnWidth);
-    Memo1->setLineWrapColumnOrWidth(kNotesColumns);
+    // The memo wraps at the width of kNotesColumns characters of its fixed-pitch font, at the
+    // last blank that fits, and cuts a longer word: the lines on screen are the lines that
+    // notesLines() gives (a fixed column count would break inside words instead).
+    const qreal advance = QFontMetricsF(mono).horizontalAdvance(QLatin1Char('x'));
+    Memo1->setLineWrapMode(QTextEdit::FixedPixelWidth);
+    Memo1->setLineWrapColumnOrWidth(int(std::ceil((kNotesColumns + 0.5) * advance
+                                                  + 2 * Memo1->document()->documentMargin())));
     Memo1->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
 
     // The amount edits: the key filter, the same rule for pasted text, and a last guard

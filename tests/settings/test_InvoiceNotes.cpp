@@ -9,7 +9,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <memory>
 
 namespace {
@@ -183,6 +187,36 @@ TEST_F(InvoiceNotesTest, AnUnwritableNotesFileKeepsEverything)
     w.Button2->click();
     EXPECT_EQ(messages().size(), 2);
     EXPECT_FALSE(QFile::exists(defaults()));
+}
+
+TEST_F(InvoiceNotesTest, TheMemoShowsTheLinesThatAreSavedAndPrinted)
+{
+    // The lines the memo lays out on screen are the lines a save justifies and the invoice prints.
+    TFormSettings w;
+    w.show();
+    const QString texts[] = {
+        "Parts and labor are warranted for ninety days from the date of this invoice. "
+        "Any claim must be presented together with this invoice at the shop.",
+        QString(70, 'w') + "\n\nend",
+        "A line that is exactly sixty-two characters long, right here.. next words",
+        "A line that is exactly sixty-two characters long, right here.. a",
+        "A line of sixty-one characters that leaves room for one more. a",
+        "two  blanks  between  words  at the very point where the memo breaks  the line",
+    };
+    for (const QString& text : texts) {
+        w.Memo1->setPlainText(text);
+        w.Memo1->document()->documentLayout()->documentSize(); // lays the text out
+        QStringList shown;
+        for (QTextBlock b = w.Memo1->document()->begin(); b.isValid(); b = b.next()) {
+            QTextLayout* layout = b.layout();
+            if (layout->lineCount() == 0)
+                shown << QString();
+            for (int i = 0; i < layout->lineCount(); ++i)
+                shown << b.text().mid(layout->lineAt(i).textStart(), layout->lineAt(i).textLength());
+        }
+        EXPECT_EQ(shown, w.notesLines()) << text.toStdString();
+    }
+    w.hide();
 }
 
 TEST_F(InvoiceNotesTest, CounterShowsTheStateBeforeTheKey)
