@@ -380,10 +380,11 @@ void TFormMain::FormShow(QObject* sender)
     if (DataModule1 && !DBGrid2->dataSource())
         DBGrid2->setDataSource(DataModule1->VehiclesByCust);
 
-    // 1. The display size found at the first run only; closing puts it back.
+    // 1. The display size found at the first run only; closing puts it back. It is kept in
+    // the display's own pixels, as the display change takes it.
     if (!m_firstShowDone) {
-        SavedScreenWidth = os::screenWidth();
-        SavedScreenHeight = os::screenHeight();
+        SavedScreenWidth = os::displayModeWidth();
+        SavedScreenHeight = os::displayModeHeight();
         m_firstShowDone = true;
     }
     // 2. The program's display size; a refused size leaves the screen as it was.

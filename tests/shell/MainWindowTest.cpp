@@ -10,6 +10,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QScreen>
 #include <QRegularExpression>
 
 using namespace shelltest;
@@ -254,6 +256,39 @@ TEST_F(MainWindowTest, FirstShowSwitchesTheDisplayAndCloseRestoresTheSizeFoundFi
     FormMain->close();
     EXPECT_EQ(displayCalls, (std::vector<std::pair<int, int>>{{1280, 768}, {1280, 768}, {1024, height}}));
     EXPECT_FALSE(FormMain->isVisible());
+}
+
+// On a scaled screen the windows measure in their own pixels, the display modes in the
+// screen's: the size put back at exit is the screen's, not the windows'. The test runs itself
+// again with the screen scaled by two.
+TEST_F(MainWindowTest, SizePutBackAtExitIsTheScreensOwnOnAScaledScreen)
+{
+    if (qEnvironmentVariableIntValue("KV_SCALED_RUN") != 1) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("KV_SCALED_RUN", "1");
+        env.insert("QT_SCALE_FACTOR", "2");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=MainWindowTest.SizePutBackAtExitIsTheScreensOwnOnAScaledScreen"});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        const QByteArray output = p.readAll();
+        EXPECT_EQ(p.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+        return;
+    }
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_EQ(screen->devicePixelRatio(), 2.0);
+    os::setScreenWidthOverride(0);
+    const QSize device = screen->geometry().size() * 2;
+    addCompany("SHOP");
+    start();
+    EXPECT_EQ(SavedScreenWidth, device.width());
+    EXPECT_EQ(SavedScreenHeight, device.height());
+    FormMain->close();
+    EXPECT_EQ(displayCalls, (std::vector<std::pair<int, int>>{{1280, 768}, {device.width(), device.height()}}));
 }
 
 TEST_F(MainWindowTest, FirstShowAppliesTheDateOrder)
@@ -571,6 +606,12 @@ TEST_F(MainWindowData, TimerBlinksTheHintOfTheGridLastUnderTheMouse)
     FormMain->SpeedButton5Click();
     QCoreApplication::sendEvent(FormMain->DBGrid1->viewport(), &move);
     EXPECT_EQ(FormMain->Label10->property("tag").toInt(), 1);
+    // There the timer still blinks that grid's hint, unseen inside its hidden label bar.
+    const bool hintHidden = FormMain->Label11->isHidden();
+    FormMain->Timer1Timer();
+    EXPECT_NE(FormMain->Label11->isHidden(), hintHidden);
+    EXPECT_EQ(FormMain->Image3->isHidden(), FormMain->Label11->isHidden());
+    EXPECT_TRUE(FormMain->Panel7->isHidden());
 }
 
 TEST_F(MainWindowTest, EmptyDatabasePanelButtons)

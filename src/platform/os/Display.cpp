@@ -1,7 +1,11 @@
 #include "platform/os/Display.h"
 
+#include "platform/os/Paths.h"
+
 #include <QGuiApplication>
+#include <QScreen>
 #include <QString>
+#include <QtMath>
 
 #ifdef KV_HAVE_X11
 #include <X11/Xlib.h>
@@ -38,8 +42,21 @@ int changeX11(int width, int height)
                 result = DisplayChangeBadMode;
             else if (wanted == current)
                 result = DisplayChangeSuccessful;
-            else if (XRRSetScreenConfig(dpy, conf, root, SizeID(wanted), rotation, CurrentTime) == RRSetConfigSuccess)
-                result = DisplayChangeSuccessful;
+            else {
+                // The refresh rate stays as it is when the new size offers it.
+                const short rate = XRRConfigCurrentRate(conf);
+                int rateCount = 0;
+                const short* rates = XRRConfigRates(conf, wanted, &rateCount);
+                bool keepRate = false;
+                for (int i = 0; i < rateCount; ++i)
+                    if (rates[i] == rate)
+                        keepRate = true;
+                const Status status = keepRate
+                    ? XRRSetScreenConfigAndRate(dpy, conf, root, SizeID(wanted), rotation, rate, CurrentTime)
+                    : XRRSetScreenConfig(dpy, conf, root, SizeID(wanted), rotation, CurrentTime);
+                if (status == RRSetConfigSuccess)
+                    result = DisplayChangeSuccessful;
+            }
             XRRFreeScreenConfigInfo(conf);
         }
     }
@@ -63,6 +80,17 @@ int setScreenResolution(int width, int height)
 #endif
     return DisplayChangeFailed;
 }
+
+namespace {
+qreal pixelRatio()
+{
+    const QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->devicePixelRatio() : 1.0;
+}
+} // namespace
+
+int displayModeWidth() { return qRound(screenWidth() * pixelRatio()); }
+int displayModeHeight() { return qRound(screenHeight() * pixelRatio()); }
 
 void setDisplayChanger(DisplayChanger changer) { g_changer = std::move(changer); }
 

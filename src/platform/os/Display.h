@@ -19,6 +19,13 @@ enum DisplayChange : int {
 // as it was. Asking for the size the screen already has succeeds without a change.
 int setScreenResolution(int width, int height);
 
+// The primary screen's size in device pixels, the unit of the display modes. The windows'
+// width rules read os::screenWidth, in the windows' own pixels; on a scaled screen
+// (a device pixel ratio above 1) the two differ, and a size saved to be put back later must
+// be this one.
+int displayModeWidth();
+int displayModeHeight();
+
 // Tests replace the display change (nullptr: the real one again).
 using DisplayChanger = std::function<int(int width, int height)>;
 void setDisplayChanger(DisplayChanger changer);
