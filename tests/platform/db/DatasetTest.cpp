@@ -494,3 +494,37 @@ TEST_F(DatasetTest, ConstraintErrorHasItsCode)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DatasetTest, DatabaseClosesAndReopensItsDatasets)
+{
+    auto people = make(testtables::person(), "people");
+    auto cars = make(testtables::car(), "cars");
+    DataSource peopleSrc;
+    peopleSrc.setDataSet(people.get());
+    cars->setIndexFieldNames("OWNER");
+    cars->setMasterSource(&peopleSrc);
+    cars->setMasterFields("ID", "OWNER");
+    people->open();
+    cars->open();
+    addPerson(*people, "ANN");
+    database.connection().exec("INSERT INTO Car (OWNER, VIN) VALUES (1, 'V1')");
+
+    database.close(); // as a backup does before it copies the file
+    EXPECT_FALSE(database.isOpen());
+    EXPECT_FALSE(people->active());
+    EXPECT_FALSE(cars->active());
+    EXPECT_THROW(people->open(), DbError) << "no dataset opens on a closed database";
+
+    database.open();
+    cars->open();
+    people->open();
+    EXPECT_EQ(people->fieldByName("NAME")->asString(), "ANN");
+    EXPECT_EQ(walk(*cars, "VIN"), QStringList({"V1"})) << "the master link works again";
+    cars->first();
+    cars->edit(); // record locks work again
+    cars->cancel();
+}
+
+} // namespace
