@@ -1153,6 +1153,63 @@ void Dataset::refresh()
 }
 
 // ---------------------------------------------------------------------------------------------
+// rows around a record, by key
+
+std::vector<Record> Dataset::rowsBeside(const Record& record, bool after, int count)
+{
+    std::vector<Record> rows;
+    if (!active() || count <= 0)
+        return rows;
+    syncCache();
+    // The current row's read-ahead, when it holds enough.
+    if (m_hasCurrent && record.rowid == m_current.rowid) {
+        const std::deque<Record>& near = after ? m_ahead : m_behind;
+        if (int(near.size()) >= count || (after && m_aheadToEnd)) {
+            const size_t n = std::min(near.size(), size_t(count));
+            rows.assign(near.begin(), near.begin() + std::ptrdiff_t(n));
+            return rows;
+        }
+    }
+    if (after) {
+        auto [w, b] = keysetWhere(record, true, true);
+        return fetch(w, b, false, count);
+    }
+    auto [w, b] = keysetWhere(record, false, false);
+    rows = fetch(w, b, true, count);
+    // Rows with an empty order value come first of all; read them when the rest ran out.
+    if (int(rows.size()) < count && m_order.size() == 1
+        && !record.values[fieldIndexOf(m_order[0].field)].isNull()) {
+        auto more = fetch(quoteName(m_order[0].field) + QStringLiteral(" IS NULL"), {}, true,
+                          count - int(rows.size()));
+        for (auto& r : more)
+            rows.push_back(std::move(r));
+    }
+    return rows;
+}
+
+bool Dataset::moveToRow(qint64 rowid)
+{
+    requireActive();
+    checkBrowseMode();
+    if (m_hasCurrent && m_current.rowid == rowid)
+        return true;
+    Record rec;
+    if (!fetchCurrentByRowid(rowid, rec))
+        return false;
+    if (beforeScroll)
+        beforeScroll(*this);
+    syncCache();
+    m_ahead.clear();
+    m_aheadToEnd = false;
+    m_behind.clear();
+    setCurrent(rec);
+    m_recNo = -1;
+    m_bof = m_eof = false;
+    afterMove();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
 // editing
 
 void Dataset::checkBrowseMode()

@@ -128,6 +128,18 @@ public:
     // Makes a record the active one while fn runs (fields then read that record).
     void withRecord(const Record& record, const std::function<void()>& fn);
 
+    // ---- rows around a record, by key (for grids that show the rows near the current one) ----
+    // Up to count rows that follow the record (after) or precede it in the dataset's order,
+    // nearest first. Read by key from the record, never by position; the current row's
+    // read-ahead serves when it holds them. Calculated fields are filled.
+    std::vector<Record> rowsBeside(const Record& record, bool after, int count);
+    // The current row as read (its stored values, also while it is being edited); nullptr
+    // when there is none.
+    const Record* currentRecord() const { return m_hasCurrent ? &m_current : nullptr; }
+    // Moves to the row with that rowid when it is still one of the dataset's rows (read
+    // again); false, without moving, when it is not.
+    bool moveToRow(qint64 rowid);
+
     // ---- events (one handler each, as the original components have) ----
     Event beforeOpen, afterOpen, beforeClose, afterClose;
     Event beforeInsert, afterInsert, beforeEdit, afterEdit;

@@ -1,6 +1,7 @@
 #include "platform/widgets/DBGrid.h"
 
 #include "platform/db/DataSource.h"
+#include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Field.h"
@@ -8,9 +9,18 @@
 #include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScrollBar>
+#include <QTimer>
 
-// The rows of the grid: the dataset's records by position, and while a record is being
-// inserted one more row at the end that shows it.
+namespace {
+// The rows held at most; scrolling far in one direction lets go of rows at the other end.
+constexpr int kMaxWindow = 512;
+// Rows read at least around the current record, for grids not yet laid out.
+constexpr int kMinWindow = 8;
+} // namespace
+
+// The rows of the grid: the records read around the dataset's current one, and while a
+// record is being inserted one more row at the end that shows it.
 class DBGridModel : public QAbstractTableModel {
 public:
     struct Column {
@@ -22,20 +32,33 @@ public:
 
     explicit DBGridModel(DBGrid* grid) : QAbstractTableModel(grid), m_grid(grid) {}
 
+    // While rows come and go, the view's current row moving with them is no user's move.
+    struct Changing {
+        explicit Changing(DBGrid* grid) : flag(grid->m_changingRows), was(flag) { flag = true; }
+        ~Changing() { flag = was; }
+        bool& flag;
+        bool was;
+    };
+
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_rows; }
     int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_cols.size()); }
 
+    // Shows what the grid holds; never throws.
     QVariant data(const QModelIndex& index, int role) const override
     {
         if (!index.isValid())
             return {};
-        if (role == Qt::DisplayRole)
-            return m_grid->cellText(index.row(), index.column());
-        if (role == Qt::TextAlignmentRole) {
-            db::Field* f = m_grid->columnField(index.column());
-            if (f && f->isNumeric())
-                return int(Qt::AlignRight | Qt::AlignVCenter);
-            return int(Qt::AlignLeft | Qt::AlignVCenter);
+        try {
+            if (role == Qt::DisplayRole)
+                return m_grid->cellText(index.row(), index.column());
+            if (role == Qt::TextAlignmentRole) {
+                db::Field* f = m_grid->columnField(index.column());
+                if (f && f->isNumeric())
+                    return int(Qt::AlignRight | Qt::AlignVCenter);
+                return int(Qt::AlignLeft | Qt::AlignVCenter);
+            }
+        } catch (const std::exception&) {
+            m_grid->scheduleRetry(250);
         }
         return {};
     }
@@ -50,15 +73,43 @@ public:
     // Columns and rows read again from scratch.
     void resetAll(std::vector<Column> cols, int rows)
     {
+        Changing changing(m_grid);
         beginResetModel();
         m_cols = std::move(cols);
         m_rows = rows;
         endResetModel();
     }
 
+    // Other rows altogether: every row is shown again.
+    void resetRows(int rows)
+    {
+        Changing changing(m_grid);
+        beginResetModel();
+        m_rows = rows;
+        endResetModel();
+    }
+
+    // Rows read before the first row or after the last one.
+    void insertedRows(int first, int count)
+    {
+        Changing changing(m_grid);
+        beginInsertRows({}, first, first + count - 1);
+        m_rows += count;
+        endInsertRows();
+    }
+
+    void removedRows(int first, int count)
+    {
+        Changing changing(m_grid);
+        beginRemoveRows({}, first, first + count - 1);
+        m_rows -= count;
+        endRemoveRows();
+    }
+
     // Same columns, rows re-read: the row count follows and every cell is shown again.
     void refreshRows(int rows)
     {
+        Changing changing(m_grid);
         if (rows > m_rows) {
             beginInsertRows({}, m_rows, rows - 1);
             m_rows = rows;
@@ -99,6 +150,7 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent), m_model(new DBGridModel(th
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, &DBGrid::scrollAction);
 }
 
 DBGrid::~DBGrid()
@@ -138,10 +190,8 @@ void DBGrid::setDataSource(db::DataSource* source)
             const bool on = m_source && m_source->enabled();
             if (on != m_sourceEnabled) {
                 m_sourceEnabled = on;
-                if (on) {
-                    m_model->refreshRows(rowCount());
-                    followDataset();
-                }
+                if (on)
+                    reloadRows();
             }
         });
     }
@@ -165,10 +215,8 @@ void DBGrid::connectDataSet()
         }
     });
     m_conns[6] = connect(m_dataset, &db::Dataset::dataSetChanged, this, [this] {
-        if (m_source && m_source->enabled()) {
-            m_model->refreshRows(rowCount());
-            followDataset();
-        }
+        if (m_source && m_source->enabled())
+            reloadRows();
     });
     m_conns[7] = connect(m_dataset, &db::Dataset::activeChanged, this, &DBGrid::rebuild);
 }
@@ -186,7 +234,7 @@ int DBGrid::rowCount() const
     db::Dataset* ds = dataSet();
     if (!ds || !ds->active())
         return 0;
-    int n = ds->recordCount();
+    int n = int(m_window.size());
     if (ds->state() == db::DataSetState::Insert)
         ++n;
     return n;
@@ -201,7 +249,7 @@ int DBGrid::currentRow() const
         return rowCount() - 1;
     if (!ds->hasCurrent())
         return -1;
-    return ds->recNo();
+    return windowIndexOf(ds->currentRowId());
 }
 
 int DBGrid::columnCount() const { return m_model->columnCount(); }
@@ -230,11 +278,13 @@ QString DBGrid::cellText(int row, int column) const
     // The record being inserted or edited shows what has been typed so far.
     if (ds->isEditing() && row == currentRow())
         return f->displayText();
-    const db::Record* rec = ds->rowAt(row);
-    if (!rec)
+    if (row >= int(m_window.size()))
         return QString();
+    // Rows changed by another dataset since they were read: shown as read, read again soon.
+    if (ds->database() && ds->database()->generation() != m_windowGeneration)
+        const_cast<DBGrid*>(this)->scheduleRetry(0);
     QString text;
-    ds->withRecord(*rec, [&] { text = f->displayText(); });
+    ds->withRecord(m_window[size_t(row)], [&] { text = f->displayText(); });
     return text;
 }
 
@@ -256,6 +306,10 @@ void DBGrid::rebuild()
             if (f->visible())
                 cols.push_back({f->fieldName(), f->displayLabel(), f->displayWidth(), -1});
     }
+    m_window.clear();
+    m_windowAtStart = m_windowAtEnd = true;
+    if (active)
+        readAround();
     m_model->resetAll(std::move(cols), rowCount());
     applyWidths();
     followDataset();
@@ -283,6 +337,14 @@ void DBGrid::followDataset()
     if (m_following)
         return;
     m_following = true;
+    db::Dataset* ds = dataSet();
+    if (ds && ds->active() && ds->hasCurrent() && ds->state() != db::DataSetState::Insert
+        && (windowIndexOf(ds->currentRowId()) < 0
+            || (ds->database() && ds->database()->generation() != m_windowGeneration))) {
+        // Moved to a row not held (a locate, say), or rows changed since they were read.
+        if (readAround())
+            m_model->resetRows(rowCount());
+    }
     const int row = currentRow();
     if (row >= 0 && row < m_model->rows()) {
         const int col = std::max(currentIndex().column(), 0);
@@ -301,7 +363,7 @@ void DBGrid::followDataset()
 void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     QTableView::currentChanged(current, previous);
-    if (m_following || !current.isValid())
+    if (m_following || m_changingRows || !current.isValid())
         return;
     if (previous.isValid() && current.row() == previous.row())
         return;
@@ -311,10 +373,11 @@ void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
 void DBGrid::moveDatasetTo(int row)
 {
     db::Dataset* ds = dataSet();
-    if (!ds || !ds->active() || row == currentRow())
+    if (!ds || !ds->active() || row == currentRow() || row < 0 || row >= int(m_window.size()))
         return;
     try {
-        ds->setRecNo(row);
+        if (!ds->moveToRow(m_window[size_t(row)].rowid))
+            reloadRows(); // the row is gone: show what there is now
     } catch (const std::exception& e) {
         widgets::showError(e);
     }
@@ -345,6 +408,26 @@ void DBGrid::keyPressEvent(QKeyEvent* event)
             return;
         }
     }
+    // Rows enough to move into; Ctrl+Home and Ctrl+End go to the dataset's first and last
+    // records, wherever they are.
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    db::Dataset* ds = dataSet();
+    if (ctrl && (event->key() == Qt::Key_Home || event->key() == Qt::Key_End) && ds && ds->active()) {
+        try {
+            event->key() == Qt::Key_Home ? ds->first() : ds->last();
+        } catch (const std::exception& e) {
+            widgets::showError(e);
+        }
+        event->accept();
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Down: ensureRowsFor(1); break;
+    case Qt::Key_Up: ensureRowsFor(-1); break;
+    case Qt::Key_PageDown: ensureRowsFor(shownRows()); break;
+    case Qt::Key_PageUp: ensureRowsFor(-shownRows()); break;
+    default: break;
+    }
     QTableView::keyPressEvent(event);
 }
 
@@ -359,4 +442,199 @@ void DBGrid::mouseDoubleClickEvent(QMouseEvent* event)
         }
     }
     emit dblClick();
+}
+
+void DBGrid::wheelEvent(QWheelEvent* event)
+{
+    // At either end of the rows held, the wheel reads more there first.
+    const int delta = event->angleDelta().y();
+    QScrollBar* bar = verticalScrollBar();
+    if (delta < 0 && bar->value() >= bar->maximum() && !m_windowAtEnd)
+        extendWindow(true, std::max(shownRows(), kMinWindow));
+    else if (delta > 0 && bar->value() <= bar->minimum() && !m_windowAtStart)
+        extendWindow(false, std::max(shownRows(), kMinWindow));
+    QTableView::wheelEvent(event);
+}
+
+void DBGrid::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    // Taller than the rows held: read more to fill it.
+    const int missing = shownRows() - int(m_window.size());
+    if (missing > 0 && !m_windowAtEnd)
+        extendWindow(true, missing);
+    const int stillMissing = shownRows() - int(m_window.size());
+    if (stillMissing > 0 && !m_windowAtStart)
+        extendWindow(false, stillMissing);
+}
+
+// ---- the window of rows ------------------------------------------------------------------
+
+int DBGrid::shownRows() const
+{
+    const int rowHeight = std::max(1, verticalHeader()->defaultSectionSize());
+    return std::max(1, (viewport()->height() + rowHeight - 1) / rowHeight);
+}
+
+int DBGrid::windowIndexOf(qint64 rowid) const
+{
+    for (size_t i = 0; i < m_window.size(); ++i)
+        if (m_window[i].rowid == rowid)
+            return int(i);
+    return -1;
+}
+
+bool DBGrid::readWindow(int before, int after)
+{
+    db::Dataset* ds = dataSet();
+    if (!ds || !ds->active())
+        return true;
+    try {
+        std::vector<db::Record> rows;
+        bool atStart = true, atEnd = true;
+        if (const db::Record* current = ds->currentRecord()) {
+            const db::Record cur = *current;
+            std::vector<db::Record> prior = ds->rowsBeside(cur, false, before);
+            std::vector<db::Record> next = ds->rowsBeside(cur, true, after);
+            atStart = int(prior.size()) < before;
+            atEnd = int(next.size()) < after;
+            // Near one end, more rows from the other side keep the grid full.
+            if (atStart && !atEnd) {
+                auto more = ds->rowsBeside(next.empty() ? cur : next.back(), true, before - int(prior.size()));
+                atEnd = int(more.size()) < before - int(prior.size());
+                for (auto& r : more)
+                    next.push_back(std::move(r));
+            } else if (atEnd && !atStart) {
+                auto more = ds->rowsBeside(prior.empty() ? cur : prior.back(), false, after - int(next.size()));
+                atStart = int(more.size()) < after - int(next.size());
+                for (auto& r : more)
+                    prior.push_back(std::move(r));
+            }
+            rows.reserve(prior.size() + 1 + next.size());
+            for (auto it = prior.rbegin(); it != prior.rend(); ++it)
+                rows.push_back(std::move(*it));
+            rows.push_back(cur);
+            for (auto& r : next)
+                rows.push_back(std::move(r));
+        }
+        m_window = std::move(rows);
+        m_windowAtStart = atStart;
+        m_windowAtEnd = atEnd;
+        m_windowGeneration = ds->database() ? ds->database()->generation() : 0;
+        return true;
+    } catch (const std::exception&) {
+        // Shown as they were; read again a little later.
+        scheduleRetry(250);
+        return false;
+    }
+}
+
+bool DBGrid::readAround()
+{
+    db::Dataset* ds = dataSet();
+    const int rows = std::max(shownRows(), kMinWindow);
+    int at = ds && ds->hasCurrent() ? windowIndexOf(ds->currentRowId()) : -1;
+    if (at < 0 || at >= rows)
+        at = (rows - 1) / 2;
+    return readWindow(at, rows - 1 - at);
+}
+
+void DBGrid::reloadRows()
+{
+    if (readAround())
+        m_model->resetRows(rowCount());
+    followDataset();
+}
+
+void DBGrid::extendWindow(bool after, int count)
+{
+    db::Dataset* ds = dataSet();
+    if (!ds || !ds->active() || m_window.empty() || count <= 0 || ds->state() == db::DataSetState::Insert)
+        return;
+    std::vector<db::Record> rows;
+    try {
+        rows = ds->rowsBeside(after ? m_window.back() : m_window.front(), after, count);
+    } catch (const std::exception&) {
+        scheduleRetry(250);
+        return;
+    }
+    QScrollBar* bar = verticalScrollBar();
+    const int n = int(rows.size());
+    if (after) {
+        m_windowAtEnd = n < count;
+        if (n > 0) {
+            const int first = int(m_window.size());
+            for (auto& r : rows)
+                m_window.push_back(std::move(r));
+            m_model->insertedRows(first, n);
+        }
+        // Too many rows held: let go of the first ones.
+        const int extra = int(m_window.size()) - kMaxWindow;
+        if (extra > 0) {
+            const int value = bar->value();
+            m_window.erase(m_window.begin(), m_window.begin() + extra);
+            m_windowAtStart = false;
+            m_model->removedRows(0, extra);
+            bar->setValue(value - extra);
+        }
+    } else {
+        m_windowAtStart = n < count;
+        if (n > 0) {
+            // The rows shown stay where they are on the screen.
+            const int value = bar->value();
+            std::vector<db::Record> joined;
+            joined.reserve(size_t(n) + m_window.size());
+            for (auto it = rows.rbegin(); it != rows.rend(); ++it)
+                joined.push_back(std::move(*it));
+            for (auto& r : m_window)
+                joined.push_back(std::move(r));
+            m_window = std::move(joined);
+            m_model->insertedRows(0, n);
+            bar->setValue(value + n);
+        }
+        const int extra = int(m_window.size()) - kMaxWindow;
+        if (extra > 0) {
+            m_window.resize(size_t(kMaxWindow));
+            m_windowAtEnd = false;
+            m_model->removedRows(kMaxWindow, extra);
+        }
+    }
+}
+
+void DBGrid::ensureRowsFor(int distance)
+{
+    const int row = currentRow();
+    if (row < 0)
+        return;
+    if (distance > 0 && row + distance >= int(m_window.size()) && !m_windowAtEnd)
+        extendWindow(true, std::max({distance, shownRows(), kMinWindow}));
+    else if (distance < 0 && row + distance < 0 && !m_windowAtStart)
+        extendWindow(false, std::max({-distance, shownRows(), kMinWindow}));
+}
+
+void DBGrid::scrollAction(int action)
+{
+    QScrollBar* bar = verticalScrollBar();
+    const int to = bar->sliderPosition();
+    const bool down = action == QAbstractSlider::SliderSingleStepAdd || action == QAbstractSlider::SliderPageStepAdd
+        || (action == QAbstractSlider::SliderMove && bar->isSliderDown() && to >= bar->maximum());
+    const bool up = action == QAbstractSlider::SliderSingleStepSub || action == QAbstractSlider::SliderPageStepSub
+        || (action == QAbstractSlider::SliderMove && bar->isSliderDown() && to <= bar->minimum());
+    if (down && to >= bar->maximum() && !m_windowAtEnd)
+        extendWindow(true, std::max(shownRows(), kMinWindow));
+    else if (up && to <= bar->minimum() && !m_windowAtStart)
+        extendWindow(false, std::max(shownRows(), kMinWindow));
+}
+
+void DBGrid::scheduleRetry(int delayMs)
+{
+    if (m_retryPending)
+        return;
+    m_retryPending = true;
+    QTimer::singleShot(delayMs, this, [this] {
+        m_retryPending = false;
+        db::Dataset* ds = dataSet();
+        if (ds && ds->active() && m_source && m_source->enabled())
+            reloadRows();
+    });
 }
