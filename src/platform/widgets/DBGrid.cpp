@@ -28,6 +28,7 @@ public:
         QString title;
         int chars = -1;   // width in characters (from the field)
         int pixels = -1;  // width in pixels (from the grid's column list)
+        db::Field* field = nullptr; // the dataset's field, while it is open
     };
 
     explicit DBGridModel(DBGrid* grid) : QAbstractTableModel(grid), m_grid(grid) {}
@@ -266,7 +267,7 @@ db::Field* DBGrid::columnField(int column) const
     const auto& cols = m_model->cols();
     if (!ds || !ds->active() || column < 0 || column >= int(cols.size()))
         return nullptr;
-    return ds->findField(cols[column].fieldName);
+    return cols[column].field;
 }
 
 QString DBGrid::cellText(int row, int column) const
@@ -299,12 +300,12 @@ void DBGrid::rebuild()
                 continue;
             db::Field* f = active ? ds->findField(c.fieldName) : nullptr;
             QString title = !c.title.isEmpty() ? c.title : (f ? f->displayLabel() : c.fieldName);
-            cols.push_back({c.fieldName, title, f ? f->displayWidth() : -1, c.width});
+            cols.push_back({c.fieldName, title, f ? f->displayWidth() : -1, c.width, f});
         }
     } else if (active) {
         for (const auto& f : ds->fields())
             if (f->visible())
-                cols.push_back({f->fieldName(), f->displayLabel(), f->displayWidth(), -1});
+                cols.push_back({f->fieldName(), f->displayLabel(), f->displayWidth(), -1, f.get()});
     }
     m_window.clear();
     m_windowAtStart = m_windowAtEnd = true;
