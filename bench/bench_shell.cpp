@@ -128,7 +128,16 @@ QString columns(const char* table)
 // Past every text that begins with a prefix, for an index range.
 const std::string kPastPrefix = "\xF4\x8F\xBF\xBF";
 
-void settle() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+// Runs what the step left to do (layouts, paints, deferred deletes) until nothing is left, so
+// that no side's work is timed with the other's.
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+}
 
 // ---- the painted baseline: plain table views standing in for the window's grids ----------
 
@@ -227,21 +236,31 @@ private:
     int m_rows = 1;
 };
 
-// A window of the main window's size holding plain grids in the places of the grids given.
+// A window of the main window's size holding plain grids in the places of the grids given;
+// or, with a host window, a pane of it that a view switch shows in place of the others.
 class PlainWindow {
 public:
-    explicit PlainWindow(std::initializer_list<DBGrid*> grids)
+    explicit PlainWindow(std::initializer_list<DBGrid*> grids, QWidget* host = nullptr)
     {
-        m_window.setGeometry(FormMain->geometry());
+        if (host) {
+            m_window = new QWidget(host);
+            m_window->setGeometry(host->rect());
+        } else {
+            m_own = std::make_unique<QWidget>();
+            m_window = m_own.get();
+            m_window->setGeometry(FormMain->geometry());
+        }
         for (DBGrid* g : grids)
-            m_grids.push_back(std::make_unique<PlainGrid>(g, &m_window));
-        m_window.show();
+            m_grids.push_back(std::make_unique<PlainGrid>(g, m_window));
+        m_window->show();
         settle();
     }
     PlainGrid& operator[](size_t i) { return *m_grids[i]; }
+    void setVisible(bool on) { m_window->setVisible(on); }
 
 private:
-    QWidget m_window;
+    std::unique_ptr<QWidget> m_own;
+    QWidget* m_window;
     std::vector<std::unique_ptr<PlainGrid>> m_grids;
 };
 
@@ -300,7 +319,9 @@ void measure(const char* what, int repeat, const Keys& keys, Ours ours, Base bas
     std::vector<double> a, b;
     const double n = double(keys.size());
     for (int i = 0; i < repeat; ++i) {
+        settle();
         a.push_back(timed([&] { for (const auto& k : keys) ours(k); }) / n);
+        settle();
         b.push_back(timed([&] { for (const auto& k : keys) base(k); }) / n);
     }
     printFigure(what, "window", median(a), "raw+paint", median(b));
@@ -528,26 +549,32 @@ int main(int argc, char** argv)
             struct View {
                 const char* what;
                 void (TFormMain::*open)(QObject*);
-                std::function<std::unique_ptr<PlainWindow>()> plain; // the plain grids of the view
+                std::function<std::unique_ptr<PlainWindow>(QWidget*)> plain; // the plain grids of the view
                 std::function<void(PlainWindow&)> raw;
             };
             const std::vector<View> views = {
                 {"view switch, customers/vehicles/services:", &TFormMain::SpeedButton2Click,
-                 [] { return std::make_unique<PlainWindow>(std::initializer_list<DBGrid*>{
-                          FormMain->DBGrid1, FormMain->DBGrid2, FormMain->DBGrid3}); },
+                 [](QWidget* host) { return std::make_unique<PlainWindow>(std::initializer_list<DBGrid*>{
+                          FormMain->DBGrid1, FormMain->DBGrid2, FormMain->DBGrid3}, host); },
                  [&](PlainWindow& w) {
                      long long code = 0;
                      w[0].fill(custFirst, 1, [&] { code = custFirst.integer(1); });
                      details.read(code, w[1], w[2]);
                  }},
                 {"view switch, started services:", &TFormMain::SpeedButton1Click,
-                 [] { return std::make_unique<PlainWindow>(std::initializer_list<DBGrid*>{FormMain->DBGrid3}); },
+                 [](QWidget* host) {
+                     return std::make_unique<PlainWindow>(std::initializer_list<DBGrid*>{FormMain->DBGrid3}, host);
+                 },
                  [&](PlainWindow& w) { w[0].fill(startedPage, 1); }},
                 {"view switch, suppliers:", &TFormMain::SpeedButton5Click,
-                 [] { return std::make_unique<PlainWindow>(std::initializer_list<DBGrid*>{FormMain->DBGrid1}); },
+                 [](QWidget* host) {
+                     return std::make_unique<PlainWindow>(std::initializer_list<DBGrid*>{FormMain->DBGrid1}, host);
+                 },
                  [&](PlainWindow& w) { w[0].fill(suppPage, 1); }},
                 {"view switch, parts:", &TFormMain::SpeedButton3Click,
-                 [] { return std::make_unique<PlainWindow>(std::initializer_list<DBGrid*>{FormMain->DBGrid1}); },
+                 [](QWidget* host) {
+                     return std::make_unique<PlainWindow>(std::initializer_list<DBGrid*>{FormMain->DBGrid1}, host);
+                 },
                  [&](PlainWindow& w) {
                      w[0].fill(partPage, 1);
                      while (partFirst.step())
@@ -555,18 +582,29 @@ int main(int argc, char** argv)
                      partFirst.reset();
                  }},
             };
+            // The plain grids of each view are a pane of one window; the baseline's switch shows
+            // the view's pane in place of the others, as the window shows and hides panels.
+            QWidget plainHost;
+            plainHost.setGeometry(FormMain->geometry());
+            plainHost.show();
             std::vector<std::unique_ptr<PlainWindow>> plain(views.size());
             std::vector<std::vector<double>> ours(views.size()), base(views.size());
             for (int i = 0; i < opt.repeat + 1; ++i) {
                 for (size_t v = 0; v < views.size(); ++v) {
                     // From another view each time, as the user switches.
+                    settle();
                     const double s = timed([&] {
                         (FormMain->*views[v].open)(nullptr);
                         settle();
                     });
                     if (!plain[v]) // the first round warms up and places the plain grids
-                        plain[v] = views[v].plain();
+                        plain[v] = views[v].plain(&plainHost);
+                    settle();
                     const double r = timed([&] {
+                        for (auto& other : plain)
+                            if (other && other != plain[v])
+                                other->setVisible(false);
+                        plain[v]->setVisible(true);
                         views[v].raw(*plain[v]);
                         settle();
                     });
@@ -578,8 +616,8 @@ int main(int argc, char** argv)
             }
             for (size_t v = 0; v < views.size(); ++v)
                 printFigure(views[v].what, "window", median(ours[v]), "raw+paint", median(base[v]));
-            std::printf("  (the view's panels, grids and search bar built and painted; the baseline reads and "
-                        "paints the rows its grids show)\n");
+            std::printf("  (the view's panels, grids and search bar built and painted; the baseline shows the plain "
+                        "grids of the view in place of the others' and reads and paints the rows they show)\n");
             std::printf("(checksum %llu)\n", sink);
         }
 

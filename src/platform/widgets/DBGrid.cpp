@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTimer>
 
 namespace {
@@ -322,15 +323,22 @@ void DBGrid::applyWidths()
     const QFontMetrics hfm(horizontalHeader()->font());
     const int charWidth = fm.averageCharWidth();
     const auto& cols = m_model->cols();
-    for (int i = 0; i < int(cols.size()); ++i) {
-        int px = cols[i].pixels;
-        if (px < 0) {
-            // As wide as the field's display width, and at least as wide as the title.
-            px = std::max(cols[i].chars, 1) * charWidth + 4;
-            px = std::max(px, hfm.horizontalAdvance(cols[i].title) + 8);
+    {
+        // All widths at once, the grid laid out once: not column by column on a timer after
+        // the first paint, which would paint the grid again.
+        const QSignalBlocker quiet(horizontalHeader());
+        for (int i = 0; i < int(cols.size()); ++i) {
+            int px = cols[i].pixels;
+            if (px < 0) {
+                // As wide as the field's display width, and at least as wide as the title.
+                px = std::max(cols[i].chars, 1) * charWidth + 4;
+                px = std::max(px, hfm.horizontalAdvance(cols[i].title) + 8);
+            }
+            setColumnWidth(i, px);
         }
-        setColumnWidth(i, px);
     }
+    updateGeometries();
+    viewport()->update();
 }
 
 void DBGrid::followDataset()
@@ -358,6 +366,8 @@ void DBGrid::followDataset()
         selectionModel()->clearSelection();
         selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
     }
+    // Laid out now rather than at the first paint, which would then paint the grid again.
+    executeDelayedItemsLayout();
     m_following = false;
 }
 
@@ -467,6 +477,8 @@ void DBGrid::resizeEvent(QResizeEvent* event)
     const int stillMissing = shownRows() - int(m_window.size());
     if (stillMissing > 0 && !m_windowAtStart)
         extendWindow(false, stillMissing);
+    // Laid out now rather than at the first paint, which would then paint the grid again.
+    executeDelayedItemsLayout();
 }
 
 // ---- the window of rows ------------------------------------------------------------------
@@ -632,6 +644,7 @@ void DBGrid::scheduleRetry(int delayMs)
     if (m_retryPending)
         return;
     m_retryPending = true;
+    if (qEnvironmentVariableIsSet("KV_PAINTS")) std::fprintf(stderr, "retry %s %d\n", qPrintable(objectName()), delayMs);
     QTimer::singleShot(delayMs, this, [this] {
         m_retryPending = false;
         db::Dataset* ds = dataSet();
