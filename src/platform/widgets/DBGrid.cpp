@@ -644,7 +644,6 @@ void DBGrid::scheduleRetry(int delayMs)
     if (m_retryPending)
         return;
     m_retryPending = true;
-    if (qEnvironmentVariableIsSet("KV_PAINTS")) std::fprintf(stderr, "retry %s %d\n", qPrintable(objectName()), delayMs);
     QTimer::singleShot(delayMs, this, [this] {
         m_retryPending = false;
         db::Dataset* ds = dataSet();
