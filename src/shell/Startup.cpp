@@ -9,13 +9,17 @@
 #include "shell/Unitvideoresolution.h"
 
 #include <QApplication>
+#include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPointer>
+#include <algorithm>
 
 namespace shell {
 
 namespace {
 
 const char* const kTitle = "Kestrovane 4.3";
+constexpr int kDataModuleProgress = 4;
 
 bool g_terminated = false;
 int g_exitCode = 0;
@@ -43,7 +47,35 @@ bool createFormvideoresolution()
     return true;
 }
 
-bool createDataModule1() { return own(DataModule1, new TDataModule1)->DataModuleCreate(); }
+// The splash of the running start-up (null without one).
+TSplashForm* g_splash = nullptr;
+
+// While the data module waits for a file that another copy holds, the splash says so and
+// its progress creeps on towards the data module's mark, never back.
+void showStartWait(int elapsedMs, int limitMs, const QString& version)
+{
+    if (!g_splash)
+        return;
+    const int mark = kDataModuleProgress - 1;
+    const int position = limitMs > 0 ? int(qint64(mark) * elapsedMs / limitMs) : mark;
+    g_splash->setProgress(std::max(g_splash->ProgressBar1->value(), std::min(position, mark)));
+    g_splash->Memo1->setPlainText(version + QStringLiteral("\nWaiting for the database file, in use by another "
+                                                           "copy of the program... %1 s")
+                                                .arg(elapsedMs / 1000));
+    g_splash->Memo1->repaint();
+}
+
+bool createDataModule1()
+{
+    TDataModule1* module = own(DataModule1, new TDataModule1);
+    const QString version = g_splash ? g_splash->Memo1->toPlainText() : QString();
+    module->onStartWait = [version](int elapsedMs, int limitMs) { showStartWait(elapsedMs, limitMs, version); };
+    const bool opened = module->DataModuleCreate();
+    module->onStartWait = nullptr;
+    if (g_splash && g_splash->Memo1->toPlainText() != version)
+        g_splash->Memo1->setPlainText(version);
+    return opened;
+}
 
 bool createFormLogoConstructor()
 {
@@ -70,7 +102,7 @@ bool createFormSettings()
 const std::vector<StartupStep> kSteps = {
     {"FormMain", createFormMain, -1},
     {"Formvideoresolution", createFormvideoresolution, -1},
-    {"DataModule1", createDataModule1, 4},
+    {"DataModule1", createDataModule1, kDataModuleProgress},
     {"FormLogoConstructor", createFormLogoConstructor, 10},
     {"FormSettings", createFormSettings, 15},
 };
@@ -81,6 +113,10 @@ const std::vector<StartupStep>& startupSteps() { return kSteps; }
 
 bool createWindows(TSplashForm* splash)
 {
+    g_splash = splash;
+    struct Forget {
+        ~Forget() { g_splash = nullptr; }
+    } forget;
     for (const StartupStep& step : kSteps) {
         if (!step.create())
             return false;
