@@ -7,6 +7,8 @@
 //   update TABLE FIELD VALUE SETFIELD SETVALUE
 //   delete TABLE FIELD VALUE
 //   begin | commit              hold or release the write lock of the file
+//   postloop TABLE FIELD VALUE MS  append rows with FIELD = VALUE, one post after another,
+//                               for MS milliseconds; the first error ends it
 //   quit
 // and the helper's own commands. Each command answers one line: "ok", "notfound", "abort",
 // "err CODE" or "unknown".
@@ -18,6 +20,7 @@
 #include "platform/db/DbError.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QStringList>
 #include <functional>
 #include <iostream>
@@ -98,6 +101,15 @@ inline int runPeerCommands(int argc, char** argv, const PeerTables& tableDef,
                     reply = "notfound";
                 else
                     ds.deleteRecord();
+            } else if (cmd == "postloop") {
+                db::Dataset& ds = dataset(w[1]);
+                QElapsedTimer clock;
+                clock.start();
+                while (clock.elapsed() < w[4].toInt()) {
+                    ds.append();
+                    ds.fieldByName(w[2])->setAsString(w[3]);
+                    ds.post();
+                }
             } else if (cmd == "begin") {
                 database.startTransaction();
             } else if (cmd == "commit") {
