@@ -47,33 +47,37 @@ bool createFormvideoresolution()
     return true;
 }
 
-// The splash of the running start-up (null without one).
+// The splash of the running start-up: the one createWindows was given, or the program's.
 TSplashForm* g_splash = nullptr;
+TSplashForm* startupSplash() { return g_splash ? g_splash : SplashForm; }
 
-// While the data module waits for a file that another copy holds, the splash says so and
-// its progress creeps on towards the data module's mark, never back.
-void showStartWait(int elapsedMs, int limitMs, const QString& version)
+// While the data module waits for a file that another copy holds, the splash says so, and
+// its progress creeps on towards the data module's mark (never back, never reaching it).
+void showStartWait(TSplashForm* splash, int elapsedMs, const QString& version)
 {
-    if (!g_splash)
-        return;
-    const int mark = kDataModuleProgress - 1;
-    const int position = limitMs > 0 ? int(qint64(mark) * elapsedMs / limitMs) : mark;
-    g_splash->setProgress(std::max(g_splash->ProgressBar1->value(), std::min(position, mark)));
-    g_splash->Memo1->setPlainText(version + QStringLiteral("\nWaiting for the database file, in use by another "
-                                                           "copy of the program... %1 s")
-                                                .arg(elapsedMs / 1000));
-    g_splash->Memo1->repaint();
+    const int room = kDataModuleProgress - 1;
+    const int position = int(qint64(room) * elapsedMs / (qint64(elapsedMs) + 3000));
+    splash->setProgress(std::max(splash->ProgressBar1->value(), position));
+    const QString line = QStringLiteral("Waiting for the database file, in use by another copy of the program... %1 s")
+                             .arg(elapsedMs / 1000);
+    splash->Memo1->setPlainText(version + QLatin1Char('\n') + line);
+    splash->Memo1->repaint();
 }
 
 bool createDataModule1()
 {
     TDataModule1* module = own(DataModule1, new TDataModule1);
-    const QString version = g_splash ? g_splash->Memo1->toPlainText() : QString();
-    module->onStartWait = [version](int elapsedMs, int limitMs) { showStartWait(elapsedMs, limitMs, version); };
+    QPointer<TSplashForm> splash = startupSplash();
+    const QString version = splash ? splash->Memo1->toPlainText() : QString();
+    if (splash)
+        module->onStartWait = [splash, version](int elapsedMs, int) {
+            if (splash)
+                showStartWait(splash, elapsedMs, version);
+        };
     const bool opened = module->DataModuleCreate();
     module->onStartWait = nullptr;
-    if (g_splash && g_splash->Memo1->toPlainText() != version)
-        g_splash->Memo1->setPlainText(version);
+    if (splash && splash->Memo1->toPlainText() != version)
+        splash->Memo1->setPlainText(version);
     return opened;
 }
 
