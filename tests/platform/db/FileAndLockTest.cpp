@@ -256,3 +256,34 @@ TEST_F(LockedFileTest, CopiesPostingAllTheTimeAreServedInTurn)
         EXPECT_GE(posts, 10) << "copy " << i;
     }
 }
+
+TEST_F(LockedFileTest, FileOrFolderMadeReadOnlyWhileOpenRefusesTheWriteNamingIt)
+{
+    // The other copy runs as "nobody" when the tests run as root (root writes any file).
+    database.open();
+    addPeople();
+    database.close();
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0666), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(file + ".lck").constData(), 0666), 0);
+    struct Case {
+        const char* what;
+        QString path;
+        mode_t readOnly, writable;
+        int expected;
+    };
+    const Case cases[] = {
+        {"file", file, 0444, 0666, code::FileReadOnly},
+        {"folder", dir.path(), 0555, 0777, code::FolderReadOnly},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PeerProcess other("dbpeer", "nobody");
+        ASSERT_EQ(other.send(QString("open %1 200").arg(file)), "ok");
+        ASSERT_EQ(::chmod(QFile::encodeName(c.path).constData(), c.readOnly), 0);
+        EXPECT_EQ(other.send("update Person NAME ANN CITY ROME"), QString("err %1").arg(c.expected));
+        ASSERT_EQ(::chmod(QFile::encodeName(c.path).constData(), c.writable), 0);
+        EXPECT_EQ(other.send("update Person NAME ANN CITY ROME"), "ok");
+        EXPECT_EQ(other.send("update Person NAME ANN CITY OSLO"), "ok");
+    }
+}
