@@ -64,31 +64,32 @@ void printTally(const Tally& t)
     std::fflush(stdout);
 }
 
+// Opens the file and the to-do list on it, as a copy starting.
+void openToDoList(db::Database& database, db::Dataset& todo, const QString& file, int timeoutMs)
+{
+    database.setFileName(file);
+    database.setBusyTimeout(timeoutMs);
+    database.open();
+    todo.setDatabase(&database);
+    todo.setTableDef(&schema::table(QStringLiteral("To_Do_List")));
+    todo.open();
+}
+
 // One copy through the program's components.
 Tally postThroughComponents(const QString& file, const Settings& s, int copy)
 {
     Tally t;
     db::Database database;
-    database.setFileName(file);
-    database.setBusyTimeout(s.timeoutMs);
-    database.open();
     db::Dataset todo;
-    todo.setDatabase(&database);
-    todo.setTableDef(&schema::table(QStringLiteral("To_Do_List")));
-    todo.open();
+    openToDoList(database, todo, file, s.timeoutMs);
     const auto end = Clock::now() + std::chrono::seconds(s.seconds);
     for (int turn = 0; Clock::now() < end; ++turn) {
         if (turn % 20 == 19) {
             const auto start = Clock::now();
             try {
                 db::Database other;
-                other.setFileName(file);
-                other.setBusyTimeout(s.timeoutMs);
-                other.open();
                 db::Dataset reader;
-                reader.setDatabase(&other);
-                reader.setTableDef(&schema::table(QStringLiteral("To_Do_List")));
-                reader.open();
+                openToDoList(other, reader, file, s.timeoutMs);
                 reader.last();
                 ++t.starts;
             } catch (const db::DbError& e) {

@@ -4,6 +4,7 @@
 #include "data/Schema.h"
 #include "platform/db/Sqlite.h"
 #include "support/FileHolder.h"
+#include "support/PeerProcess.h"
 #include "support/TempDir.h"
 
 #include <QDir>
@@ -14,8 +15,6 @@
 #include <QProcess>
 #include <functional>
 #include <gtest/gtest.h>
-#include <grp.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,17 +52,10 @@ protected:
     {
         QProcess p;
         if (asOtherUser && ::geteuid() == 0) {
-            const struct passwd* pw = ::getpwnam("nobody");
-            if (!pw) {
+            if (!testsupport::runAsUser(p, "nobody")) {
                 ADD_FAILURE() << "no user nobody";
                 return {};
             }
-            const uid_t uid = pw->pw_uid;
-            const gid_t gid = pw->pw_gid;
-            p.setChildProcessModifier([uid, gid] {
-                if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
-                    ::_exit(127);
-            });
             // Everything the program writes outside its database is the test's, open to it.
             for (const char* sub : {"home", "windows", "root"}) {
                 QDir().mkpath(dir.file(sub));

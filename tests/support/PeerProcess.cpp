@@ -9,6 +9,22 @@
 
 namespace testsupport {
 
+bool runAsUser(QProcess& process, const char* user)
+{
+    if (::geteuid() != 0)
+        return true;
+    const struct passwd* pw = ::getpwnam(user);
+    if (!pw)
+        return false;
+    const uid_t uid = pw->pw_uid;
+    const gid_t gid = pw->pw_gid;
+    process.setChildProcessModifier([uid, gid] {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+            ::_exit(127);
+    });
+    return true;
+}
+
 PeerProcess::PeerProcess(const QString& helper, const QString& file, int busyMs) : PeerProcess(helper)
 {
     EXPECT_EQ(send(QString("open %1 %2").arg(file).arg(busyMs)), "ok");
@@ -17,18 +33,8 @@ PeerProcess::PeerProcess(const QString& helper, const QString& file, int busyMs)
 PeerProcess::PeerProcess(const QString& helper, const char* asUser)
 {
     m_proc.setProgram(helperProgram(helper));
-    if (asUser && ::geteuid() == 0) {
-        const struct passwd* pw = ::getpwnam(asUser);
-        EXPECT_NE(pw, nullptr) << asUser;
-        if (pw) {
-            const uid_t uid = pw->pw_uid;
-            const gid_t gid = pw->pw_gid;
-            m_proc.setChildProcessModifier([uid, gid] {
-                if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
-                    ::_exit(127);
-            });
-        }
-    }
+    if (asUser)
+        EXPECT_TRUE(runAsUser(m_proc, asUser)) << asUser;
     m_proc.start();
     EXPECT_TRUE(m_proc.waitForStarted(5000));
     EXPECT_EQ(readLine(), "ready");

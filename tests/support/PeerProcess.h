@@ -7,6 +7,11 @@
 
 namespace testsupport {
 
+// When the tests run as root, makes the process run as that user and its group (for files
+// whose permissions root would ignore); otherwise leaves it as it is. False when there is no
+// such user.
+bool runAsUser(QProcess& process, const char* user);
+
 class PeerProcess {
 public:
     // Starts the helper program of that name (see helperProgram), waits for its "ready" and

@@ -44,9 +44,7 @@ protected:
     void SetUp() override
     {
         file = dir.file("shared.db");
-        testtables::makeFile(file);
-        database.setFileName(file);
-        database.setBusyTimeout(200);
+        testtables::makeFileFor(database, file);
     }
 
     // A dataset of the people table on that database, with ANN and BOB, errors recorded
