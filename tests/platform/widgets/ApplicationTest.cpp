@@ -43,8 +43,11 @@ TEST(ApplicationTest, AnExceptionLeavingAHandlerIsShownAndTheProgramGoesOn)
             if (std::string(how) == "click") {
                 QTest::mouseClick(&failing, Qt::LeftButton);
             } else {
-                QTimer::singleShot(0, c.fail);
-                QTest::qWait(20);
+                QTimer timer;
+                timer.setSingleShot(true);
+                QObject::connect(&timer, &QTimer::timeout, c.fail);
+                timer.start(1);
+                QTest::qWait(30);
             }
             if (c.shown.isEmpty()) {
                 EXPECT_TRUE(ui::script()->requests().isEmpty());
