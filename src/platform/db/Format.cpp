@@ -1,7 +1,6 @@
 #include "platform/db/Format.h"
 
 #include <QLocale>
-#include <QRegularExpression>
 #include <cmath>
 
 namespace db {
