@@ -428,7 +428,7 @@ void Database::waitForWriteTurn()
         if (!heldElsewhere(errno) || steady_clock::now() >= deadline)
             return;
         std::this_thread::sleep_for(microseconds(sleepUs));
-        sleepUs = std::min(sleepUs * 2, 2000);
+        sleepUs = std::min(sleepUs * 2, 500);
     }
     setByteLock(m_lockFd, F_UNLCK, before);
 }
