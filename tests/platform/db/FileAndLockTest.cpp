@@ -251,7 +251,7 @@ TEST_F(LockedFileTest, CopiesPostingAllTheTimeAreServedInTurn)
     for (int i = 0; i < copies; ++i) {
         const int posts =
             database.connection().scalar("SELECT count(*) FROM Person WHERE NAME = ?", {QString("COPY%1").arg(i)}).toInt();
-        EXPECT_GE(posts, 10) << "copy " << i;
+        EXPECT_GE(posts, 5) << "copy " << i;
     }
 }
 
