@@ -7,6 +7,7 @@
 #include "platform/os/Paths.h"
 #include "platform/os/Program.h"
 #include "platform/os/Shortcuts.h"
+#include "platform/os/StartedPrograms.h"
 #include "platform/os/WindowClose.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/widgets/DataLink.h"
@@ -324,6 +325,9 @@ void TFormMain::FormCreate()
     // 1. The folder of the running program file (never the working folder).
     os::setProgramFolder(os::folderOf(os::programFile()));
     const QString folder = ProgramFolder();
+    // Our own two programs, besides those we start: only their windows are asked to close.
+    os::setOwnProgramFiles({os::programFile(), folder + QStringLiteral("Brellum"),
+                            os::driveRoot() + QStringLiteral("Kestrovane 4.3/Brellum")});
 
     // 2. Leftovers of an installation or update.
     shell::deleteLeftoverFiles(folder + QStringLiteral("Temp/"), shell::creationLeftovers());

@@ -5,6 +5,7 @@
 
 #include "MainWindowFixture.h"
 
+#include "platform/os/StartedPrograms.h"
 #include "platform/os/WindowClose.h"
 #include "shell/ChildFrm.h"
 
@@ -143,7 +144,9 @@ TEST_F(XvfbInner, MainWindowOfThisProcessShowsItsViewAndClosesOnRequest)
     EXPECT_EQ(FormMain->DBGrid2->rowCount(), 2);
     EXPECT_TRUE(FormMain->activeBar()->isVisible());
 
-    // Another program asks the window to close by its title: the close handlers run.
+    // A close request by its title, as our own program sends it (this test program stands
+    // for it here): the close handlers run.
+    os::setOwnProgramFiles({QCoreApplication::applicationFilePath()});
     const QString caption = FormMain->windowTitle();
     EXPECT_EQ(caption, "Kestrovane 4.3 - JOE'S GARAGE - SERVER COMPUTER");
     ASSERT_TRUE(os::windowWithTitleExists(caption));
@@ -175,6 +178,8 @@ TEST_F(XvfbInner, BuiltProgramShowsItsMainWindowAndEndsWhenAskedToClose)
     p.setWorkingDirectory(QDir::tempPath());
     p.start(program, {});
     ASSERT_TRUE(p.waitForStarted(10000));
+    // A program we started: its windows may be asked to close.
+    os::rememberStartedProcess(p.processId());
 
     const QString caption = "Kestrovane 4.3 - JOE'S GARAGE - SERVER COMPUTER";
     const bool shown = waitFor([&] { return os::windowWithTitleExists(caption); }, 30000);
@@ -201,6 +206,76 @@ TEST_F(XvfbInner, BuiltProgramShowsItsMainWindowAndEndsWhenAskedToClose)
     for (const QByteArray& line : p.readAllStandardError().split('\n'))
         if (line.startsWith("KV_UI "))
             ADD_FAILURE() << "unexpected box: " << line.toStdString();
+}
+
+// ---- close requests by title reach only our own processes --------------------------------
+
+bool processRuns(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close >= 0 && line.mid(close + 2, 1) != "Z"; // an ended child not yet reaped
+}
+
+// A window titled "Calculator" of a program that we did not start.
+struct ForeignWindow {
+    QProcess process;
+    bool start(const QString& program, const QString& title)
+    {
+        process.start(program, {title});
+        return process.waitForStarted(10000) && waitFor([&] { return process.canReadLine(); }, 15000)
+            && process.readLine().trimmed() == "shown";
+    }
+    ~ForeignWindow()
+    {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+};
+
+TEST(XvfbInnerClose, ACloseRequestByTitleReachesOnlyOurOwnProcesses)
+{
+    if (!innerRun())
+        GTEST_SKIP() << "runs only on the display of the Xvfb test";
+    const QString helper = QStringLiteral(KV_TEST_BINARY_DIR "/test-helpers/titledwindow");
+    ASSERT_TRUE(QFile::exists(helper));
+    os::resetStartedPrograms();
+    const QString title = QStringLiteral("Calculator");
+
+    // Ours, started by the program, and then a foreign one of the same title on top of it.
+    const qint64 ours = os::startProgram(helper, {title});
+    ASSERT_GT(ours, 0);
+    ASSERT_TRUE(waitFor([&] { return os::windowWithTitleExists(title); }, 15000));
+    ForeignWindow foreign;
+    ASSERT_TRUE(foreign.start(helper, title));
+    settle(300);
+
+    ASSERT_TRUE(os::closeWindowByTitle(title));
+    EXPECT_TRUE(waitFor([&] { return !processRuns(ours); }, 10000)) << "our window was not closed";
+    settle(500);
+    EXPECT_EQ(foreign.process.state(), QProcess::Running) << "the foreign window was closed";
+
+    // Only the foreign window is left: nothing is sent to it.
+    EXPECT_FALSE(os::closeWindowByTitle(title));
+    settle(500);
+    EXPECT_EQ(foreign.process.state(), QProcess::Running);
+
+    // A process that runs one of our own program files is ours, whoever started it; the
+    // foreign window of the same title still stays.
+    testsupport::TempDir dir;
+    const QString updater = dir.file("Brellum");
+    ASSERT_TRUE(QFile::copy(helper, updater));
+    os::setOwnProgramFiles({updater});
+    ForeignWindow own;
+    ASSERT_TRUE(own.start(updater, title));
+    ASSERT_TRUE(os::closeWindowByTitle(title));
+    EXPECT_TRUE(own.process.waitForFinished(10000)) << "our updater's window was not closed";
+    settle(500);
+    EXPECT_EQ(foreign.process.state(), QProcess::Running);
+    os::resetStartedPrograms();
 }
 
 } // namespace
