@@ -8,6 +8,7 @@
 #include "platform/os/StartedPrograms.h"
 #include "platform/os/WindowClose.h"
 #include "shell/ChildFrm.h"
+#include "shell/UnitSplash.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -16,6 +17,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProgressBar>
 #include <QScreen>
 #include <QSet>
 #include <QStandardPaths>
@@ -276,6 +278,56 @@ TEST(XvfbInnerClose, ACloseRequestByTitleReachesOnlyOurOwnProcesses)
     settle(500);
     EXPECT_EQ(foreign.process.state(), QProcess::Running);
     os::resetStartedPrograms();
+}
+
+// ---- the splash under a window manager -----------------------------------------------------
+
+TEST(XvfbInnerSplash, TheSplashIsPaintedUnderAWindowManagerAtEveryStep)
+{
+    if (!innerRun())
+        GTEST_SKIP() << "runs only on the display of the Xvfb test";
+    // A window manager maps a window some time after the program shows it; what is painted
+    // before is lost. The splash must be on the screen, painted, at every step of the start-up,
+    // without a message loop.
+    const QString openbox = QStandardPaths::findExecutable("openbox");
+    ASSERT_FALSE(openbox.isEmpty()) << "openbox is missing (scripts/install-deps.sh installs it)";
+    QProcess wm;
+    wm.start(openbox, {});
+    ASSERT_TRUE(wm.waitForStarted(10000));
+    settle(1500);
+
+    TSplashForm splash;
+    splash.showAndPaint();
+    // From here on no event is handled but by the splash itself.
+    auto grab = [&](const QString& name) {
+        const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        shot.save(shotFile(name));
+        return shot;
+    };
+    const QImage first = grab("xvfb-splash-0.png");
+    const QRect area(splash.mapToGlobal(QPoint(0, 0)), splash.size());
+    QSet<QRgb> colours;
+    for (int y = area.top() + 16; y < area.top() + 200; y += 3)
+        for (int x = area.left() + 5; x < area.right() - 5; x += 3)
+            colours.insert(first.pixel(x, y));
+    EXPECT_GT(colours.size(), 50) << "the splash pictures are not on the screen";
+    EXPECT_EQ(first.pixelColor(area.left() + 3, area.bottom() - 3), QColor(Qt::black));
+
+    // The progress bar, along its middle: filled at 10 %, empty at 90 % until the end.
+    QProgressBar* bar = splash.ProgressBar1;
+    auto at = [&](const QImage& shot, double fraction) {
+        return shot.pixelColor(bar->mapToGlobal(QPoint(int(bar->width() * fraction), bar->height() / 2)));
+    };
+    const QColor empty = at(first, 0.5);
+    for (int value : {25, 50, 100}) {
+        splash.setProgress(value);
+        const QImage shot = grab(QStringLiteral("xvfb-splash-%1.png").arg(value));
+        EXPECT_NE(at(shot, 0.1), empty) << value;
+        EXPECT_EQ(at(shot, 0.9) == empty, value < 90) << value;
+    }
+    splash.hide();
+    wm.terminate();
+    wm.waitForFinished(5000);
 }
 
 } // namespace
