@@ -3,6 +3,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Filter.h"
 #include "platform/db/Sqlite.h"
+#include "platform/db/TextWidth.h"
 
 #include <algorithm>
 
@@ -1044,7 +1045,7 @@ std::pair<QString, QVariantList> Dataset::matchWhere(const QStringList& fields, 
             } else {
                 cond += QStringLiteral(" AND substr(%1, 1, ?) = ?").arg(name);
             }
-            binds << qint64(prefix.size()) << prefix;
+            binds << qint64(charCount(prefix)) << prefix; // substr counts characters
             where = andJoin(where, cond);
             continue;
         }

@@ -1,6 +1,7 @@
 #include "platform/db/Filter.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Format.h"
+#include "platform/db/Money.h"
 #include "platform/db/Sqlite.h"
 
 #include <QDate>
@@ -297,54 +298,64 @@ QVariant toStorageValue(FieldType type, const QVariant& v)
     if (!v.isValid() || v.isNull())
         return QVariant();
     const int id = v.metaType().id();
+    // The field's conversion message; nothing is stored.
     auto bad = [&]() -> QVariant {
-        throw DbError(code::FieldError, QStringLiteral("'%1' is not a valid value").arg(v.toString()));
+        QString what = QStringLiteral("'%1' is not a valid value");
+        if (type == FieldType::AutoInc || type == FieldType::Integer)
+            what = QStringLiteral("'%1' is not a valid integer value");
+        else if (type == FieldType::Currency)
+            what = QStringLiteral("'%1' is not a valid floating point value");
+        else if (type == FieldType::Date)
+            what = QStringLiteral("'%1' is not a valid date");
+        throw DbError(code::FieldError, what.arg(v.toString()));
     };
     switch (type) {
     case FieldType::AutoInc:
     case FieldType::Integer: {
+        // A whole number of the 32-bit range; texts are read as the money module reads
+        // numbers ("," only between groups of three digits).
+        double d = 0;
         if (id == QMetaType::QString) {
-            QString t = v.toString().trimmed();
+            const QString t = v.toString().trimmed();
             if (t.isEmpty())
                 return QVariant();
-            auto n = parseInteger(t);
-            if (!n) {
-                auto d = parseFloat(t);
-                if (!d || std::floor(*d) != *d)
-                    return bad();
-                n = qint64(*d);
-            }
-            if (*n < INT32_MIN || *n > INT32_MAX)
+            auto n = parseNumber(t);
+            if (!n)
                 return bad();
-            return QVariant(qint64(*n));
-        }
-        if (id == QMetaType::Double || id == QMetaType::Float) {
-            double d = v.toDouble();
-            if (std::floor(d) != d)
+            d = *n;
+        } else if (id == QMetaType::Double || id == QMetaType::Float) {
+            d = v.toDouble();
+        } else if (id == QMetaType::Bool) {
+            d = v.toBool() ? 1 : 0;
+        } else {
+            bool ok = false;
+            const qint64 n = v.toLongLong(&ok);
+            if (!ok || n < INT32_MIN || n > INT32_MAX)
                 return bad();
-            return QVariant(qint64(d));
+            return QVariant(n);
         }
-        if (id == QMetaType::Bool)
-            return QVariant(qint64(v.toBool() ? 1 : 0));
-        bool ok = false;
-        qint64 n = v.toLongLong(&ok);
-        if (!ok)
+        if (!std::isfinite(d) || std::floor(d) != d || d < INT32_MIN || d > INT32_MAX)
             return bad();
-        return QVariant(n);
+        return QVariant(qint64(d));
     }
     case FieldType::Currency: {
+        // A number the money type holds: no NaN, no infinity, nothing beyond its range.
+        double d = 0;
         if (id == QMetaType::QString) {
-            QString t = v.toString().trimmed();
+            const QString t = v.toString().trimmed();
             if (t.isEmpty())
                 return QVariant();
-            auto d = parseFloat(t);
-            if (!d)
+            auto n = parseNumber(t);
+            if (!n)
                 return bad();
-            return QVariant(*d);
+            d = *n;
+        } else {
+            bool ok = false;
+            d = v.toDouble(&ok);
+            if (!ok)
+                return bad();
         }
-        bool ok = false;
-        double d = v.toDouble(&ok);
-        if (!ok)
+        if (!Currency::holds(d))
             return bad();
         return QVariant(d);
     }
@@ -365,20 +376,25 @@ QVariant toStorageValue(FieldType type, const QVariant& v)
         return QVariant(qint64(v.toBool() ? 1 : 0));
     }
     case FieldType::Date: {
-        if (id == QMetaType::QDate)
-            return QVariant(v.toDate().toString(Qt::ISODate));
-        if (id == QMetaType::QDateTime)
-            return QVariant(v.toDateTime().date().toString(Qt::ISODate));
-        QString t = v.toString().trimmed();
-        if (t.isEmpty())
-            return QVariant();
-        QDate iso = QDate::fromString(t, Qt::ISODate);
-        if (iso.isValid() && t.size() == 10 && t[4] == '-')
-            return QVariant(iso.toString(Qt::ISODate));
-        auto d = parseDate(t);
-        if (!d)
+        // Years 1 to 9999 only: anything else is no date (and has no stored text).
+        QDate date;
+        if (id == QMetaType::QDate || id == QMetaType::QDateTime) {
+            date = id == QMetaType::QDate ? v.toDate() : v.toDateTime().date();
+            if (!date.isValid())
+                return QVariant(); // Qt's "no date"
+        } else {
+            const QString t = v.toString().trimmed();
+            if (t.isEmpty())
+                return QVariant();
+            const QDate iso = QDate::fromString(t, Qt::ISODate);
+            if (iso.isValid() && t.size() == 10 && t[4] == '-')
+                date = iso;
+            else if (auto d = parseDate(t))
+                date = *d;
+        }
+        if (!isStorableDate(date))
             return bad();
-        return QVariant(d->toString(Qt::ISODate));
+        return QVariant(date.toString(Qt::ISODate));
     }
     case FieldType::Time: {
         if (id == QMetaType::QTime)
