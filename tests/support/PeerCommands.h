@@ -7,6 +7,7 @@
 //   update TABLE FIELD VALUE SETFIELD SETVALUE
 //   delete TABLE FIELD VALUE
 //   begin | commit              hold or release the write lock of the file
+//   exclusive | release         hold or release the file whole: no other copy reads either
 //   quit
 // and the helper's own commands. Each command answers one line: "ok", "notfound", "abort",
 // "err CODE" or "unknown".
@@ -102,6 +103,10 @@ inline int runPeerCommands(int argc, char** argv, const PeerTables& tableDef,
                 database.startTransaction();
             } else if (cmd == "commit") {
                 database.commit();
+            } else if (cmd == "exclusive") {
+                database.connection().exec(QStringLiteral("BEGIN EXCLUSIVE"));
+            } else if (cmd == "release") {
+                database.connection().exec(QStringLiteral("COMMIT"));
             } else if (cmd == "quit") {
                 std::cout << "ok" << std::endl;
                 return 0;
