@@ -3,9 +3,11 @@
 #include "ui_UnitSettings.h"
 
 #include "platform/db/Format.h"
+#include "platform/db/Money.h"
 #include "platform/os/IniFile.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/widgets/ColumnWrap.h"
 #include "settings/LiveSettings.h"
 #include "settings/RadioGroup.h"
 #include "settings/Skin.h"
@@ -15,7 +17,6 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
-#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,7 +26,6 @@
 #include <QRegularExpressionValidator>
 #include <QTextEdit>
 
-#include <cmath>
 
 TFormSettings* FormSettings = nullptr;
 
@@ -164,14 +164,9 @@ TFormSettings::TFormSettings(QWidget* parent) : QDialog(parent), m_ui(std::make_
     mono.setPixelSize(11);
     Memo1->setFont(mono);
     Memo2->setFont(mono);
-    // The memo wraps at the width of kNotesColumns characters of its fixed-pitch font, at the
-    // last blank that fits, and cuts a longer word: the lines on screen are the lines that
-    // notesLines() gives (a fixed column count would break inside words instead).
-    const qreal advance = QFontMetricsF(mono).horizontalAdvance(QLatin1Char('x'));
-    Memo1->setLineWrapMode(QTextEdit::FixedPixelWidth);
-    Memo1->setLineWrapColumnOrWidth(int(std::ceil((kNotesColumns + 0.5) * advance
-                                                  + 2 * Memo1->document()->documentMargin())));
-    Memo1->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // The memo wraps at kNotesColumns characters, only after blanks, by the routine that
+    // notesLines() uses: the lines on screen are the lines saved and printed.
+    setColumnWrap(Memo1, kNotesColumns);
 
     // The amount edits: the key filter, the same rule for pasted text, and a last guard
     // that keeps any other way of changing the text to digits and one ".".
@@ -391,17 +386,19 @@ void TFormSettings::done(int result)
 
 void TFormSettings::pasteAmount(QLineEdit* edit, const QString& text)
 {
+    const QString pasted = text.trimmed();
+    if (!db::parseNumber(pasted))
+        return;
+    QString plain = pasted;
+    plain.remove(',');
+    QString result = edit->text();
     if (edit->hasSelectedText())
-        edit->del();
-    for (QChar c : text) {
-        if (c.isDigit() && c.unicode() < 128) {
-            edit->insert(QString(c));
-        } else if (c == '.') {
-            const QString t = edit->text();
-            if (!t.isEmpty() && !t.contains('.'))
-                edit->insert(QString(c));
-        }
-    }
+        result.replace(edit->selectionStart(), edit->selectedText().size(), plain);
+    else
+        result.insert(edit->cursorPosition(), plain);
+    if (!isAmountText(result) || result.startsWith('.'))
+        return;
+    edit->insert(plain);
 }
 
 bool TFormSettings::amountKeyFilter(QLineEdit* edit, QKeyEvent* k)

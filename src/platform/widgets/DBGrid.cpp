@@ -7,6 +7,8 @@
 #include "platform/db/Field.h"
 
 #include <QAbstractTableModel>
+#include <QApplication>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -50,17 +52,13 @@ public:
     {
         if (!index.isValid())
             return {};
-        try {
-            if (role == Qt::DisplayRole)
-                return m_grid->cellText(index.row(), index.column());
-            if (role == Qt::TextAlignmentRole) {
-                db::Field* f = m_grid->columnField(index.column());
-                if (f && f->isNumeric())
-                    return int(Qt::AlignRight | Qt::AlignVCenter);
-                return int(Qt::AlignLeft | Qt::AlignVCenter);
-            }
-        } catch (const std::exception&) {
-            m_grid->scheduleRetry(250);
+        if (role == Qt::DisplayRole)
+            return shownText(index.row(), index.column());
+        if (role == Qt::TextAlignmentRole) {
+            db::Field* f = m_grid->columnField(index.column());
+            if (f && f->isNumeric())
+                return int(Qt::AlignRight | Qt::AlignVCenter);
+            return int(Qt::AlignLeft | Qt::AlignVCenter);
         }
         return {};
     }
@@ -72,10 +70,32 @@ public:
         return QAbstractTableModel::headerData(section, orientation, role);
     }
 
+    // A cell's text. A failure never leaves the model: the cell keeps the text it showed, or
+    // shows nothing, the error is shown once after the paint, and the cells are read again
+    // at the grid's next refresh, not at every paint.
+    QString shownText(int row, int column) const
+    {
+        const quint64 key = (quint64(quint32(row)) << 32) | quint32(column);
+        if (!m_readFailed) {
+            try {
+                QString text = m_grid->cellText(row, column);
+                if (m_shown.size() >= kShownTexts)
+                    m_shown.clear();
+                m_shown.insert(key, text);
+                return text;
+            } catch (...) {
+                m_readFailed = true;
+                m_grid->reportReadError(std::current_exception());
+            }
+        }
+        return m_shown.value(key);
+    }
+
     // Columns and rows read again from scratch.
     void resetAll(std::vector<Column> cols, int rows)
     {
         Changing changing(m_grid);
+        readAgain();
         beginResetModel();
         m_cols = std::move(cols);
         m_rows = rows;
@@ -86,6 +106,7 @@ public:
     void resetRows(int rows)
     {
         Changing changing(m_grid);
+        readAgain();
         beginResetModel();
         m_rows = rows;
         endResetModel();
@@ -95,6 +116,7 @@ public:
     void insertedRows(int first, int count)
     {
         Changing changing(m_grid);
+        readAgain();
         beginInsertRows({}, first, first + count - 1);
         m_rows += count;
         endInsertRows();
@@ -103,6 +125,7 @@ public:
     void removedRows(int first, int count)
     {
         Changing changing(m_grid);
+        readAgain();
         beginRemoveRows({}, first, first + count - 1);
         m_rows -= count;
         endRemoveRows();
@@ -112,6 +135,7 @@ public:
     void refreshRows(int rows)
     {
         Changing changing(m_grid);
+        readAgain();
         if (rows > m_rows) {
             beginInsertRows({}, m_rows, rows - 1);
             m_rows = rows;
@@ -127,6 +151,7 @@ public:
 
     void refreshRow(int row)
     {
+        readAgain();
         if (row >= 0 && row < m_rows && !m_cols.empty())
             emit dataChanged(index(row, 0), index(row, int(m_cols.size()) - 1));
     }
@@ -135,9 +160,18 @@ public:
     int rows() const { return m_rows; }
 
 private:
+    void readAgain()
+    {
+        m_readFailed = false;
+        m_shown.clear();
+    }
+
+    static constexpr int kShownTexts = 20000;
     DBGrid* m_grid;
     std::vector<Column> m_cols;
     int m_rows = 0;
+    mutable bool m_readFailed = false;
+    mutable QHash<quint64, QString> m_shown;   // the texts shown since the last refresh
 };
 
 DBGrid::DBGrid(QWidget* parent) : QTableView(parent), m_model(new DBGridModel(this))
@@ -284,7 +318,7 @@ QString DBGrid::cellText(int row, int column) const
         return QString();
     // Rows changed by another dataset since they were read: shown as read, read again soon.
     if (ds->database() && ds->database()->generation() != m_windowGeneration)
-        const_cast<DBGrid*>(this)->scheduleRetry(0);
+        const_cast<DBGrid*>(this)->readAgainSoon();
     QString text;
     ds->withRecord(m_window[size_t(row)], [&] { text = f->displayText(); });
     return text;
@@ -457,13 +491,15 @@ void DBGrid::mouseDoubleClickEvent(QMouseEvent* event)
 
 void DBGrid::wheelEvent(QWheelEvent* event)
 {
-    // At either end of the rows held, the wheel reads more there first.
+    // A wheel that would scroll past either end of the rows held reads more there first.
     const int delta = event->angleDelta().y();
+    const int rows = std::max(1, std::abs(delta) * QApplication::wheelScrollLines() / 120);
+    const int more = std::max({rows, shownRows(), kMinWindow});
     QScrollBar* bar = verticalScrollBar();
-    if (delta < 0 && bar->value() >= bar->maximum() && !m_windowAtEnd)
-        extendWindow(true, std::max(shownRows(), kMinWindow));
-    else if (delta > 0 && bar->value() <= bar->minimum() && !m_windowAtStart)
-        extendWindow(false, std::max(shownRows(), kMinWindow));
+    if (delta < 0 && bar->value() + rows > bar->maximum() && !m_windowAtEnd)
+        extendWindow(true, more);
+    else if (delta > 0 && bar->value() - rows < bar->minimum() && !m_windowAtStart)
+        extendWindow(false, more);
     QTableView::wheelEvent(event);
 }
 
@@ -534,10 +570,11 @@ bool DBGrid::readWindow(int before, int after)
         m_windowAtStart = atStart;
         m_windowAtEnd = atEnd;
         m_windowGeneration = ds->database() ? ds->database()->generation() : 0;
+        m_readFailed = false;
         return true;
-    } catch (const std::exception&) {
-        // Shown as they were; read again a little later.
-        scheduleRetry(250);
+    } catch (...) {
+        // The rows shown stay as they were; the next refresh reads them again.
+        reportReadError(std::current_exception());
         return false;
     }
 }
@@ -564,11 +601,15 @@ void DBGrid::extendWindow(bool after, int count)
     db::Dataset* ds = dataSet();
     if (!ds || !ds->active() || m_window.empty() || count <= 0 || ds->state() == db::DataSetState::Insert)
         return;
+    // After a failed read, no more rows until the next refresh: scrolling does not wait
+    // for the file again and again.
+    if (m_readFailed)
+        return;
     std::vector<db::Record> rows;
     try {
         rows = ds->rowsBeside(after ? m_window.back() : m_window.front(), after, count);
-    } catch (const std::exception&) {
-        scheduleRetry(250);
+    } catch (...) {
+        reportReadError(std::current_exception());
         return;
     }
     QScrollBar* bar = verticalScrollBar();
@@ -639,15 +680,37 @@ void DBGrid::scrollAction(int action)
         extendWindow(false, std::max(shownRows(), kMinWindow));
 }
 
-void DBGrid::scheduleRetry(int delayMs)
+void DBGrid::readAgainSoon()
 {
-    if (m_retryPending)
+    if (m_rereadPending || m_readFailed)
         return;
-    m_retryPending = true;
-    QTimer::singleShot(delayMs, this, [this] {
-        m_retryPending = false;
-        db::Dataset* ds = dataSet();
-        if (ds && ds->active() && m_source && m_source->enabled())
-            reloadRows();
-    });
+    m_rereadPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_rereadPending = false;
+            db::Dataset* ds = dataSet();
+            if (ds && ds->active() && m_source && m_source->enabled())
+                reloadRows();
+        },
+        Qt::QueuedConnection);
+}
+
+void DBGrid::reportReadError(std::exception_ptr error)
+{
+    if (m_readFailed)
+        return;
+    m_readFailed = true;
+    // Shown after the paint or the move that failed, once until a read succeeds.
+    QMetaObject::invokeMethod(
+        this,
+        [error] {
+            try {
+                std::rethrow_exception(error);
+            } catch (const std::exception& e) {
+                widgets::showError(e);
+            } catch (...) {
+            }
+        },
+        Qt::QueuedConnection);
 }

@@ -8,8 +8,9 @@
 // the current record: it never counts the rows before the current one nor reads pages by
 // position, so a move costs the same in a table of any size. Scrolling past either end of
 // the window (keys, wheel, scroll bar) reads more rows there; the scroll bar spans the rows
-// read, so it is only a rough guide to the position in the whole table. A failed read
-// leaves the rows shown as they were and is tried again a little later.
+// read, so it is only a rough guide to the position in the whole table. Nothing is thrown
+// out of the grid's model: a failed read leaves the rows shown as they were, the error is
+// shown once, and the rows are read again at the dataset's next refresh or move.
 //
 // Columns come from the grid's own column list when it has one (a field name, a title, a
 // width and a visibility for each), else from the dataset's field declarations: every
@@ -25,6 +26,7 @@
 #include <QPointer>
 #include <QString>
 #include <QTableView>
+#include <exception>
 #include <functional>
 #include <vector>
 
@@ -106,8 +108,10 @@ private:
     void extendWindow(bool after, int count);
     // Before a move of `distance` rows from the current row (keys), rows enough to move into.
     void ensureRowsFor(int distance);
-    // The rows read again after a while (a failed read) or soon (rows changed elsewhere).
-    void scheduleRetry(int delayMs);
+    // Rows changed by another dataset: read again once the event at hand is done.
+    void readAgainSoon();
+    // A read failed: the error is shown once, after the event at hand; the rows shown stay.
+    void reportReadError(std::exception_ptr error);
     void scrollAction(int action);
 
     QPointer<db::DataSource> m_source;
@@ -121,6 +125,7 @@ private:
     bool m_windowAtStart = true;       // the first row held is the dataset's first
     bool m_windowAtEnd = true;         // the last row held is the dataset's last
     quint64 m_windowGeneration = 0;    // the database's generation when the rows were read
-    bool m_retryPending = false;
+    bool m_rereadPending = false;
+    bool m_readFailed = false;         // a read failed; no more until the next refresh
     QMetaObject::Connection m_conns[9];
 };

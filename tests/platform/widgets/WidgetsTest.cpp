@@ -7,6 +7,7 @@
 #include "platform/db/Sqlite.h"
 #include "platform/db/TestTables.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/widgets/ColumnWrap.h"
 #include "platform/widgets/DBCheckBox.h"
 #include "platform/widgets/DBComboBox.h"
 #include "platform/widgets/DBEdit.h"
@@ -235,7 +236,7 @@ TEST_F(BigGridTest, GridHoldsTheRowsAroundTheCurrentRecordAndMovesPastThem)
     }
 }
 
-TEST_F(BigGridTest, GridKeepsItsRowsWhenAReadFails)
+TEST_F(BigGridTest, KeysPastTheRowsHeldWhenReadsFailThrowNothing)
 {
     ASSERT_TRUE(people.locate("NAME", "P0300"));
     const int held = grid->rowCount();
@@ -243,15 +244,14 @@ TEST_F(BigGridTest, GridKeepsItsRowsWhenAReadFails)
     SqliteConnection other;
     other.open(file);
     other.exec("DROP TABLE \"Person\"");
+    ui::script()->clear();
     for (int i = 0; i < 40; ++i)
-        QTest::keyClick(grid, Qt::Key_PageDown);
-    QWheelEvent wheel(QPointF(10, 10), grid->viewport()->mapToGlobal(QPointF(10, 10)), {}, {0, -1200}, Qt::NoButton,
-                      {}, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(grid->viewport(), &wheel);
-    QTest::qWait(300); // the grid tries again later, and fails again quietly
-    EXPECT_GE(grid->rowCount(), held) << "what was read is still shown";
+        EXPECT_NO_THROW(QTest::keyClick(grid, Qt::Key_PageDown));
+    QApplication::processEvents();
+    EXPECT_EQ(grid->rowCount(), held) << "what was read is still shown";
     EXPECT_FALSE(grid->cellText(0, 0).isEmpty());
-    EXPECT_TRUE(grid->model()->data(grid->model()->index(0, 0)).isValid());
+    EXPECT_FALSE(ui::script()->requests().isEmpty()) << "the failure is shown";
+    ui::script()->clear();
 }
 
 TEST_F(WidgetsTest, GridKeyHandlerCanSwallowKeys)
@@ -579,6 +579,36 @@ TEST_F(WidgetsTest, AutomaticDragModeKeepsClicksFromTheControl)
     EXPECT_TRUE(city->hasFocus());
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
     EXPECT_EQ(name(), "CARL");
+}
+
+TEST(ColumnWrap, LinesBreakOnlyAfterBlanksAndCountCharacters)
+{
+    struct Case {
+        QString text;
+        int columns;
+        QStringList lines;
+    };
+    const QString car = QString::fromUtf8("\U0001F697");
+    const Case cases[] = {
+        {"aaa-bbb ccc", 5, {"aaa-b", "bb ", "ccc"}},           // no break at "-": the word is cut
+        {"why? and/or w/o", 9, {"why? ", "and/or ", "w/o"}},   // nor at "?" or "/"
+        {"abcde\tfg", 5, {"abcde\t", "fg"}},                   // a tab after a cut hangs
+        {"ab\tcd ef", 6, {"ab\tcd ", "ef"}},                   // a tab inside a line is a character
+        {"one   two", 4, {"one   ", "two"}},                   // the blanks at a break hang
+        {car + car + car + " x", 3, {car + car + car + " ", "x"}}, // characters, not UTF-16 units
+        {"exactly", 7, {"exactly"}},
+        {"", 5, {""}},
+    };
+    for (const Case& c : cases) {
+        QStringList lines;
+        int start = 0;
+        for (int length : columnWrapLengths(c.text, c.columns)) {
+            lines << c.text.mid(start, length);
+            start += length;
+        }
+        EXPECT_EQ(lines, c.lines) << c.text.toStdString();
+    }
+    EXPECT_EQ(columnWrapLines("ab cd\n\nef\n", 3), QStringList({"ab ", "cd", "", "ef"}));
 }
 
 } // namespace
