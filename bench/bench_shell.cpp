@@ -482,23 +482,19 @@ int main(int argc, char** argv)
                 lastVehicle.reset();
                 if (!code)
                     return {0, 0};
+                // The first row's rowid and second column.
+                auto firstRow = [](RawQuery& q) -> std::pair<long long, std::string> {
+                    std::pair<long long, std::string> row{0, {}};
+                    if (q.step())
+                        row = {q.integer(0), q.text(1)};
+                    q.reset();
+                    return row;
+                };
                 owner.bind(1, code);
-                long long cust = 0;
-                std::string name;
-                if (owner.step()) {
-                    cust = owner.integer(0);
-                    name = owner.text(1);
-                }
-                owner.reset();
+                const auto [cust, name] = firstRow(owner);
                 ownersVehicle.bind(1, code);
                 ownersVehicle.bind(2, p);
-                long long vehicle = 0;
-                std::string vin;
-                if (ownersVehicle.step()) {
-                    vehicle = ownersVehicle.integer(0);
-                    vin = ownersVehicle.text(1);
-                }
-                ownersVehicle.reset();
+                const auto [vehicle, vin] = firstRow(ownersVehicle);
                 customerAndDetails(cust, name, code, vin);
                 settle();
                 return {cust, vehicle};

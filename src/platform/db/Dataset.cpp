@@ -1066,16 +1066,7 @@ bool Dataset::locate(const QString& fields, const QVariantList& values, int opti
     auto rows = fetch(w, b, (options & FromEnd) != 0, 1);
     if (rows.empty())
         return false;
-    if (beforeScroll)
-        beforeScroll(*this);
-    syncCache();
-    m_ahead.clear();
-    m_aheadToEnd = false;
-    m_behind.clear();
-    setCurrent(rows.front());
-    m_recNo = -1;
-    m_bof = m_eof = false;
-    afterMove();
+    jumpTo(rows.front());
     return true;
 }
 
@@ -1197,6 +1188,13 @@ bool Dataset::moveToRow(qint64 rowid)
     Record rec;
     if (!fetchCurrentByRowid(rowid, rec))
         return false;
+    jumpTo(rec);
+    return true;
+}
+
+void Dataset::jumpTo(const Record& rec)
+{
+    // A row found by key: what was read around the old one no longer applies.
     if (beforeScroll)
         beforeScroll(*this);
     syncCache();
@@ -1207,7 +1205,6 @@ bool Dataset::moveToRow(qint64 rowid)
     m_recNo = -1;
     m_bof = m_eof = false;
     afterMove();
-    return true;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -194,6 +194,7 @@ private:
     std::pair<QString, QVariantList> keysetWhere(const Record& rec, bool after, bool withNulls) const;
     int fieldIndexOf(const QString& name) const;
     void afterMove();
+    void jumpTo(const Record& rec);   // makes a row found by key the current one
     void masterChanged();
     QVariantList masterValues(bool* ok) const;
     void notifyScroll();
