@@ -871,17 +871,7 @@ void Dataset::prior()
     }
     syncCache();
     if (m_behind.empty()) {
-        auto [w, b] = keysetWhere(m_current, false, false);
-        auto rows = fetch(w, b, true, kBatch);
-        // Rows with an empty order value come first of all; read them when the rest ran out.
-        if (int(rows.size()) < kBatch && m_order.size() == 1
-            && !m_current.values[fieldIndexOf(m_order[0].field)].isNull()) {
-            auto more = fetch(quoteName(m_order[0].field) + QStringLiteral(" IS NULL"), {}, true,
-                              kBatch - int(rows.size()));
-            for (auto& r : more)
-                rows.push_back(std::move(r));
-        }
-        for (auto& r : rows)
+        for (auto& r : rowsBeside(m_current, false, kBatch))
             m_behind.push_back(std::move(r));
     }
     if (m_behind.empty()) {
