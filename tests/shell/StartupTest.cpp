@@ -1,6 +1,7 @@
 // Start-up in this process: the table of windows, the data module's failure, the forced end.
 
 #include "data/DataModule1.h"
+#include "data/WindowRegistry.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
 #include "settings/UnitLogoConstructor.h"
@@ -9,6 +10,8 @@
 #include "shell/UnitMain.h"
 #include "shell/UnitSplash.h"
 #include "shell/Unitvideoresolution.h"
+#include "shopwork/UnitCust.h"
+#include "shopwork/UnitVehicles.h"
 #include "support/TempDir.h"
 
 #include <QApplication>
@@ -97,7 +100,8 @@ TEST_F(StartupTest, RowsStandInTheirPlacesWithTheirProgress)
         ++at;
     }
     // The windows written so far are all in the table.
-    for (const char* written : {"FormMain", "Formvideoresolution", "DataModule1", "FormLogoConstructor", "FormSettings"})
+    for (const char* written : {"FormMain", "Formvideoresolution", "DataModule1", "FormLogoConstructor", "FormSettings",
+                                "FormCust", "FormVehicles"})
         EXPECT_TRUE(rows.contains(written)) << written;
 }
 
@@ -116,13 +120,24 @@ TEST_F(StartupTest, EachRowCreatesItsWindowHidden)
             ASSERT_TRUE(step.create());
             ASSERT_NE(FormSettings, nullptr);
             EXPECT_FALSE(FormSettings->isVisible());
+        } else if (qstrcmp(step.global, "FormCust") == 0 || qstrcmp(step.global, "FormVehicles") == 0) {
+            // Record windows: registered under their global names, hidden.
+            ASSERT_TRUE(step.create());
+            QWidget* w = FindWindow(QString::fromLatin1(step.global));
+            ASSERT_NE(w, nullptr) << step.global;
+            EXPECT_FALSE(w->isVisible());
         }
     }
     ASSERT_NE(FormLogoConstructor, nullptr);
     ASSERT_NE(FormSettings, nullptr);
+    ASSERT_NE(FormCust, nullptr);
+    ASSERT_NE(FormVehicles, nullptr);
     shell::destroyWindows();
     EXPECT_EQ(FormLogoConstructor, nullptr);
     EXPECT_EQ(FormSettings, nullptr);
+    EXPECT_EQ(FormCust, nullptr);
+    EXPECT_EQ(FormVehicles, nullptr);
+    EXPECT_EQ(FindWindow("FormCust"), nullptr);
     os::setWindowsFolder(savedWindows);
 }
 

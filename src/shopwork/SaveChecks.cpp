@@ -1,0 +1,33 @@
+#include "shopwork/SaveChecks.h"
+
+#include <stdexcept>
+
+namespace shopwork {
+
+bool fails(const TextCheck& check, const QString& text)
+{
+    switch (check.when) {
+    case Refuse::Empty:
+        return text.isEmpty();
+    case Refuse::ShorterThan:
+        return textLength(text) < check.length;
+    case Refuse::EqualTo:
+        return text == QString::fromUtf8(check.refused);
+    }
+    return false;
+}
+
+std::vector<Check> textChecks(QWidget* window, const std::vector<TextCheck>& table)
+{
+    std::vector<Check> out;
+    out.reserve(table.size());
+    for (const TextCheck& row : table) {
+        auto* control = window->findChild<QWidget*>(QString::fromLatin1(row.control));
+        if (!control)
+            throw std::logic_error(std::string("no control ") + row.control);
+        out.push_back({control, [control, row] { return fails(row, text(control)); }, QString::fromUtf8(row.message), {}});
+    }
+    return out;
+}
+
+} // namespace shopwork
