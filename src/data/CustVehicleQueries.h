@@ -17,6 +17,12 @@ class Dataset;
 
 namespace records {
 
+// The statements behind the questions below, each with its one parameter ?1.
+extern const char* const kCustomerVehiclesSql;
+extern const char* const kCustomerLedgerSql;
+extern const char* const kVinServicesSql;
+extern const char* const kVehicleWithVinSql;
+
 // The customer owns at least one vehicle (Vehicles.COD_CUST).
 bool customerHasVehicles(db::Database& database, const QVariant& codCust);
 // The customer ledger holds an invoice or a payment of the customer (Account_Cust.COD_CUST).

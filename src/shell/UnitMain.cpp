@@ -2,6 +2,7 @@
 #include "ui_UnitMain.h"
 
 #include "data/DataModule1.h"
+#include "data/WindowRegistry.h"
 #include "platform/db/DbError.h"
 #include "platform/os/Display.h"
 #include "platform/os/Paths.h"
@@ -235,6 +236,8 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), m_ui(std::make_uniq
 
     // Key preview: the window sees every key of its controls first.
     qApp->installEventFilter(this);
+    // Other units reach its grids and panels by name.
+    RegisterWindow(QStringLiteral("FormMain"), this);
 
     FormCreate();
 }
@@ -242,6 +245,8 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), m_ui(std::make_uniq
 TFormMain::~TFormMain()
 {
     qApp->removeEventFilter(this);
+    if (FindWindow(QStringLiteral("FormMain")) == this)
+        UnregisterWindow(QStringLiteral("FormMain"));
     if (settings::mainWindow() == this)
         settings::setMainWindow(nullptr);
     if (FormMain == this)

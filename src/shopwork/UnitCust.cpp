@@ -87,6 +87,8 @@ TFormCust::TFormCust(QWidget* parent) : RecordWindow(parent), m_ui(std::make_uni
                      QStringLiteral("You are editing informations. Please click save or cancel and then exit"));
     // Until the data module switches the pair, only browsing is offered.
     DBNavigator2->setEnabled(false);
+    // The field in focus when the window first shows.
+    EditCUST_NAME->setFocus(Qt::OtherFocusReason);
     RegisterWindow(kGlobalName, this);
 }
 

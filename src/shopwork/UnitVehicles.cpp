@@ -118,7 +118,6 @@ TFormVehicles::TFormVehicles(QWidget* parent) : RecordWindow(parent), m_ui(std::
         list->setDataSource(source);
         list->setDataField(fieldOf(list));
     }
-    fillBooleanLists();
     // Enter goes from list to list, then to the owner, then back to the VIN or the plate.
     bindListEnter(EditVEHICLE_TRANSM_TYPE, EditVEHICLE_FOUR_BY_FOUR);
     bindListEnter(EditVEHICLE_FOUR_BY_FOUR, EditVEHICLE_AIR_COND);
@@ -140,6 +139,7 @@ TFormVehicles::TFormVehicles(QWidget* parent) : RecordWindow(parent), m_ui(std::
     EditCOD_CUST->setDataField(QStringLiteral("COD_CUST"));
 
     setupRecord(source, DBNavigator1, DBNavigator2);
+    fillBooleanLists();
     setupBars(true);
     setCaptions(kBrowseCaption, QStringLiteral("NEW VEHICLE"));
     setValidation(MessageKind::PlainMessage, QString());
@@ -148,6 +148,8 @@ TFormVehicles::TFormVehicles(QWidget* parent) : RecordWindow(parent), m_ui(std::
 
     EditVEHICLE_VIN->installEventFilter(this);
     setVinOpen(false);
+    // The field in focus when the window first shows.
+    EditVEHICLE_PLATE->setFocus(Qt::OtherFocusReason);
     if (db::Dataset* ds = dataSet()) {
         // The VIN is open only while a new vehicle is being inserted; whatever ends the insert
         // locks it again.
@@ -333,7 +335,7 @@ QString TFormVehicles::eraseQuestion()
     return QStringLiteral("WARNING VEHICLE DELETE! Are you sure? ") + QLatin1Char('\n') + QStringLiteral("Vin: ")
         + shopwork::text(EditVEHICLE_VIN) + QLatin1Char('\n') + QStringLiteral(" Plate: ")
         + shopwork::text(EditVEHICLE_PLATE) + QLatin1Char('\n') + QStringLiteral(" Owner: ")
-        + shopwork::text(EditCUST_NAME) + QStringLiteral(" ?");
+        + EditCUST_NAME->text() + QStringLiteral(" ?");
 }
 
 void TFormVehicles::eraseConfirmed()

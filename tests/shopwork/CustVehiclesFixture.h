@@ -125,6 +125,13 @@ protected:
         emit list->activated(i);
     }
 
+    // The object name of the control that has the focus.
+    static QString focusName()
+    {
+        QWidget* w = QApplication::focusWidget();
+        return w ? w->objectName() : QStringLiteral("<none>");
+    }
+
     // The text of every box shown so far.
     static QStringList boxTexts()
     {

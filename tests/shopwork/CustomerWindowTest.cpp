@@ -29,23 +29,23 @@ TEST_F(CustomerWindow, SaveChecksInTheirOrder)
     struct Case {
         QStringList typed;      // name, address, city, ZIP, phone
         const char* message;    // nullptr: saved
-        QWidget* TFormCust::*focus;
+        const char* focus;      // the control at fault
     };
     const Case cases[] = {
-        {{"", "", "", "", ""}, "Customer name required!                            ", &TFormCust::EditCUST_NAME},
-        {{"AB", "MAIN ST", "TOWN", "", "555"}, "Customer name is required with minimal 3 caracters!", &TFormCust::EditCUST_NAME},
-        {{"ABC", "", "TOWN", "", "555"}, "Customer address required!                         ", &TFormCust::EditCUST_ADDRESS},
-        {{"ABC", "AB", "TOWN", "", "555"}, "Customer address required with minimal 3 caracters!", &TFormCust::EditCUST_ADDRESS},
-        {{"ABC", "NONE", "TOWN", "", "555"}, "\"NONE\" Customer address isn't valid!              ", &TFormCust::EditCUST_ADDRESS},
-        {{"ABC", "none", "TOWN", "", "555"}, "\"NONE\" Customer address isn't valid!              ", &TFormCust::EditCUST_ADDRESS},
-        {{"ABC", "MAIN ST", "", "", "555"}, "Customer city required!                            ", &TFormCust::EditCUST_CITY},
-        {{"ABC", "MAIN ST", "NY", "", "555"}, "Customer city is required with minimal 3 caracters!", &TFormCust::EditCUST_CITY},
-        {{"ABC", "MAIN ST", "TOWN", "12345", ""}, "Customer phone required!                           ", &TFormCust::EditCUST_PHONE},
-        {{"ABC", "MAIN ST", "TOWN", "", "55"}, "Customer phone required with minimal 3 caracters!  ", &TFormCust::EditCUST_PHONE},
+        {{"", "", "", "", ""}, "Customer name required!                            ", "EditCUST_NAME"},
+        {{"AB", "MAIN ST", "TOWN", "", "555"}, "Customer name is required with minimal 3 caracters!", "EditCUST_NAME"},
+        {{"ABC", "", "TOWN", "", "555"}, "Customer address required!                         ", "EditCUST_ADDRESS"},
+        {{"ABC", "AB", "TOWN", "", "555"}, "Customer address required with minimal 3 caracters!", "EditCUST_ADDRESS"},
+        {{"ABC", "NONE", "TOWN", "", "555"}, "\"NONE\" Customer address isn't valid!              ", "EditCUST_ADDRESS"},
+        {{"ABC", "none", "TOWN", "", "555"}, "\"NONE\" Customer address isn't valid!              ", "EditCUST_ADDRESS"},
+        {{"ABC", "MAIN ST", "", "", "555"}, "Customer city required!                            ", "EditCUST_CITY"},
+        {{"ABC", "MAIN ST", "NY", "", "555"}, "Customer city is required with minimal 3 caracters!", "EditCUST_CITY"},
+        {{"ABC", "MAIN ST", "TOWN", "12345", ""}, "Customer phone required!                           ", "EditCUST_PHONE"},
+        {{"ABC", "MAIN ST", "TOWN", "", "55"}, "Customer phone required with minimal 3 caracters!  ", "EditCUST_PHONE"},
         // Boundaries: three characters, blanks counted; an address that only begins with NONE;
         // a free ZIP code.
-        {{"ABC", "ABC", "NYC", "", "555"}, nullptr, nullptr},
-        {{"A  ", "NONE ST", "N Y", "", "5 5"}, nullptr, nullptr},
+        {{"ABC", "ABC", "NYC", "", "555"}, nullptr, ""},
+        {{"A  ", "NONE ST", "N Y", "", "5 5"}, nullptr, ""},
     };
     showActive(cust);
     for (const Case& c : cases) {
@@ -61,7 +61,7 @@ TEST_F(CustomerWindow, SaveChecksInTheirOrder)
             EXPECT_EQ(r.caption, "Customer Informations");
             EXPECT_EQ(r.icon, ui::Icon::Information);
             EXPECT_EQ(r.text, QString::fromUtf8(c.message));
-            EXPECT_EQ(QApplication::focusWidget(), cust->*c.focus);
+            EXPECT_EQ(focusName(), c.focus);
             EXPECT_EQ(DataModule1->Table25->state(), db::DataSetState::Insert);
             EXPECT_EQ(cust->windowTitle(), "NEW CUSTOMER");
             cust->DBNavigator2->btnClick(nbCancel);
@@ -279,14 +279,14 @@ TEST_F(CustomerWindow, EnterMovesThroughTheEditsByTheirMaxima)
     struct Case {
         DBEdit* TFormCust::*edit;
         int enterMax;
-        DBEdit* TFormCust::*next;
+        const char* next;
     };
     const Case cases[] = {
-        {&TFormCust::EditCUST_NAME, 50, &TFormCust::EditCUST_ADDRESS},
-        {&TFormCust::EditCUST_ADDRESS, 50, &TFormCust::EditCUST_CITY},
-        {&TFormCust::EditCUST_CITY, 30, &TFormCust::EditCUST_ZIP_CODE},
-        {&TFormCust::EditCUST_ZIP_CODE, 10, &TFormCust::EditCUST_PHONE},
-        {&TFormCust::EditCUST_PHONE, 100, &TFormCust::EditCUST_NAME},
+        {&TFormCust::EditCUST_NAME, 50, "EditCUST_ADDRESS"},
+        {&TFormCust::EditCUST_ADDRESS, 50, "EditCUST_CITY"},
+        {&TFormCust::EditCUST_CITY, 30, "EditCUST_ZIP_CODE"},
+        {&TFormCust::EditCUST_ZIP_CODE, 10, "EditCUST_PHONE"},
+        {&TFormCust::EditCUST_PHONE, 100, "EditCUST_NAME"},
     };
     for (const Case& c : cases) {
         DBEdit* edit = cust->*c.edit;
@@ -295,7 +295,7 @@ TEST_F(CustomerWindow, EnterMovesThroughTheEditsByTheirMaxima)
         EXPECT_EQ(edit->maxLength(), c.enterMax) << "the field's width";
         edit->setFocus();
         QTest::keyClick(edit, Qt::Key_Return);
-        EXPECT_EQ(QApplication::focusWidget(), cust->*c.next);
+        EXPECT_EQ(focusName(), c.next);
     }
     EXPECT_EQ(DataModule1->Table25->state(), db::DataSetState::Browse) << "Enter changes no record";
 }

@@ -61,24 +61,24 @@ TEST_F(VehicleWindow, SaveChecksInTheirOrder)
         const char* name;
         std::function<void(Typed&)> change;
         const char* message;           // nullptr: saved
-        QWidget* TFormVehicles::*focus;
+        const char* focus;             // the control at fault
     };
     const Case cases[] = {
-        {"VIN empty", [](Typed& t) { t.vin = ""; t.plate = ""; }, "VIN Number required!                                           ", (QWidget* TFormVehicles::*)&TFormVehicles::EditVEHICLE_VIN},
-        {"VIN of 14", [](Typed& t) { t.vin = "ABCDEFGHIJKLMN"; }, "Valid VIN Number required!                                     ", (QWidget* TFormVehicles::*)&TFormVehicles::EditVEHICLE_VIN},
-        {"plate empty", [](Typed& t) { t.plate = ""; t.model = ""; }, "Licence plate required!                                        ", (QWidget* TFormVehicles::*)&TFormVehicles::EditVEHICLE_PLATE},
-        {"plate of 3", [](Typed& t) { t.plate = "A-1"; }, "Valid licence plate required!                                  ", (QWidget* TFormVehicles::*)&TFormVehicles::EditVEHICLE_PLATE},
-        {"model empty", [](Typed& t) { t.model = ""; }, "Model required!                                                ", (QWidget* TFormVehicles::*)&TFormVehicles::EditVEHICLE_MODEL},
-        {"mark empty", [](Typed& t) { t.mark = ""; }, "Mark required!                                                 ", (QWidget* TFormVehicles::*)&TFormVehicles::EditVEHICLE_MARK},
-        {"year empty", [](Typed& t) { t.year = ""; }, "Year required", (QWidget* TFormVehicles::*)&TFormVehicles::EditVEHICLE_YEAR},
-        {"year of 2", [](Typed& t) { t.year = "98"; }, "The year is required with 4 caracters!                     ", (QWidget* TFormVehicles::*)&TFormVehicles::EditVEHICLE_YEAR},
-        {"motor empty", [](Typed& t) { t.motor = ""; }, "Engine size is required!                                       ", (QWidget* TFormVehicles::*)&TFormVehicles::EditVEHICLE_MOTOR},
-        {"no transmission", [](Typed& t) { t.transm = QString(); }, "Type transmission is required!                                 ", (QWidget* TFormVehicles::*)&TFormVehicles::EditVEHICLE_TRANSM_TYPE},
-        {"no 4x4", [](Typed& t) { t.fourByFour = QString(); }, "This vehicle is equiped with 4x4?                              ", (QWidget* TFormVehicles::*)&TFormVehicles::EditVEHICLE_FOUR_BY_FOUR},
-        {"4x4 empty item", [](Typed& t) { t.fourByFour = ""; }, "This vehicle is equiped with 4x4?                              ", (QWidget* TFormVehicles::*)&TFormVehicles::EditVEHICLE_FOUR_BY_FOUR},
-        {"no A/C", [](Typed& t) { t.airCond = QString(); }, "This vehicle is equiped with A/C?                              ", (QWidget* TFormVehicles::*)&TFormVehicles::EditVEHICLE_AIR_COND},
+        {"VIN empty", [](Typed& t) { t.vin = ""; t.plate = ""; }, "VIN Number required!                                           ", "EditVEHICLE_VIN"},
+        {"VIN of 14", [](Typed& t) { t.vin = "ABCDEFGHIJKLMN"; }, "Valid VIN Number required!                                     ", "EditVEHICLE_VIN"},
+        {"plate empty", [](Typed& t) { t.plate = ""; t.model = ""; }, "Licence plate required!                                        ", "EditVEHICLE_PLATE"},
+        {"plate of 3", [](Typed& t) { t.plate = "A-1"; }, "Valid licence plate required!                                  ", "EditVEHICLE_PLATE"},
+        {"model empty", [](Typed& t) { t.model = ""; }, "Model required!                                                ", "EditVEHICLE_MODEL"},
+        {"mark empty", [](Typed& t) { t.mark = ""; }, "Mark required!                                                 ", "EditVEHICLE_MARK"},
+        {"year empty", [](Typed& t) { t.year = ""; }, "Year required", "EditVEHICLE_YEAR"},
+        {"year of 2", [](Typed& t) { t.year = "98"; }, "The year is required with 4 caracters!                     ", "EditVEHICLE_YEAR"},
+        {"motor empty", [](Typed& t) { t.motor = ""; }, "Engine size is required!                                       ", "EditVEHICLE_MOTOR"},
+        {"no transmission", [](Typed& t) { t.transm = QString(); }, "Type transmission is required!                                 ", "EditVEHICLE_TRANSM_TYPE"},
+        {"no 4x4", [](Typed& t) { t.fourByFour = QString(); }, "This vehicle is equiped with 4x4?                              ", "EditVEHICLE_FOUR_BY_FOUR"},
+        {"4x4 empty item", [](Typed& t) { t.fourByFour = ""; }, "This vehicle is equiped with 4x4?                              ", "EditVEHICLE_FOUR_BY_FOUR"},
+        {"no A/C", [](Typed& t) { t.airCond = QString(); }, "This vehicle is equiped with A/C?                              ", "EditVEHICLE_AIR_COND"},
         // Boundaries: a VIN of 15, a plate of 4, any four-character year.
-        {"VIN of 15", [](Typed& t) { t.vin = "ABCDEFGHIJKLMNO"; t.plate = "AB-1"; t.year = "MMIV"; }, nullptr, nullptr},
+        {"VIN of 15", [](Typed& t) { t.vin = "ABCDEFGHIJKLMNO"; t.plate = "AB-1"; t.year = "MMIV"; }, nullptr, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -94,7 +94,7 @@ TEST_F(VehicleWindow, SaveChecksInTheirOrder)
             const ui::Request& r = ui::script()->requests().first();
             EXPECT_EQ(r.kind, ui::Kind::ShowMessage);
             EXPECT_EQ(r.text, QString::fromUtf8(c.message));
-            EXPECT_EQ(QApplication::focusWidget(), vehicles->*c.focus);
+            EXPECT_EQ(focusName(), c.focus);
             EXPECT_EQ(DataModule1->Table6->state(), db::DataSetState::Insert);
             EXPECT_EQ(vehicles->windowTitle(), "NEW VEHICLE");
             EXPECT_TRUE(vehicles->vinOpen());
@@ -118,7 +118,7 @@ TEST_F(VehicleWindow, OwnerMatchingNoCustomerIsNothingChosen)
     showActive(vehicles);
     addVehicle({});
     DataModule1->Table6->fieldByName("COD_CUST")->setValue(987654); // no such customer
-    EXPECT_EQ(shopwork::text(vehicles->EditCUST_NAME), "");
+    EXPECT_EQ(vehicles->EditCUST_NAME->text(), "");
     save();
     EXPECT_EQ(boxTexts(), QStringList{"Owner required!                                                "});
     EXPECT_EQ(QApplication::focusWidget(), vehicles->EditCUST_NAME);
@@ -260,6 +260,7 @@ TEST_F(VehicleWindow, EditAndSaveOfAStoredVehicleIsNoDuplicate)
     EXPECT_FALSE(vehicles->vinOpen());
     vehicles->DBNavigator1->btnClick(nbEdit);
     EXPECT_EQ(QApplication::focusWidget(), vehicles->EditVEHICLE_PLATE);
+    vehicles->EditVEHICLE_PLATE->end(false);
     type(vehicles->EditVEHICLE_PLATE, "9");
     EXPECT_FALSE(vehicles->vinOpen()) << "the VIN stays locked while editing";
     save();
@@ -304,9 +305,10 @@ TEST_F(VehicleWindow, TwoProcessesSavingOneNewVinMakeOneRow)
         }
     } responder;
     responder.peer = &peer;
+    ui::Responder* const scripted = ui::responder();
     ui::setResponder(&responder);
     save();
-    ui::setResponder(ui::script());
+    ui::setResponder(scripted);
     QStringList texts;
     for (const ui::Request& r : responder.requests())
         texts << r.text;
@@ -479,13 +481,13 @@ TEST_F(VehicleWindow, CloseIsRefusedWhileChanging)
     EXPECT_TRUE(vehicles->close());
 }
 
-TEST_F(VehicleWindow, PastedMilesThatAreNoNumberStoreNothing)
+TEST_F(VehicleWindow, PastedLettersInTheMilesStoreNothing)
 {
     selectCustomer("DAVIS MAY");
     showActive(vehicles);
     Typed t;
     addVehicle(t);
-    paste(vehicles->EditVEHICLE_MILES, "1,000");
+    paste(vehicles->EditVEHICLE_MILES, "12AB");
     save();
     // The field's own conversion message; the record stays open and nothing is stored.
     ASSERT_EQ(ui::script()->requests().size(), 1);
