@@ -52,18 +52,6 @@ using namespace bench;
 
 namespace {
 
-struct Options : BenchOptions {
-    int keys = 100;
-};
-
-Options commandLine(const QStringList& args)
-{
-    Options o;
-    parseOptions(args, "kv_bench_records", o, {{"--keys", "K", "records per run of each figure", &o.keys}},
-                 /*takesRegenerate=*/false);
-    return o;
-}
-
 // Questions are answered No, messages OK; each kind is counted, nothing is printed.
 class CountingResponder : public ui::Responder {
 public:
@@ -156,7 +144,10 @@ int main(int argc, char** argv)
 {
     useOffscreenUnlessSet();
     QApplication app(argc, argv);
-    const Options opt = commandLine(app.arguments());
+    BenchOptions opt;
+    int keys = 100;
+    parseOptions(app.arguments(), "kv_bench_records", opt, {{"--keys", "K", "records per run of each figure", &keys}},
+                 /*takesRegenerate=*/false);
     CountingResponder responder;
     ui::setResponder(&responder);
 
@@ -169,7 +160,7 @@ int main(int argc, char** argv)
         const QString fileName = folder + QStringLiteral("Kestrovane43.abs");
         if (!QFile::copy(shop.fileName, fileName))
             throw std::runtime_error("cannot copy the shop file");
-        std::printf("median of %d runs, %d records each\n\n", opt.repeat, opt.keys);
+        std::printf("median of %d runs, %d records each\n\n", opt.repeat, keys);
 
         // Every customer of the shop owns a vehicle, and almost every vehicle has orders: the
         // records that own less are added to this copy (customers who own nothing, customers
@@ -177,7 +168,7 @@ int main(int argc, char** argv)
         {
             RawDb rw(fileName, SQLITE_OPEN_READWRITE);
             std::string statements = "BEGIN; INSERT INTO Cust (CUST_NAME, CUST_CITY) VALUES ('BENCH OWNER', 'TOWN');";
-            for (int i = 0; i < opt.keys; ++i) {
+            for (int i = 0; i < keys; ++i) {
                 const std::string n = std::to_string(100000 + i);
                 statements += "INSERT INTO Cust (CUST_NAME, CUST_CITY) VALUES ('BENCH NOTHING " + n + "', 'TOWN');"
                               "INSERT INTO Cust (CUST_NAME, CUST_CITY) VALUES ('BENCH LEDGER " + n + "', 'TOWN');"
@@ -241,15 +232,21 @@ int main(int argc, char** argv)
             if (!vehicles->locate(QStringLiteral("VEHICLE_VIN"), QString::fromStdString(vin)))
                 throw std::runtime_error("vehicle " + vin + " not among its owner's");
         };
+        auto rawVehicleOfVin = [&](const std::string& vin) {
+            vinVehicle.bind(1, vin);
+            if (vinVehicle.step())
+                sink += vinVehicle.text(0).size();
+            vinVehicle.reset();
+        };
         auto custErase = [&](const std::string&) { FormCust->DBNavigator1->btnClick(nbDelete); };
         auto vehicleErase = [&](const std::string&) { FormVehicles->DBNavigator1->btnClick(nbDelete); };
 
-        const auto withVehicles = sample(raw, "SELECT COD_CUST FROM Cust WHERE CUST_NAME NOT LIKE 'BENCH %' ORDER BY rowid", opt.keys);
-        const auto ledgerOnly = sample(raw, "SELECT COD_CUST FROM Cust WHERE CUST_NAME LIKE 'BENCH LEDGER %' ORDER BY rowid", opt.keys);
-        const auto nothing = sample(raw, "SELECT COD_CUST FROM Cust WHERE CUST_NAME LIKE 'BENCH NOTHING %' ORDER BY rowid", opt.keys);
+        const auto withVehicles = sample(raw, "SELECT COD_CUST FROM Cust WHERE CUST_NAME NOT LIKE 'BENCH %' ORDER BY rowid", keys);
+        const auto ledgerOnly = sample(raw, "SELECT COD_CUST FROM Cust WHERE CUST_NAME LIKE 'BENCH LEDGER %' ORDER BY rowid", keys);
+        const auto nothing = sample(raw, "SELECT COD_CUST FROM Cust WHERE CUST_NAME LIKE 'BENCH NOTHING %' ORDER BY rowid", keys);
         const auto withOrders = sample(raw, "SELECT VEHICLE_VIN FROM Vehicles v WHERE VEHICLE_VIN NOT LIKE 'BENCH-%' AND EXISTS (SELECT 1 FROM Services s "
-            "WHERE s.VEHICLE_VIN = v.VEHICLE_VIN COLLATE NOCASE AND s.VEHICLE_VIN = v.VEHICLE_VIN) ORDER BY rowid", opt.keys);
-        const auto noOrders = sample(raw, "SELECT VEHICLE_VIN FROM Vehicles WHERE VEHICLE_VIN LIKE 'BENCH-FREE-%' ORDER BY rowid", opt.keys);
+            "WHERE s.VEHICLE_VIN = v.VEHICLE_VIN COLLATE NOCASE AND s.VEHICLE_VIN = v.VEHICLE_VIN) ORDER BY rowid", keys);
+        const auto noOrders = sample(raw, "SELECT VEHICLE_VIN FROM Vehicles WHERE VEHICLE_VIN LIKE 'BENCH-FREE-%' ORDER BY rowid", keys);
 
         // Both sides must give the same answers, or the ratios mean nothing.
         for (const auto& k : withVehicles)
@@ -288,7 +285,7 @@ int main(int argc, char** argv)
         run({"vehicle Erase, no orders:", noOrders, toVehicle, vehicleErase,
              [&](const std::string& k) { rawExists(vinServices, k, true); }},
             opt.repeat);
-        const int runs = opt.repeat * opt.keys;
+        const int runs = opt.repeat * keys;
         if (responder.questions - askedBefore != 2 * runs || responder.messages - toldBefore != 3 * runs)
             throw std::runtime_error("the guards did not answer as the raw queries: " + std::to_string(responder.questions - askedBefore)
                                      + " questions, " + std::to_string(responder.messages - toldBefore) + " refusals");
@@ -307,12 +304,7 @@ int main(int argc, char** argv)
                  emit FormVehicles->EditVEHICLE_VIN->textEdited(QString::fromStdString(vin));
                  FormVehicles->DBNavigator2->btnClick(nbPost);
              },
-             [&](const std::string& vin) {
-                 vinVehicle.bind(1, vin);
-                 if (vinVehicle.step())
-                     sink += vinVehicle.text(0).size();
-                 vinVehicle.reset();
-             }},
+             rawVehicleOfVin},
             opt.repeat);
         if (responder.messages - refusedBefore != runs || vehicles->isEditing())
             throw std::runtime_error("a duplicate VIN was not refused: " + responder.last.toStdString());
@@ -321,12 +313,7 @@ int main(int argc, char** argv)
                  if (!records::vehicleWithVin(*DataModule1->ABSDatabase, QString::fromStdString(vin)))
                      throw std::runtime_error("VIN " + vin + " not found");
              },
-             [&](const std::string& vin) {
-                 vinVehicle.bind(1, vin);
-                 if (vinVehicle.step())
-                     sink += vinVehicle.text(0).size();
-                 vinVehicle.reset();
-             }},
+             rawVehicleOfVin},
             opt.repeat);
         FormVehicles->setNewRecordMode(false);
         FormVehicles->hide();

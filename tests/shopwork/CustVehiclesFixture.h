@@ -125,6 +125,19 @@ protected:
         emit list->activated(i);
     }
 
+    // The main window's views, none first: the record windows must not depend on them.
+    using View = void (TFormMain::*)(QObject*);
+    static std::vector<std::pair<const char*, View>> mainViews()
+    {
+        return {
+            {"no view", nullptr},
+            {"customers", &TFormMain::SpeedButton2Click},
+            {"started services", &TFormMain::SpeedButton1Click},
+            {"suppliers", &TFormMain::SpeedButton5Click},
+            {"parts", &TFormMain::SpeedButton3Click},
+        };
+    }
+
     // The object name of the control that has the focus.
     static QString focusName()
     {

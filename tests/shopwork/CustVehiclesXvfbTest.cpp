@@ -5,40 +5,19 @@
 
 #include "CustVehiclesFixture.h"
 
-#include <QElapsedTimer>
-#include <QGuiApplication>
-#include <QImage>
-#include <QProcess>
-#include <QScreen>
-#include <QStandardPaths>
+#include "support/XvfbRun.h"
 
 using namespace shoptest;
+using testsupport::settle;
 
 namespace {
 
 const char* const kInnerFlag = "KV_RECORDS_XVFB_INNER";
 const char* const kSizeVar = "KV_RECORDS_XVFB_SIZE";
 
-bool innerRun() { return qEnvironmentVariableIntValue(kInnerFlag) == 1 && QGuiApplication::platformName() == "xcb"; }
+bool innerRun() { return testsupport::xvfbInnerRun(kInnerFlag); }
 
-void settle(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-}
-
-QImage screenshot(const QString& name)
-{
-    const QString file = QStringLiteral(KV_TEST_BINARY_DIR "/") + name;
-    const QString import = QStandardPaths::findExecutable("import");
-    if (!import.isEmpty() && QProcess::execute(import, {"-window", "root", file}) == 0)
-        return QImage(file);
-    const QImage image = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-    image.save(file);
-    return image;
-}
+QImage screenshot(const QString& name) { return testsupport::screenshot(QStringLiteral(KV_TEST_BINARY_DIR "/") + name); }
 
 } // namespace
 
@@ -48,29 +27,8 @@ TEST_P(CustVehiclesXvfb, WindowsOnARealDisplay)
 {
     if (innerRun())
         GTEST_SKIP() << "this is the inner run";
-    const QString xvfbRun = QStandardPaths::findExecutable("xvfb-run");
-    if (xvfbRun.isEmpty())
-        GTEST_SKIP() << "xvfb-run is missing: the windows were not shown on a real display";
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert(kInnerFlag, "1");
-    env.insert(kSizeVar, GetParam());
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(xvfbRun, {"-a", "-s", QString("-screen 0 %1x24").arg(GetParam()), QCoreApplication::applicationFilePath(),
-                      "--gtest_filter=CustVehiclesXvfbInner*"});
-    ASSERT_TRUE(p.waitForStarted(10000));
-    const bool finished = p.waitForFinished(240000);
-    if (!finished) {
-        p.kill();
-        p.waitForFinished(10000);
-    }
-    const QByteArray output = p.readAll();
-    ASSERT_TRUE(finished) << output.toStdString();
-    EXPECT_EQ(p.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ]")) << output.toStdString();
-    EXPECT_FALSE(output.contains("[  SKIPPED ]")) << output.toStdString();
+    testsupport::runSelfUnderXvfb(kInnerFlag, GetParam(), "CustVehiclesXvfbInner*",
+                                  {QString("%1=%2").arg(kSizeVar, GetParam())});
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, CustVehiclesXvfb, ::testing::Values("1280x768", "1920x1080"));

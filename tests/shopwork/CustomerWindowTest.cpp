@@ -162,15 +162,7 @@ TEST_F(CustomerWindow, EraseGuardAsksTheFileWhateverTheMainWindowShows)
         {"CARTER LEE", ledgerText},   // a payment only
         {"DAVIS MAY", question},      // nothing: the question, answered No
     };
-    using View = void (TFormMain::*)(QObject*);
-    const std::pair<const char*, View> views[] = {
-        {"no view", nullptr},
-        {"customers", &TFormMain::SpeedButton2Click},
-        {"started services", &TFormMain::SpeedButton1Click},
-        {"suppliers", &TFormMain::SpeedButton5Click},
-        {"parts", &TFormMain::SpeedButton3Click},
-    };
-    for (const auto& [viewName, view] : views) {
+    for (const auto& [viewName, view] : mainViews()) {
         if (view)
             (FormMain->*view)(nullptr);
         for (const Case& c : cases) {

@@ -344,16 +344,8 @@ TEST_F(VehicleWindow, EraseGuardCountsTheOrdersOfTheVinWhateverTheMainWindowShow
         {"VIN-ADAMS-TWO-0002", "AB-200", true},  // an ESTIMATE
         {"VIN-ADAMS-FREE-003", "AB-300", false}, // none (an order of its text in small letters is another's)
     };
-    using View = void (TFormMain::*)(QObject*);
-    const std::pair<const char*, View> views[] = {
-        {"no view", nullptr},
-        {"customers", &TFormMain::SpeedButton2Click},
-        {"started services", &TFormMain::SpeedButton1Click},
-        {"suppliers", &TFormMain::SpeedButton5Click},
-        {"parts", &TFormMain::SpeedButton3Click},
-    };
     showActive(vehicles);
-    for (const auto& [viewName, view] : views) {
+    for (const auto& [viewName, view] : mainViews()) {
         if (view)
             (FormMain->*view)(nullptr);
         for (const Case& c : cases) {
