@@ -7,6 +7,7 @@
 #include "shell/UnitMain.h"
 #include "shell/UnitSplash.h"
 #include "shell/Unitvideoresolution.h"
+#include "shopwork/UnitMyCompany.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -57,12 +58,18 @@ bool createFormSettings()
     return true;
 }
 
+bool createFormMyCompany()
+{
+    own(FormMyCompany, shopwork::createFormMyCompany());
+    return true;
+}
+
 // The main window comes first, so that its creation handler has set the program folder when
 // the data module opens the database. Each window joins the table, at its place, when it is
 // written; still to come:
 //   FormWhatNew 8, FormHelp 12, FormParts 18,
 //   FormSupplier 20, FormCust 25, FormVehicles 30, FormPeriod -, FormGroup 33,
-//   FormServiceGroup 35, FormMyCompany 37, FormLaborServiceAdd -, FormAccountCust 40,
+//   FormServiceGroup 35, FormLaborServiceAdd -, FormAccountCust 40,
 //   FormPartServiceAdd 50, FormReport 55, FormTroubleCodes 60, FormServices -,
 //   FormServicesWideScreen 70, FormReturn 75, FormSuppRetSelect 80, FormAccountSupplier 85,
 //   FormAccountMyCompany 88, FormToDoList 90, FormEmployee 93, FormStatusBackup 95,
@@ -73,6 +80,7 @@ const std::vector<StartupStep> kSteps = {
     {"DataModule1", createDataModule1, 4},
     {"FormLogoConstructor", createFormLogoConstructor, 10},
     {"FormSettings", createFormSettings, 15},
+    {"FormMyCompany", createFormMyCompany, 37},
 };
 
 } // namespace
