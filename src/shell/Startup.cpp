@@ -9,15 +9,20 @@
 #include "shell/UnitMain.h"
 #include "shell/UnitSplash.h"
 #include "shell/Unitvideoresolution.h"
+#include "shopwork/UnitMyCompany.h"
 
 #include <QApplication>
+#include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPointer>
+#include <algorithm>
 
 namespace shell {
 
 namespace {
 
 const char* const kTitle = "Kestrovane 4.3";
+constexpr int kDataModuleProgress = 4;
 
 bool g_terminated = false;
 int g_exitCode = 0;
@@ -45,7 +50,39 @@ bool createFormvideoresolution()
     return true;
 }
 
-bool createDataModule1() { return own(DataModule1, new TDataModule1)->DataModuleCreate(); }
+// The splash of the running start-up: the one createWindows was given, or the program's.
+TSplashForm* g_splash = nullptr;
+TSplashForm* startupSplash() { return g_splash ? g_splash : SplashForm; }
+
+// While the data module waits for a file that another copy holds, the splash says so, and
+// its progress creeps on towards the data module's mark (never back, never reaching it).
+void showStartWait(TSplashForm* splash, int elapsedMs, const QString& version)
+{
+    const int room = kDataModuleProgress - 1;
+    const int position = int(qint64(room) * elapsedMs / (qint64(elapsedMs) + 3000));
+    splash->setProgress(std::max(splash->ProgressBar1->value(), position));
+    const QString line = QStringLiteral("Waiting for the database file, in use by another copy of the program... %1 s")
+                             .arg(elapsedMs / 1000);
+    splash->Memo1->setPlainText(version + QLatin1Char('\n') + line);
+    splash->Memo1->repaint();
+}
+
+bool createDataModule1()
+{
+    TDataModule1* module = own(DataModule1, new TDataModule1);
+    QPointer<TSplashForm> splash = startupSplash();
+    const QString version = splash ? splash->Memo1->toPlainText() : QString();
+    if (splash)
+        module->onStartWait = [splash, version](int elapsedMs, int) {
+            if (splash)
+                showStartWait(splash, elapsedMs, version);
+        };
+    const bool opened = module->DataModuleCreate();
+    module->onStartWait = nullptr;
+    if (splash && splash->Memo1->toPlainText() != version)
+        splash->Memo1->setPlainText(version);
+    return opened;
+}
 
 bool createFormLogoConstructor()
 {
@@ -71,12 +108,18 @@ bool createFormVehicles()
     return true;
 }
 
+bool createFormMyCompany()
+{
+    own(FormMyCompany, shopwork::createFormMyCompany());
+    return true;
+}
+
 // The main window comes first, so that its creation handler has set the program folder when
 // the data module opens the database. Each window joins the table, at its place, when it is
 // written; still to come:
 //   FormWhatNew 8, FormHelp 12, FormParts 18,
 //   FormSupplier 20, FormPeriod -, FormGroup 33,
-//   FormServiceGroup 35, FormMyCompany 37, FormLaborServiceAdd -, FormAccountCust 40,
+//   FormServiceGroup 35, FormLaborServiceAdd -, FormAccountCust 40,
 //   FormPartServiceAdd 50, FormReport 55, FormTroubleCodes 60, FormServices -,
 //   FormServicesWideScreen 70, FormReturn 75, FormSuppRetSelect 80, FormAccountSupplier 85,
 //   FormAccountMyCompany 88, FormToDoList 90, FormEmployee 93, FormStatusBackup 95,
@@ -84,11 +127,12 @@ bool createFormVehicles()
 const std::vector<StartupStep> kSteps = {
     {"FormMain", createFormMain, -1},
     {"Formvideoresolution", createFormvideoresolution, -1},
-    {"DataModule1", createDataModule1, 4},
+    {"DataModule1", createDataModule1, kDataModuleProgress},
     {"FormLogoConstructor", createFormLogoConstructor, 10},
     {"FormSettings", createFormSettings, 15},
     {"FormCust", createFormCust, 25},
     {"FormVehicles", createFormVehicles, 30},
+    {"FormMyCompany", createFormMyCompany, 37},
 };
 
 } // namespace
@@ -97,6 +141,10 @@ const std::vector<StartupStep>& startupSteps() { return kSteps; }
 
 bool createWindows(TSplashForm* splash)
 {
+    g_splash = splash;
+    struct Forget {
+        ~Forget() { g_splash = nullptr; }
+    } forget;
     for (const StartupStep& step : kSteps) {
         if (!step.create())
             return false;

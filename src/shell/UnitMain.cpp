@@ -113,6 +113,12 @@ QString ProgramFolder() { return os::programFolder(); }
 
 bool IsClientComputer() { return os::isClientFolder(ProgramFolder()); }
 
+QString MainCaption(const QString& companyName)
+{
+    return QStringLiteral("Kestrovane 4.3 - ") + companyName
+        + (IsClientComputer() ? QStringLiteral(" - CLIENT COMPUTER") : QStringLiteral(" - SERVER COMPUTER"));
+}
+
 void CreateShortcut(const QString& target, const QString& arguments, const QString& workingFolder,
                     unsigned char location, const QString& subfolder, const QString& linkName)
 {
@@ -411,10 +417,7 @@ void TFormMain::FormShow(QObject* sender)
         Panel5->setVisible(dm->Table25->isEmpty());
     // 8. The caption names the computer as server or client.
     if (windowTitle().isEmpty()) {
-        const QString company = data ? textOf(dm->Table8, "COMPANY_NAME") : QString();
-        setWindowTitle(QStringLiteral("Kestrovane 4.3 - ") + company
-                       + (IsClientComputer() ? QStringLiteral(" - CLIENT COMPUTER")
-                                             : QStringLiteral(" - SERVER COMPUTER")));
+        setWindowTitle(MainCaption(data ? textOf(dm->Table8, "COMPANY_NAME") : QString()));
     }
     // 9. The daily backup check, once there are customers.
     if (data && !dm->Table25->isEmpty())
@@ -674,10 +677,17 @@ void TFormMain::DBGrid3DblClick()
         // vehicle, so that the chain brings the vehicle's orders into the services cursor.
         DBGrid1->setDataSource(dm->CustByName);
         DBGrid2->setDataSource(dm->VehiclesByCust);
-        DBGrid1->dataSet()->locate(QStringLiteral("COD_CUST"), customer);
-        DBGrid2->dataSet()->locate(QStringLiteral("VEHICLE_VIN"), vin);
+        // Each step must find its row, or the order window would show another order (the
+        // vehicle has changed owner, the order or its customer is gone): then nothing opens.
+        db::Dataset* customers = DBGrid1->dataSet();
+        db::Dataset* vehicles = DBGrid2->dataSet();
+        if (!customers || !customers->locate(QStringLiteral("COD_CUST"), customer))
+            return;
+        if (!vehicles || !vehicles->locate(QStringLiteral("VEHICLE_VIN"), vin))
+            return;
         dm->Table15->refresh();
-        dm->Table15->locate(QStringLiteral("COD_SERVICE"), service);
+        if (!dm->Table15->locate(QStringLiteral("COD_SERVICE"), service))
+            return;
         shell::showModal(QStringLiteral("FormServicesWideScreen"));
     }
 }

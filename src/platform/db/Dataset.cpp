@@ -3,6 +3,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Filter.h"
 #include "platform/db/Sqlite.h"
+#include "platform/db/TextWidth.h"
 
 #include <algorithm>
 
@@ -1053,7 +1054,7 @@ std::pair<QString, QVariantList> Dataset::matchWhere(const QStringList& fields, 
             } else {
                 cond += QStringLiteral(" AND substr(%1, 1, ?) = ?").arg(name);
             }
-            binds << qint64(prefix.size()) << prefix;
+            binds << qint64(charCount(prefix)) << prefix; // substr counts characters
             where = andJoin(where, cond);
             continue;
         }
@@ -1237,6 +1238,7 @@ void Dataset::lockCurrent()
 {
     if (m_locked && m_lockedRowid == m_current.rowid)
         return;
+    unlockCurrent(); // one record at a time: a lock left on another row is released
     if (!m_db->lockRecord(m_def->name, m_current.rowid))
         throw DbError(code::RecordLocked, QStringLiteral("Record is locked by another user"));
     m_locked = true;
