@@ -488,3 +488,20 @@ TEST_F(VehicleWindow, PastedLettersInTheMilesStoreNothing)
     EXPECT_EQ(vehiclesWithVin(t.vin), 0);
     vehicles->DBNavigator2->btnClick(nbCancel);
 }
+
+TEST_F(VehicleWindow, AnotherOwnerMovesTheVehicleButNotItsOrders)
+{
+    selectVehicle("ADAMS JOHN", "VIN-ADAMS-ONE-0001");
+    showActive(vehicles);
+    ASSERT_TRUE(vehicles->EditCUST_NAME->setKeyValue(baker));
+    EXPECT_EQ(DataModule1->Table6->state(), db::DataSetState::Edit) << "choosing an owner edits the vehicle";
+    EXPECT_EQ(vehicles->EditCUST_NAME->text(), "BAKER ANN");
+    save();
+    EXPECT_TRUE(ui::script()->requests().isEmpty()) << boxTexts().join('|').toStdString();
+    EXPECT_EQ(fileValue("SELECT COD_CUST FROM Vehicles WHERE VEHICLE_VIN = 'VIN-ADAMS-ONE-0001'"), QString::number(baker));
+    EXPECT_EQ(fileValue("SELECT COUNT(*) FROM Services WHERE VEHICLE_VIN = 'VIN-ADAMS-ONE-0001' AND COD_CUST = ?",
+                        {adams}),
+              "2");
+    selectCustomer("BAKER ANN");
+    EXPECT_TRUE(DataModule1->Table6->locate("VEHICLE_VIN", "VIN-ADAMS-ONE-0001"));
+}
