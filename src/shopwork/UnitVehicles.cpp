@@ -185,9 +185,9 @@ void TFormVehicles::fillBooleanLists()
     EditVEHICLE_FOUR_BY_FOUR->addItem(QString());
 }
 
-void TFormVehicles::bindListEnter(QWidget* list, QWidget* next)
+void TFormVehicles::bindListEnter(DBComboBox* list, QWidget* next)
 {
-    static_cast<DBComboBox*>(list)->onKeyPress = [next](QChar& key) {
+    list->onKeyPress = [next](QChar& key) {
         if (key != QChar(13))
             return;
         key = QChar(0);

@@ -76,7 +76,8 @@ private:
     void setVinOpen(bool open);
     void startNewVehicle();
     void fillBooleanLists();
-    void bindListEnter(QWidget* list, QWidget* next);
+    // Enter in a list moves to the next control and goes no further.
+    void bindListEnter(DBComboBox* list, QWidget* next);
     // A new vehicle whose VIN is stored already: the message, then the whole record goes.
     [[noreturn]] void refuseDuplicate(const records::StoredVehicle& vehicle);
     void writeDefaults();
