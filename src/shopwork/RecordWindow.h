@@ -143,7 +143,7 @@ public:
 
     // ---- helpers for the windows ----
 
-    // The R10 key-press handler of an edit: Enter moves to the next control (EnterAsTab with
+    // The key-press handler of an edit: Enter moves to the next control (EnterAsTab with
     // the edit's length and enterMax).
     void bindEnter(DBEdit* edit, int enterMax);
     // An amount or quantity edit: only digits, one "." (not first), Backspace and Enter;
@@ -197,7 +197,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 public slots:
-    // Escape and other rejections do not close the window; a close request does (R8).
+    // Escape and other rejections do not close the window; a granted close request does.
     void reject() override;
 
 private:

@@ -5,6 +5,7 @@
 
 #include "platform/widgets/DBEdit.h"
 #include "platform/widgets/DBGrid.h"
+#include "platform/widgets/DBLookupComboBox.h"
 #include "platform/widgets/DBNavigator.h"
 #include "shopwork/RecordWindow.h"
 
@@ -33,6 +34,7 @@ public:
         EditCUST_NAME = add<DBEdit>("EditCUST_NAME", layout);
         EditCUST_CITY = add<DBEdit>("EditCUST_CITY", layout);
         DBGrid1 = add<DBGrid>("DBGrid1", layout);
+        EditOWN_NAME = add<DBLookupComboBox>("EditOWN_NAME", layout);
         Button1 = add<QPushButton>("Button1", layout);
         Button1->setText("Other");
         for (DBEdit* e : {EditCUST_NAME, EditCUST_CITY}) {
@@ -42,6 +44,12 @@ public:
         EditCUST_NAME->setDataField("CUST_NAME");
         EditCUST_CITY->setDataField("CUST_CITY");
         DBGrid1->setDataSource(DataModule1->CustByName);
+        // A lookup box: the record's key shown as a name of the list source.
+        EditOWN_NAME->setDataSource(DataModule1->CustByName);
+        EditOWN_NAME->setDataField("COD_CUST");
+        EditOWN_NAME->setListSource(DataModule1->Cust);
+        EditOWN_NAME->setKeyField("COD_CUST");
+        EditOWN_NAME->setListField("CUST_NAME");
 
         // The rules, with this window's values.
         setupRecord(DataModule1->CustByName, DBNavigator1, DBNavigator2);
@@ -63,6 +71,7 @@ public:
     DBEdit* EditCUST_NAME = nullptr;
     DBEdit* EditCUST_CITY = nullptr;
     DBGrid* DBGrid1 = nullptr;
+    DBLookupComboBox* EditOWN_NAME = nullptr;
     QPushButton* Button1 = nullptr;
 
     // What the handlers saw.
@@ -403,6 +412,15 @@ TEST_F(RecordWindowTest, ActivationRunsOnShowAndOnReturnFromAnotherWindowOnly)
     ASSERT_EQ(boxes.texts.last(), "Guarded!");
     ASSERT_TRUE(showActive(form.get()));
     EXPECT_EQ(form->activations, 2);
+}
+
+// The checks read what a control shows: a lookup box's name, an edit's text.
+TEST_F(RecordWindowTest, ChecksReadTheTextShown)
+{
+    cust()->first();
+    EXPECT_EQ(shopwork::text(form->EditOWN_NAME), "ADAMS");
+    EXPECT_EQ(shopwork::text(form->EditCUST_NAME), "ADAMS");
+    EXPECT_EQ(shopwork::textLength(form->EditCUST_NAME), 5);
 }
 
 // ---- keys of the edits ---------------------------------------------------------------------
