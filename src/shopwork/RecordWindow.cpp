@@ -88,6 +88,18 @@ QString insertingCloseText()
     return QStringLiteral("You are inserting informations. Please click save our cancel and then exit");
 }
 
+PostWriteCheck::PostWriteCheck(db::Dataset* dataset, std::function<void(db::Dataset&)> check) : m_dataset(dataset)
+{
+    if (m_dataset)
+        m_dataset->beforePostWrite = std::move(check);
+}
+
+PostWriteCheck::~PostWriteCheck()
+{
+    if (m_dataset)
+        m_dataset->beforePostWrite = nullptr;
+}
+
 RecordWindow::RecordWindow(QWidget* parent) : QDialog(parent) {}
 
 RecordWindow::~RecordWindow() { qApp->removeEventFilter(this); }

@@ -53,6 +53,25 @@
 //
 // The handlers (every virtual below) may throw db::abort() where they refuse; any other
 // exception is shown and ends the handler, never the program.
+//
+// A check that must look at the file inside the post's write transaction (so that two
+// stations cannot both pass it, a duplicate key say) goes into the dataset's
+// beforePostWrite hook, which throws when the check fails. validateRecord then posts the
+// record itself and catches what the hook threw: the transaction has been rolled back by
+// then, so the message is shown with no write lock held. When that post succeeds, the save
+// bar's own post has nothing left to do and afterSaveOrCancel follows as usual:
+//
+//   void validateRecord() override {
+//       runChecks({...});
+//       shopwork::PostWriteCheck check(dataSet(), [](db::Dataset& d) { if (...) throw Duplicate{...}; });
+//       try {
+//           dataSet()->post();
+//       } catch (const Duplicate& d) {
+//           say(MessageKind::PlainMessage, ...);
+//           dataSet()->cancel();
+//           db::abort();
+//       }
+//   }
 
 #include "platform/widgets/DBNavigator.h"
 
@@ -100,6 +119,17 @@ struct Check {
 
 // "You are inserting informations. Please click save our cancel and then exit"
 QString insertingCloseText();
+
+// Sets a dataset's beforePostWrite check for as long as it lives.
+class PostWriteCheck {
+public:
+    PostWriteCheck(db::Dataset* dataset, std::function<void(db::Dataset&)> check);
+    ~PostWriteCheck();
+    PostWriteCheck(const PostWriteCheck&) = delete;
+    PostWriteCheck& operator=(const PostWriteCheck&) = delete;
+private:
+    QPointer<db::Dataset> m_dataset;
+};
 
 class RecordWindow : public QDialog {
     Q_OBJECT

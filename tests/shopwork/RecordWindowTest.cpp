@@ -127,6 +127,35 @@ private:
     }
 };
 
+// A window whose Save also refuses a name that is stored already, tested inside the post's
+// write transaction; a refused new record is dropped and the new-record mode stays.
+class TFormUnique : public TFormSample {
+public:
+    struct Duplicate {
+        QString name;
+    };
+    bool lockHeldDuringMessage = false;
+
+protected:
+    void validateRecord() override
+    {
+        TFormSample::validateRecord();
+        shopwork::PostWriteCheck check(dataSet(), [](db::Dataset& d) {
+            const QString name = d.fieldByName("CUST_NAME")->asString();
+            if (d.database()->connection().scalar("SELECT count(*) FROM Cust WHERE CUST_NAME = ?", {name}).toInt() > 0)
+                throw Duplicate{name};
+        });
+        try {
+            dataSet()->post();
+        } catch (const Duplicate& d) {
+            lockHeldDuringMessage = DataModule1->ABSDatabase->inTransaction();
+            shopwork::say(MessageKind::PlainMessage, "Already registered: " + d.name);
+            dataSet()->cancel();
+            db::abort();
+        }
+    }
+};
+
 class RecordWindowTest : public shopworktest::ShopworkFixture {
 protected:
     void SetUp() override
@@ -338,6 +367,35 @@ TEST_F(RecordWindowTest, EraseGuardThenQuestion)
     }
     EXPECT_EQ(ui::script()->requests().last().icon, ui::Icon::Question);
     EXPECT_EQ(ui::script()->requests().last().caption, ui::standardCaption(ui::Icon::Question));
+}
+
+TEST_F(RecordWindowTest, ACheckInsideThePostsTransaction)
+{
+    UnregisterWindow("FormCust");
+    form = std::make_unique<TFormUnique>();
+    RegisterWindow("FormCust", form.get());
+    auto* unique = static_cast<TFormUnique*>(form.get());
+    ASSERT_TRUE(showActive(form.get()));
+    form->DBNavigator1->btnClick(nbInsert);
+    form->EditCUST_NAME->setFocus();
+    QTest::keyClicks(form->EditCUST_NAME, "adams");
+    QTest::keyClicks(form->EditCUST_CITY, "ROME");
+    form->DBNavigator2->btnClick(nbPost);
+    EXPECT_EQ(ui::script()->texts(), QStringList{"Already registered: ADAMS"});
+    EXPECT_FALSE(unique->lockHeldDuringMessage);
+    EXPECT_EQ(cust()->state(), db::DataSetState::Browse); // the typed record is dropped
+    EXPECT_TRUE(form->isNewRecordMode());
+    EXPECT_TRUE(form->afterSaves.isEmpty());
+    EXPECT_EQ(fileValue("SELECT count(*) FROM Cust"), "3");
+
+    form->DBNavigator1->btnClick(nbInsert);
+    QTest::keyClicks(form->EditCUST_NAME, "EVANS");
+    QTest::keyClicks(form->EditCUST_CITY, "ROME");
+    form->DBNavigator2->btnClick(nbPost);
+    EXPECT_EQ(fileValue("SELECT count(*) FROM Cust WHERE CUST_NAME = 'EVANS'"), "1");
+    EXPECT_FALSE(form->isNewRecordMode());
+    EXPECT_EQ(form->afterSaves, (QList<QPair<NavigateBtn, bool>>{qMakePair(nbPost, true)}));
+    EXPECT_FALSE(cust()->beforePostWrite);
 }
 
 // ---- activation ----------------------------------------------------------------------------
