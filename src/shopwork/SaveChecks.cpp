@@ -1,22 +1,8 @@
 #include "shopwork/SaveChecks.h"
 
-#include "platform/widgets/DBLookupComboBox.h"
-
 #include <stdexcept>
 
 namespace shopwork {
-
-namespace {
-
-// The text a control shows; a lookup box shows the name its key finds.
-QString shownText(const QWidget* control)
-{
-    if (auto* lookup = qobject_cast<const DBLookupComboBox*>(control))
-        return lookup->text();
-    return text(control);
-}
-
-} // namespace
 
 bool fails(const TextCheck& check, const QString& text)
 {
@@ -39,7 +25,7 @@ std::vector<Check> textChecks(QWidget* window, const std::vector<TextCheck>& tab
         auto* control = window->findChild<QWidget*>(QString::fromLatin1(row.control));
         if (!control)
             throw std::logic_error(std::string("no control ") + row.control);
-        out.push_back({control, [control, row] { return fails(row, shownText(control)); }, QString::fromUtf8(row.message), {}});
+        out.push_back({control, [control, row] { return fails(row, text(control)); }, QString::fromUtf8(row.message), {}});
     }
     return out;
 }

@@ -162,18 +162,14 @@ void TFormMyCompany::save()
     // Inside the write transaction the table is looked at again: a new row is COD_COMPANY 1
     // while the table is still empty; when another station has saved its row meanwhile, the
     // typed values go into that row instead.
-    ds->beforePostWrite = [](db::Dataset& d) {
+    shopwork::PostWriteCheck check(ds, [](db::Dataset& d) {
         if (d.state() != db::DataSetState::Insert)
             return;
         const QVariant rows = d.database()->connection().scalar(QStringLiteral("SELECT count(*) FROM My_Company"));
         if (rows.toLongLong() > 0)
             throw RowSavedElsewhere{};
         d.fieldByName(QStringLiteral("COD_COMPANY"))->setValue(1);
-    };
-    struct Unhook {
-        db::Dataset* ds;
-        ~Unhook() { ds->beforePostWrite = nullptr; }
-    } unhook{ds};
+    });
 
     for (int attempt = 0;; ++attempt) {
         try {

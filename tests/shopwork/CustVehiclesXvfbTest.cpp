@@ -1,21 +1,20 @@
 // The customer and vehicle windows on a real X11 display: the test program runs itself again
 // under Xvfb (xvfb-run) at two screen sizes, where the inner test shows both windows as their
-// openers place them and takes screenshots, left in the build folder
-// (xvfb-cust-<size>.png, xvfb-vehicles-<size>.png, xvfb-new-vehicle-<size>.png) to be looked at.
+// openers place them and takes screenshots, left in the build folder (xvfb-cust-<size>.png,
+// xvfb-vehicles-<size>.png, xvfb-owner-list-<size>.png, xvfb-new-vehicle-<size>.png) to be
+// looked at.
 
 #include "CustVehiclesFixture.h"
 
 #include "support/XvfbRun.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 using namespace shoptest;
 using testsupport::settle;
 
 namespace {
-
-const char* const kInnerFlag = "KV_RECORDS_XVFB_INNER";
-const char* const kSizeVar = "KV_RECORDS_XVFB_SIZE";
-
-bool innerRun() { return testsupport::xvfbInnerRun(kInnerFlag); }
 
 QImage screenshot(const QString& name) { return testsupport::screenshot(QStringLiteral(KV_TEST_BINARY_DIR "/") + name); }
 
@@ -25,10 +24,11 @@ class CustVehiclesXvfb : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(CustVehiclesXvfb, WindowsOnARealDisplay)
 {
-    if (innerRun())
+    if (testsupport::innerXvfbRun())
         GTEST_SKIP() << "this is the inner run";
-    testsupport::runSelfUnderXvfb(kInnerFlag, GetParam(), "CustVehiclesXvfbInner*",
-                                  {QString("%1=%2").arg(kSizeVar, GetParam())});
+    if (testsupport::xvfbMissing())
+        GTEST_SKIP() << "xvfb-run is missing: the windows were not shown on a real display";
+    testsupport::runUnderXvfb("CustVehiclesXvfbInner*", QString("%1x24").arg(GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, CustVehiclesXvfb, ::testing::Values("1280x768", "1920x1080"));
@@ -37,7 +37,7 @@ class CustVehiclesXvfbInner : public CustVehiclesFixture {
 protected:
     void SetUp() override
     {
-        if (!innerRun())
+        if (!testsupport::innerXvfbRun())
             GTEST_SKIP() << "runs only on the display of the Xvfb test";
         CustVehiclesFixture::SetUp();
     }
@@ -64,7 +64,8 @@ protected:
 
 TEST_F(CustVehiclesXvfbInner, BothWindowsShowTheirRecords)
 {
-    const QString size = qEnvironmentVariable(kSizeVar, "screen");
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    const QString size = QString("%1x%2").arg(screen.width()).arg(screen.height());
     FormMain->SpeedButton2Click();
     selectVehicle("ADAMS JOHN", "VIN-ADAMS-ONE-0001");
     settle(500);

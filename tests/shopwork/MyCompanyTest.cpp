@@ -9,8 +9,10 @@
 #include "shell/UnitMain.h"
 #include "shopwork/UnitMyCompany.h"
 #include "support/PeerProcess.h"
+#include "support/XvfbRun.h"
 
 #include <QPushButton>
+#include <QScreen>
 #include <QWindow>
 #include <functional>
 
@@ -265,6 +267,60 @@ TEST_F(MyCompanyTest, TwoCopiesOnAnEmptyTableMakeOneRow)
     ASSERT_EQ(peer.send("set COMPANY_NAME THEIRS"), "ok");
     ASSERT_EQ(peer.send("post"), "ok");
     EXPECT_EQ(rows(), "1");
+}
+
+// ---- on a real display -------------------------------------------------------------------
+
+// Runs the test below on Xvfb screens of two sizes; its screenshots stay in the build folder
+// (xvfb-company-*.png).
+TEST(MyCompanyXvfb, OnRealDisplays)
+{
+    if (testsupport::innerXvfbRun())
+        GTEST_SKIP() << "this is the inner run";
+    if (testsupport::xvfbMissing())
+        GTEST_SKIP() << "xvfb-run is missing: the company window was not shown on a real display";
+    for (const char* screen : {"1280x768x24", "1920x1080x24"}) {
+        SCOPED_TRACE(screen);
+        testsupport::runUnderXvfb("MyCompanyTest.OnARealDisplay", screen);
+    }
+}
+
+TEST_F(MyCompanyTest, OnARealDisplay)
+{
+    if (!testsupport::innerXvfbRun())
+        GTEST_SKIP() << "runs only on the display of the Xvfb test";
+    form->move(3, 75);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), 10000));
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), 10000));
+    testsupport::settle(300);
+    EXPECT_EQ(QApplication::focusWidget(), form->EditCOMPANY_NAME); // the activation's focus
+    EXPECT_EQ(form->minimumSize(), form->maximumSize());            // fixed in size
+    EXPECT_EQ(form->windowTitle(), "MY Company");
+
+    QTest::keyClicks(QApplication::focusWidget(), "fast lane");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClicks(QApplication::focusWidget(), "7 elm road");
+    EXPECT_EQ(form->EditCOMPANY_NAME->text(), "FAST LANE");
+    EXPECT_EQ(form->EditCOMPANY_ADDRESS->text(), "7 ELM ROAD");
+    EXPECT_TRUE(buttons(true, false));
+    form->windowHandle()->close();
+    testsupport::settle(300);
+    EXPECT_TRUE(form->isVisible());
+
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    const QImage shot = testsupport::screenshot(
+        QStringLiteral(KV_TEST_BINARY_DIR "/xvfb-company-%1x%2.png").arg(screen.width()).arg(screen.height()));
+    ASSERT_FALSE(shot.isNull());
+    // The window's face where the screen is black around it, and the whole window on screen.
+    const QPoint face = form->mapToGlobal(QPoint(form->width() - 4, form->height() - 4));
+    EXPECT_EQ(shot.pixelColor(face), form->palette().color(QPalette::Window));
+    EXPECT_TRUE(QRect(QPoint(0, 0), screen).contains(form->frameGeometry()));
+
+    DataModule1->Table8->cancel();
+    form->ButtonExit->click();
+    EXPECT_FALSE(form->isVisible());
 }
 
 } // namespace

@@ -1,92 +1,30 @@
 #pragma once
-// Tests on a real X11 display: the test program runs itself again under Xvfb (xvfb-run), with
-// an environment flag that lets its inner tests run there, and takes screenshots.
-//
-// Header only: the test programs that use it link Qt's GUI and test modules already.
+// Tests on a real X11 display: an outer test runs this test program again under Xvfb
+// (xvfb-run), where the inner tests, on the xcb platform, show real windows and take
+// screenshots. The inner tests skip themselves everywhere else.
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QImage>
-#include <QProcess>
-#include <QScreen>
-#include <QStandardPaths>
-#include <QStringList>
-#include <functional>
-#include <gtest/gtest.h>
+#include <QString>
 
 namespace testsupport {
 
-// This process is the inner run of a test started by runSelfUnderXvfb with that flag.
-inline bool xvfbInnerRun(const char* flag)
-{
-    return qEnvironmentVariableIntValue(flag) == 1 && QGuiApplication::platformName() == "xcb";
-}
+// The environment variable that marks the inner run (a program the inner tests start
+// should not inherit it).
+inline constexpr const char* kXvfbInnerFlag = "KV_XVFB_INNER";
 
-// Lets the display and the windows catch up.
-inline void settle(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-}
+// True in the inner run, on its display.
+bool innerXvfbRun();
 
-// Runs the event loop until done() or ms have passed; false on the time-out.
-inline bool waitFor(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    return true;
-}
+// Runs the tests matching the filter again under Xvfb with that screen ("1280x768x24") and
+// fails the calling test when they do not all pass; skips it when xvfb-run is missing (the
+// caller then skips with GTEST_SKIP, see xvfbMissing).
+void runUnderXvfb(const QString& gtestFilter, const QString& screen);
+bool xvfbMissing();
 
-// A screenshot of the whole screen into that file: ImageMagick's import when it is there,
-// else Qt's.
-inline QImage screenshot(const QString& file)
-{
-    const QString import = QStandardPaths::findExecutable("import");
-    if (!import.isEmpty() && QProcess::execute(import, {"-window", "root", file}) == 0)
-        return QImage(file);
-    const QImage image = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-    image.save(file);
-    return image;
-}
-
-// The outer test: runs this test program again under xvfb-run on a screen of that size
-// ("1280x1024"), with the flag set (and the extra variables), running only the inner tests of
-// the filter, and expects them to pass, none skipped. Skips when xvfb-run is missing.
-inline void runSelfUnderXvfb(const char* flag, const QString& screen, const QString& filter,
-                             const QStringList& extraEnvironment = {})
-{
-    const QString xvfbRun = QStandardPaths::findExecutable("xvfb-run");
-    if (xvfbRun.isEmpty())
-        GTEST_SKIP() << "xvfb-run is missing: nothing was shown on a real display";
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert(flag, "1");
-    for (const QString& v : extraEnvironment)
-        env.insert(v.section('=', 0, 0), v.section('=', 1));
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(xvfbRun, {"-a", "-s", "-screen 0 " + screen + "x24", QCoreApplication::applicationFilePath(),
-                      "--gtest_filter=" + filter});
-    ASSERT_TRUE(p.waitForStarted(10000));
-    const bool finished = p.waitForFinished(240000);
-    if (!finished) {
-        p.kill();
-        p.waitForFinished(10000);
-    }
-    const QByteArray output = p.readAll();
-    ASSERT_TRUE(finished) << output.toStdString();
-    EXPECT_EQ(p.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ]")) << output.toStdString();
-    EXPECT_FALSE(output.contains("[  SKIPPED ]")) << output.toStdString();
-}
+// Lets the display and the windows catch up for that long.
+void settle(int ms);
+// A screenshot of the whole screen into the file (ImageMagick's import when it is there,
+// else Qt's own), also returned.
+QImage screenshot(const QString& file);
 
 } // namespace testsupport
