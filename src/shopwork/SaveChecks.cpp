@@ -1,8 +1,31 @@
 #include "shopwork/SaveChecks.h"
 
+#include "platform/widgets/DBEdit.h"
+
 #include <stdexcept>
 
 namespace shopwork {
+
+void bindTextEdits(RecordWindow* window, db::DataSource* source, const std::vector<EditEnter>& edits)
+{
+    for (const EditEnter& e : edits) {
+        auto* edit = window->findChild<DBEdit*>(QString::fromLatin1(e.edit));
+        if (!edit)
+            throw std::logic_error(std::string("no edit ") + e.edit);
+        edit->setDataSource(source);
+        edit->setDataField(edit->objectName().mid(4));
+        edit->setCharCase(widgets::CharCase::Upper);
+        window->bindEnter(edit, e.enterMax);
+    }
+}
+
+int enterMaximum(const std::vector<EditEnter>& edits, const QString& edit)
+{
+    for (const EditEnter& e : edits)
+        if (edit == QLatin1String(e.edit))
+            return e.enterMax;
+    return 0;
+}
 
 bool fails(const TextCheck& check, const QString& text)
 {

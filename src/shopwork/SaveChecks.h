@@ -1,13 +1,31 @@
 #pragma once
-// The checks of a record window's Save written as a table: each row names the control whose
-// text is tested (by its object name), what the text may not be, and the message. The rows
-// run in their order; the first that fails refuses (RecordWindow::runChecks).
+// A record window's edits and the checks of its Save, written as tables.
+//
+// The edits: each row names a text edit (by its object name, "Edit" and its field's name)
+// and its Enter maximum. The checks: each row names the control whose text is tested, what
+// the text may not be, and the message; the rows run in their order and the first that
+// fails refuses (RecordWindow::runChecks).
 
 #include "shopwork/RecordWindow.h"
 
 #include <vector>
 
+namespace db {
+class DataSource;
+}
+
 namespace shopwork {
+
+struct EditEnter {
+    const char* edit;   // "EditCUST_NAME" shows the field CUST_NAME
+    int enterMax;       // the length passed to EnterAsTab
+};
+
+// Binds each edit of the table to its field of the source, typing capitals, with its Enter
+// maximum.
+void bindTextEdits(RecordWindow* window, db::DataSource* source, const std::vector<EditEnter>& edits);
+// The Enter maximum of an edit of the table; 0 for another control.
+int enterMaximum(const std::vector<EditEnter>& edits, const QString& edit);
 
 enum class Refuse {
     Empty,        // no text (for a list: nothing chosen)

@@ -18,11 +18,7 @@ using shopwork::Refuse;
 
 const QString kGlobalName = QStringLiteral("FormCust");
 
-struct EditMaximum {
-    const char* edit;
-    int enterMax;
-};
-const EditMaximum kEnterMaxima[] = {
+const std::vector<shopwork::EditEnter> kEdits = {
     {"EditCUST_NAME", 50}, {"EditCUST_ADDRESS", 50}, {"EditCUST_CITY", 30},
     {"EditCUST_ZIP_CODE", 10}, {"EditCUST_PHONE", 100},
 };
@@ -47,13 +43,7 @@ const std::vector<shopwork::TextCheck>& TFormCust::saveChecks()
     return checks;
 }
 
-int TFormCust::enterMaximum(const QString& edit)
-{
-    for (const EditMaximum& m : kEnterMaxima)
-        if (edit == QLatin1String(m.edit))
-            return m.enterMax;
-    return 0;
-}
+int TFormCust::enterMaximum(const QString& edit) { return shopwork::enterMaximum(kEdits, edit); }
 
 TFormCust::TFormCust(QWidget* parent) : RecordWindow(parent), m_ui(std::make_unique<Ui_TFormCust>())
 {
@@ -71,13 +61,7 @@ TFormCust::TFormCust(QWidget* parent) : RecordWindow(parent), m_ui(std::make_uni
     db::DataSource* source = DataModule1 ? DataModule1->CustByName : nullptr;
     EditCOD_CUST->setDataSource(source);
     EditCOD_CUST->setDataField(QStringLiteral("COD_CUST"));
-    for (const EditMaximum& m : kEnterMaxima) {
-        auto* edit = findChild<DBEdit*>(QString::fromLatin1(m.edit));
-        edit->setDataSource(source);
-        edit->setDataField(edit->objectName().mid(4)); // "EditCUST_NAME" shows CUST_NAME
-        edit->setCharCase(widgets::CharCase::Upper);
-        bindEnter(edit, m.enterMax);
-    }
+    shopwork::bindTextEdits(this, source, kEdits);
 
     setupRecord(source, DBNavigator1, DBNavigator2);
     setupBars(true);

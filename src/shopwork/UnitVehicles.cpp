@@ -24,11 +24,7 @@ using shopwork::Refuse;
 const QString kGlobalName = QStringLiteral("FormVehicles");
 const QString kBrowseCaption = QStringLiteral("Vehicle Records");
 
-struct EditMaximum {
-    const char* edit;
-    int enterMax;
-};
-const EditMaximum kEnterMaxima[] = {
+const std::vector<shopwork::EditEnter> kEdits = {
     {"EditVEHICLE_VIN", 30},   {"EditVEHICLE_PLATE", 10},       {"EditVEHICLE_MODEL", 20},
     {"EditVEHICLE_MARK", 15},  {"EditVEHICLE_YEAR", 4},         {"EditVEHICLE_FACTORY_DATE", 7},
     {"EditVEHICLE_MOTOR", 20}, {"EditVEHICLE_COLOR", 8},        {"EditVEHICLE_MILES", 10},
@@ -61,13 +57,7 @@ const std::vector<shopwork::TextCheck>& TFormVehicles::saveChecks()
     return checks;
 }
 
-int TFormVehicles::enterMaximum(const QString& edit)
-{
-    for (const EditMaximum& m : kEnterMaxima)
-        if (edit == QLatin1String(m.edit))
-            return m.enterMax;
-    return 0;
-}
+int TFormVehicles::enterMaximum(const QString& edit) { return shopwork::enterMaximum(kEdits, edit); }
 
 QString TFormVehicles::vinText()
 {
@@ -107,13 +97,7 @@ TFormVehicles::TFormVehicles(QWidget* parent) : RecordWindow(parent), m_ui(std::
 
     TDataModule1* dm = DataModule1;
     db::DataSource* source = dm ? dm->VehiclesByCust : nullptr;
-    for (const EditMaximum& m : kEnterMaxima) {
-        auto* edit = findChild<DBEdit*>(QString::fromLatin1(m.edit));
-        edit->setDataSource(source);
-        edit->setDataField(fieldOf(edit));
-        edit->setCharCase(widgets::CharCase::Upper);
-        bindEnter(edit, m.enterMax);
-    }
+    shopwork::bindTextEdits(this, source, kEdits);
     for (DBComboBox* list : {EditVEHICLE_TRANSM_TYPE, EditVEHICLE_FOUR_BY_FOUR, EditVEHICLE_AIR_COND}) {
         list->setDataSource(source);
         list->setDataField(fieldOf(list));
