@@ -15,6 +15,7 @@
 #include "RawSqlite.h"
 #include "ShopGenerator.h"
 
+#include "data/BackupCheck.h"
 #include "data/DataModule1.h"
 #include "data/Schema.h"
 #include "platform/db/Dataset.h"
@@ -24,6 +25,7 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QFile>
 #include <QStringList>
 
@@ -294,10 +296,32 @@ std::unique_ptr<TDataModule1> openModule(const QString& folder)
     return dm;
 }
 
+// What the main window's first show reads once the data module is open (the company row, the
+// customers, the daily backup check on a file with customers), and the current rows of the
+// customer, vehicle and order grids that the window then shows.
+void firstShowReads(TDataModule1& dm)
+{
+    unsigned long long sink = 0;
+    sink += dm.Table8->isEmpty();
+    sink += dm.Table25->isEmpty();
+    sink += dm.Table8->fieldByName(QStringLiteral("COMPANY_NAME"))->asString().size();
+    if (!dm.Table25->isEmpty())
+        sink += BackupRowForToday(*dm.Table22, QDate::currentDate());
+    for (db::Dataset* ds : {dm.Table25, dm.Table6, dm.Table15})
+        sink += ds->currentRowId();
+    static volatile unsigned long long keep;
+    keep = sink;
+}
+
+// The program's start on the file of that program folder: the data module's creation, then the
+// first show's reads.
 double timeOpen(const QString& folder)
 {
     std::unique_ptr<TDataModule1> dm;
-    const double s = timed([&] { dm = openModule(folder); });
+    const double s = timed([&] {
+        dm = openModule(folder);
+        firstShowReads(*dm);
+    });
     dm.reset();
     return s;
 }
@@ -315,6 +339,7 @@ std::map<QString, double> timeDatasetOpens(const ShopFile& file, Profile* profil
     std::map<QString, double> out;
     for (const QString& name : TDataModule1::openingOrder())
         out[name] = timed([&] { dm.dataSet(name)->open(); });
+    out[QStringLiteral("(first show's reads)")] = timed([&] { firstShowReads(dm); });
     if (profile)
         stopProfile(dm);
     return out;
@@ -385,7 +410,7 @@ int main(int argc, char** argv)
                 onEmpty.push_back(timeOpen(empty.folder));
                 onShop.push_back(timeOpen(shop.folder));
             }
-            printFigure("open the data module (shop file vs empty):", "shop", median(onShop), "empty",
+            printFigure("open the data module and first show (shop vs empty):", "shop", median(onShop), "empty",
                         median(onEmpty));
         }
 
@@ -411,12 +436,16 @@ int main(int argc, char** argv)
 
             std::vector<double> ours, base;
             int moves = 0;
+            unsigned long long shown = 0;
+            // Each move is followed by reading the current row of every level, as the controls
+            // showing them do: details are read only when someone looks at them.
             auto walkModule = [&] {
                 dm->Table25->first();
                 moves = 0;
                 const double s = timed([&] {
                     for (int i = 0; i < opt.moves && !dm->Table25->eof(); ++i) {
                         dm->Table25->next();
+                        shown += moduleChain(*dm).partLine;
                         ++moves;
                     }
                 });
@@ -500,7 +529,7 @@ int main(int argc, char** argv)
                 slowest.emplace_back(median(v), name);
             std::sort(slowest.rbegin(), slowest.rend());
             char buf[32];
-            std::printf("  slowest datasets to open on the shop file:");
+            std::printf("  slowest datasets to open (and the first show's reads) on the shop file:");
             for (size_t i = 0; i < 5 && i < slowest.size(); ++i)
                 std::printf("%s %s %s", i ? "," : "", qPrintable(slowest[i].second),
                             formatDuration(slowest[i].first, buf, sizeof buf));
@@ -511,8 +540,10 @@ int main(int argc, char** argv)
             Profile profile;
             dm->Table25->first();
             startProfile(*dm, profile);
-            for (int i = 0; i < opt.moves && !dm->Table25->eof(); ++i)
+            for (int i = 0; i < opt.moves && !dm->Table25->eof(); ++i) {
                 dm->Table25->next();
+                moduleChain(*dm);
+            }
             stopProfile(*dm);
             printCosts("statements of one cursor walk", profile, raw.handle(), 6);
             for (const RawQuery* q : chain.queries())

@@ -13,8 +13,10 @@ Database::Database(QObject* parent) : QObject(parent) {}
 
 Database::~Database()
 {
-    for (Dataset* ds : m_datasets)
+    for (Dataset* ds : m_datasets) {
+        ds->dropStatements();
         ds->m_db = nullptr;
+    }
     m_conn.close();
     if (m_lockFd >= 0)
         ::close(m_lockFd);
@@ -47,6 +49,7 @@ void Database::open()
         m_conn.close();
         throw;
     }
+    ++m_openCount;
     QByteArray lockPath = (m_fileName + QStringLiteral(".lck")).toLocal8Bit();
     m_lockFd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
 }
@@ -56,6 +59,10 @@ void Database::close()
     for (Dataset* ds : m_datasets)
         if (ds->active())
             ds->close();
+    // The datasets keep their prepared statements while they are closed; none may outlive
+    // the connection.
+    for (Dataset* ds : m_datasets)
+        ds->dropStatements();
     if (m_txDepth > 0) {
         try { m_conn.exec(QStringLiteral("ROLLBACK")); } catch (...) {}
         m_txDepth = 0;

@@ -37,6 +37,8 @@ public:
     void close();
     bool isOpen() const { return m_conn.isOpen(); }
     SqliteConnection& connection() { return m_conn; }
+    // Counts the opens of the file: statements prepared on an earlier connection are stale.
+    quint64 openCount() const { return m_openCount; }
 
     // Transactions: nested calls join the outer one. A failure to get the write lock within
     // the busy timeout throws DbError(-13).
@@ -72,6 +74,7 @@ private:
     SqliteConnection m_conn;
     int m_txDepth = 0;
     quint64 m_generation = 1;
+    quint64 m_openCount = 0;
     int m_lockFd = -1;
     std::vector<Dataset*> m_datasets;
     QSet<QString> m_checked;

@@ -159,6 +159,21 @@ QVariant Statement::column(int i) const
 }
 
 qint64 Statement::columnInt64(int i) const { return sqlite3_column_int64(m_stmt, i); }
+double Statement::columnDouble(int i) const { return sqlite3_column_double(m_stmt, i); }
+
+Statement::ColumnType Statement::columnType(int i) const
+{
+    static_assert(SQLITE_INTEGER == Integer && SQLITE_FLOAT == Float && SQLITE_TEXT == Text
+                  && SQLITE_BLOB == Blob && SQLITE_NULL == Null);
+    return ColumnType(sqlite3_column_type(m_stmt, i));
+}
+
+const char* Statement::columnText(int i, int* length) const
+{
+    const char* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
+    *length = sqlite3_column_bytes(m_stmt, i);
+    return p;
+}
 bool Statement::columnIsNull(int i) const { return sqlite3_column_type(m_stmt, i) == SQLITE_NULL; }
 
 // ---- SqliteConnection ----
