@@ -24,14 +24,14 @@ db::Currency sumLines(db::Dataset* lines, const QString& filter, const char* pri
     lines->setFilter(filter);
     lines->setFiltered(true);
     lines->open();
-    lines->first();
+    // Every row from the first to the end, reading only the two fields that the sum needs.
     db::Field* priceField = lines->fieldByName(QString::fromLatin1(price));
     db::Field* qtyField = lines->fieldByName(QString::fromLatin1(quantity));
     db::Currency sum;
-    for (; !lines->eof(); lines->next()) {
+    lines->forEachRow({priceField->fieldName(), qtyField->fieldName()}, [&] {
         const double product = priceField->asFloat() * qtyField->asFloat();
         sum = db::Currency::fromDecimal(sum.toDecimal() + db::Decimal::fromDouble(product));
-    }
+    });
     return sum;
 }
 

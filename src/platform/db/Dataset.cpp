@@ -497,6 +497,26 @@ QVariant& Record::at(int index)
     return m_values[size_t(index)];
 }
 
+QVariant Dataset::columnValue(Statement& st, int column, const Field& field) const
+{
+    // Booleans and integers come back as integers; money always as a floating value.
+    const bool money = field.dataType() == FieldType::Currency;
+    switch (st.columnType(column)) {
+    case Statement::Integer:
+        return money ? QVariant(double(st.columnInt64(column))) : QVariant(st.columnInt64(column));
+    case Statement::Float: return QVariant(st.columnDouble(column));
+    case Statement::Text: {
+        int length = 0;
+        const char* p = st.columnText(column, &length);
+        QVariant v(QString::fromUtf8(p, length));
+        return money ? QVariant(v.toDouble()) : v;
+    }
+    case Statement::Blob: return st.column(column);
+    case Statement::Null: break;
+    }
+    return QVariant();
+}
+
 Record Dataset::readRow(Statement& st)
 {
     Record r = emptyRecord();
@@ -506,38 +526,67 @@ Record Dataset::readRow(Statement& st)
     for (size_t i = 0; i < m_dataColumns.size(); ++i) {
         const int column = int(i) + 1;
         const int fi = m_dataColumns[i];
-        QVariant& v = r.m_values[size_t(fi)];
-        switch (st.columnType(column)) {
-        case Statement::Integer:
-            // Booleans and integers come back as integers; money always as a floating value.
-            if (m_fields[fi]->dataType() == FieldType::Currency)
-                v = QVariant(double(st.columnInt64(column)));
-            else
-                v = QVariant(st.columnInt64(column));
-            break;
-        case Statement::Float: v = QVariant(st.columnDouble(column)); break;
-        case Statement::Text: {
-            int length = 0;
-            const char* p = st.columnText(column, &length);
-            if (m_fields[fi]->dataType() == FieldType::Currency) {
-                v = QVariant(QVariant(QString::fromUtf8(p, length)).toDouble());
-                break;
-            }
-            if (!text) {
-                text = std::make_shared<RecordText>();
-                text->spans.assign(m_fields.size(), {-1, 0});
-                text->bytes.reserve(256);
-            }
-            text->spans[size_t(fi)] = {int(text->bytes.size()), length};
-            text->bytes.append(p, length);
-            break;
+        const Field& field = *m_fields[size_t(fi)];
+        if (st.columnType(column) != Statement::Text || field.dataType() == FieldType::Currency) {
+            r.m_values[size_t(fi)] = columnValue(st, column, field);
+            continue;
         }
-        case Statement::Blob: v = st.column(column); break;
-        case Statement::Null: break;
+        int length = 0;
+        const char* p = st.columnText(column, &length);
+        if (!text) {
+            text = std::make_shared<RecordText>();
+            text->spans.assign(m_fields.size(), {-1, 0});
+            text->bytes.reserve(256);
         }
+        text->spans[size_t(fi)] = {int(text->bytes.size()), length};
+        text->bytes.append(p, length);
     }
     r.m_text = std::move(text);
     return r;
+}
+
+void Dataset::forEachRow(const QStringList& fieldNames, const std::function<void()>& fn)
+{
+    requireActive();
+    if (!m_db || !m_db->isOpen())
+        throw DbError(code::DatasetState, QStringLiteral("%1: the database is closed").arg(objectName()));
+    ensureQuery();
+    std::vector<const Field*> fields;
+    QStringList cols{QStringLiteral("rowid")};
+    for (const QString& name : fieldNames) {
+        const Field* f = fieldByName(name);
+        if (!f->isData())
+            throw DbError(code::General, QStringLiteral("%1: '%2' is not a data field").arg(objectName(), name));
+        fields.push_back(f);
+        cols << quoteName(f->fieldName());
+    }
+    const QString key = QChar(2) + cols.join(';');
+    Statement* st = m_statementsOpen == m_db->openCount() ? m_selects.value(key) : nullptr;
+    if (!st) {
+        QString sql = QStringLiteral("SELECT %1 FROM %2").arg(cols.join(QStringLiteral(", ")), quoteName(m_def->name));
+        if (!m_where.isEmpty())
+            sql += QStringLiteral(" WHERE ") + m_where;
+        sql += QStringLiteral(" ORDER BY ") + m_orderSql;
+        st = &statement(sql);
+        m_selects.insert(key, st);
+    }
+    int n = 1;
+    for (const auto& v : m_whereBinds)
+        st->bind(n++, v);
+    Record rec = emptyRecord();
+    rec.m_calculated = true;
+    try {
+        while (st->step()) {
+            rec.rowid = st->columnInt64(0);
+            for (size_t i = 0; i < fields.size(); ++i)
+                rec.m_values[size_t(fields[i]->index())] = columnValue(*st, int(i) + 1, *fields[i]);
+            withRecord(rec, fn);
+        }
+    } catch (...) {
+        st->reset();
+        throw;
+    }
+    st->reset();
 }
 
 std::vector<Record> Dataset::fetch(const QString& extraWhere, const QVariantList& extraBinds,
@@ -767,11 +816,11 @@ void Dataset::syncCache()
     }
 }
 
-void Dataset::setCurrent(const Record& rec)
+void Dataset::setCurrent(Record rec)
 {
     m_freshFirst = false;
     m_unread = false;
-    m_current = rec;
+    m_current = std::move(rec);
     m_hasCurrent = true;
     m_active = &m_current;
     // Calculated fields are filled when a row is first shown.
@@ -812,7 +861,7 @@ void Dataset::loadFirst()
         m_count = 0;
         return;
     }
-    setCurrent(rows.front());
+    setCurrent(std::move(rows.front()));
     for (size_t i = 1; i < rows.size(); ++i)
         m_ahead.push_back(std::move(rows[i]));
     if (int(rows.size()) < kBatch) {
@@ -934,7 +983,7 @@ void Dataset::last()
         m_bof = m_eof = true;
         m_count = 0;
     } else {
-        setCurrent(rows.front());
+        setCurrent(std::move(rows.front()));
         for (size_t i = 1; i < rows.size(); ++i)
             m_behind.push_back(std::move(rows[i]));
         if (int(rows.size()) < kBatch) {
@@ -971,10 +1020,10 @@ void Dataset::next()
     }
     if (beforeScroll)
         beforeScroll(*this);
-    m_behind.push_front(m_current);
+    m_behind.push_front(std::move(m_current));
     if (m_behind.size() > kMaxBehind)
         m_behind.pop_back();
-    setCurrent(m_ahead.front());
+    setCurrent(std::move(m_ahead.front()));
     m_ahead.pop_front();
     if (m_recNo >= 0)
         ++m_recNo;
@@ -1012,12 +1061,12 @@ void Dataset::prior()
     }
     if (beforeScroll)
         beforeScroll(*this);
-    m_ahead.push_front(m_current);
+    m_ahead.push_front(std::move(m_current));
     if (m_ahead.size() > kMaxBehind) {
         m_ahead.pop_back();
         m_aheadToEnd = false;
     }
-    setCurrent(m_behind.front());
+    setCurrent(std::move(m_behind.front()));
     m_behind.pop_front();
     if (m_recNo > 0)
         --m_recNo;
@@ -1225,7 +1274,7 @@ bool Dataset::locate(const QString& fields, const QVariantList& values, int opti
     m_ahead.clear();
     m_aheadToEnd = false;
     m_behind.clear();
-    setCurrent(rows.front());
+    setCurrent(std::move(rows.front()));
     m_recNo = -1;
     m_bof = m_eof = false;
     afterMove();
@@ -1298,7 +1347,7 @@ void Dataset::refresh()
             clearCurrent();
             m_bof = m_eof = true;
         } else {
-            setCurrent(rows.front());
+            setCurrent(std::move(rows.front()));
             m_bof = m_eof = false;
         }
     } else {
@@ -1647,7 +1696,7 @@ void Dataset::doDelete()
     auto [w, b] = keysetWhere(old, true, true);
     auto rows = fetch(w, b, false, 1);
     if (!rows.empty()) {
-        setCurrent(rows.front());
+        setCurrent(std::move(rows.front()));
         m_bof = m_eof = false;
         return;
     }
@@ -1656,7 +1705,7 @@ void Dataset::doDelete()
         clearCurrent();
         m_bof = m_eof = true;
     } else {
-        setCurrent(rows.front());
+        setCurrent(std::move(rows.front()));
         m_bof = false;
         m_eof = true;
     }

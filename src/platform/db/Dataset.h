@@ -155,6 +155,10 @@ public:
     const Record* rowAt(int position);
     // Makes a record the active one while fn runs (fields then read that record).
     void withRecord(const Record& record, const std::function<void()>& fn);
+    // Runs fn for every row of the dataset, in its order, with that row as the active record;
+    // only the named data fields are read (the others stay empty, nothing is calculated) and
+    // the cursor does not move. For sums over many rows; fn must not change the database.
+    void forEachRow(const QStringList& fieldNames, const std::function<void()>& fn);
 
     // ---- events (one handler each, as the original components have) ----
     Event beforeOpen, afterOpen, beforeClose, afterClose;
@@ -212,13 +216,14 @@ private:
                               bool descending, int limit, int offset = 0);
     qint64 count(const QString& extraWhere, const QVariantList& extraBinds);
     Record readRow(Statement& st);
+    QVariant columnValue(Statement& st, int column, const Field& field) const;
     std::optional<Record> readStored(qint64 rowid);
     void calculate(Record& rec);
     bool usesLookupSource(const Dataset* source) const;
     void recalculateRows();
     QVariant lookupValue(const Field& field, const Record& rec);
     QVariant lookupRaw(const QString& keyFields, const QVariantList& keyValues, const QString& resultField);
-    void setCurrent(const Record& rec);
+    void setCurrent(Record rec);
     void clearCurrent();
     bool fetchCurrentByRowid(qint64 rowid, Record& out);
     std::pair<QString, QVariantList> keysetWhere(const Record& rec, bool after, bool withNulls) const;

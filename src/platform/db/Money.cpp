@@ -1,6 +1,8 @@
 #include "platform/db/Money.h"
 
 #include <QLocale>
+#include <charconv>
+#include <cstdlib>
 #include <QRegularExpression>
 #include <cmath>
 #include <limits>
@@ -63,9 +65,36 @@ Decimal Decimal::fromDouble(double v)
 {
     if (std::isnan(v) || std::isinf(v) || v == 0.0)
         return Decimal();
-    const QString s = QString::number(v, 'g', QLocale::FloatingPointShortest);
-    auto d = fromText(s);
-    return d ? *d : Decimal();
+    // The shortest digits that read back as v ("d.ddde±x"), taken as they are: the value that
+    // the text of the number shows.
+    char buf[40];
+    const auto res = std::to_chars(buf, buf + sizeof buf - 1, v, std::chars_format::scientific);
+    *res.ptr = '\0';
+    const char* p = buf;
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+    i128 mant = 0;
+    int digits = 0;
+    for (; p < res.ptr && *p != 'e'; ++p) {
+        if (*p == '.')
+            continue;
+        mant = mant * 10 + (*p - '0');
+        ++digits;
+    }
+    const int exponent = p < res.ptr ? std::atoi(p + 1) : 0;
+    int scale = digits - 1 - exponent;
+    while (scale > 0 && mant % 10 == 0) {
+        mant /= 10;
+        --scale;
+    }
+    if (scale < 0) {
+        if (-scale + digits > 36)
+            return Decimal();
+        mant *= pow10(-scale);
+        scale = 0;
+    }
+    return Decimal(negative ? -mant : mant, scale);
 }
 
 std::optional<Decimal> Decimal::fromText(const QString& text)

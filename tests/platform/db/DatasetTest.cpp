@@ -6,6 +6,7 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace db;
 
@@ -525,6 +526,126 @@ TEST_F(DatasetTest, DatabaseClosesAndReopensItsDatasets)
     cars->first();
     cars->edit(); // record locks work again
     cars->cancel();
+}
+
+} // namespace
+
+namespace {
+
+// Counts the statements that the connection runs on one table.
+struct StatementCounter {
+    StatementCounter(Database& db, const char* table) : handle(db.connection().handle()), table(table)
+    {
+        sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, &StatementCounter::traced, this);
+    }
+    ~StatementCounter() { sqlite3_trace_v2(handle, 0, nullptr, nullptr); }
+    static int traced(unsigned, void* self, void* st, void*)
+    {
+        auto* c = static_cast<StatementCounter*>(self);
+        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(st));
+        if (sql && QString::fromUtf8(sql).contains(QString("FROM \"%1\"").arg(c->table)))
+            ++c->count;
+        return 0;
+    }
+    sqlite3* handle;
+    QString table;
+    int count = 0;
+};
+
+TEST_F(DatasetTest, DetailsAreReadWhenLookedAtWithTheMasterRowOfThatMoment)
+{
+    auto people = make(testtables::person(), "people");
+    auto cars = make(testtables::car(), "cars");
+    DataSource peopleSrc, carsSrc;
+    peopleSrc.setDataSet(people.get());
+    carsSrc.setDataSet(cars.get());
+    people->setIndexName("BYNAME");
+    cars->setIndexFieldNames("OWNER");
+    cars->setMasterSource(&peopleSrc);
+    cars->setMasterFields("ID", "OWNER");
+    people->open();
+    for (const char* n : {"ANN", "BOB", "CY"})
+        addPerson(*people, n);
+    database.connection().exec("INSERT INTO Car (OWNER, VIN) VALUES (1, 'V1'), (2, 'V2'), (3, 'V3'), (3, 'V4')");
+    database.bumpGeneration();
+    cars->open();
+    int scrolls = 0, changes = 0;
+    cars->afterScroll = [&](Dataset&) { ++scrolls; };
+    QObject::connect(&carsSrc, &DataSource::dataChanged, [&] { ++changes; });
+
+    StatementCounter carReads(database, "Car");
+    people->first();
+    people->next();
+    people->next();
+    EXPECT_EQ(people->fieldByName("NAME")->asString(), "CY");
+    EXPECT_EQ(carReads.count, 0) << "nobody looked at the cars";
+    EXPECT_EQ(scrolls, 3) << "the detail still scrolls with every move of its master";
+    EXPECT_EQ(changes, 3);
+
+    EXPECT_EQ(walk(*cars, "VIN"), QStringList({"V3", "V4"})) << "the rows of the master's row when read";
+    EXPECT_EQ(carReads.count, 1);
+
+    // A detail whose master is being inserted has no rows; after the cancel, the master's row's.
+    people->insert();
+    EXPECT_TRUE(cars->isEmpty());
+    people->cancel();
+    EXPECT_EQ(cars->fieldByName("VIN")->asString(), "V3");
+
+    // A closed and reopened dataset stands on its first row again, read when needed.
+    const int before = carReads.count;
+    cars->close();
+    cars->open();
+    EXPECT_EQ(carReads.count, before) << "an open reads nothing";
+    EXPECT_FALSE(cars->eof());
+    EXPECT_EQ(cars->fieldByName("VIN")->asString(), "V3");
+}
+
+TEST_F(DatasetTest, TextsOfARowReadFromTheFileCanBeClearedAndKept)
+{
+    auto ds = make(testtables::person());
+    ds->open();
+    addPerson(*ds, "ANN", "PARIS", 30);
+    ds->refresh();
+
+    // Cleared: empty at once and once stored, while the untouched text stays.
+    ds->edit();
+    ds->fieldByName("NAME")->clear();
+    EXPECT_TRUE(ds->fieldByName("NAME")->isNull());
+    EXPECT_EQ(ds->fieldByName("CITY")->asString(), "PARIS");
+    ds->post();
+    ds->close();
+    ds->open();
+    EXPECT_TRUE(ds->fieldByName("NAME")->isNull());
+    EXPECT_EQ(ds->fieldByName("CITY")->asString(), "PARIS");
+
+    // A cancelled change leaves the row as read.
+    ds->edit();
+    ds->fieldByName("CITY")->setAsString("ROME");
+    ds->cancel();
+    EXPECT_EQ(ds->fieldByName("CITY")->asString(), "PARIS");
+    EXPECT_EQ(ds->fieldByName("AGE")->asInteger(), 30);
+}
+
+TEST_F(DatasetTest, EachRowReadsOnlyTheNamedFieldsInOrderWithoutMoving)
+{
+    auto ds = make(testtables::person());
+    ds->open();
+    addPerson(*ds, "CY", "ROME", 30);
+    addPerson(*ds, "ANN", "PARIS", 20);
+    addPerson(*ds, "BOB", "OSLO", 40);
+    ds->setIndexName("BYNAME");
+    ds->setFilter("AGE > 25");
+    ds->setFiltered(true);
+    const qint64 row = ds->currentRowId();
+
+    QStringList seen;
+    ds->forEachRow({"NAME", "AGE"}, [&] {
+        seen << ds->fieldByName("NAME")->asString() + "/" + ds->fieldByName("AGE")->asString()
+                    + "/" + (ds->fieldByName("CITY")->isNull() ? "-" : "city");
+    });
+    EXPECT_EQ(seen, QStringList({"BOB/40/-", "CY/30/-"})) << "filtered, in order, other fields empty";
+    EXPECT_EQ(ds->currentRowId(), row) << "the cursor stays";
+    EXPECT_EQ(ds->fieldByName("CITY")->asString(), "OSLO") << "the current row's fields are whole again";
 }
 
 } // namespace
