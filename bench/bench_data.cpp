@@ -33,6 +33,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -104,12 +105,19 @@ struct ChainRows {
 
 // The customer cursor by hand: customers by name; for the current one, its vehicles; for the
 // first vehicle, its orders; for the first order, its groups with their names; for the first
-// group, its part and labor lines.
+// group, its part and labor lines. Like the datasets, it ends every read when its statement
+// is done: customers are read 64 at a time from the last one read, never by a statement kept
+// open between moves (that would hold the file's read lock and keep every other copy of the
+// program from writing).
 class RawChain {
 public:
     explicit RawChain(sqlite3* db)
-        : customers(db, QStringLiteral("SELECT %1 FROM \"Cust\" ORDER BY \"CUST_NAME\" COLLATE NOCASE, rowid")
-                            .arg(columns("Cust"))),
+        : firstCustomers(db, QStringLiteral("SELECT %1 FROM \"Cust\" ORDER BY \"CUST_NAME\" COLLATE NOCASE, rowid "
+                                            "LIMIT %2").arg(columns("Cust")).arg(kShownRows)),
+          customers(db, QStringLiteral("SELECT %1 FROM \"Cust\" WHERE \"CUST_NAME\" COLLATE NOCASE >= ?1 AND "
+                                       "(\"CUST_NAME\" COLLATE NOCASE, rowid) > (?1, ?2) "
+                                       "ORDER BY \"CUST_NAME\" COLLATE NOCASE, rowid LIMIT %3")
+                            .arg(columns("Cust")).arg(kShownRows)),
           vehicles(db, QStringLiteral("SELECT %1 FROM \"Vehicles\" WHERE \"COD_CUST\" = ?1 ORDER BY rowid LIMIT %2")
                            .arg(columns("Vehicles")).arg(kShownRows)),
           services(db, QStringLiteral("SELECT %1 FROM \"Services\" WHERE \"VEHICLE_VIN\" = ?1 COLLATE NOCASE "
@@ -128,12 +136,13 @@ public:
 
     std::vector<const RawQuery*> queries() const
     {
-        return {&customers, &vehicles, &services, &groups, &partLines, &laborLines};
+        return {&firstCustomers, &customers, &vehicles, &services, &groups, &partLines, &laborLines};
     }
 
     void first()
     {
-        customers.reset();
+        batch.clear();
+        readCustomers(firstCustomers);
         next();
     }
 
@@ -141,11 +150,16 @@ public:
     bool next()
     {
         rows = {};
-        if (!customers.step())
+        if (batch.empty() && !lastName.empty()) {
+            customers.bind(1, lastName);
+            customers.bind(2, lastRowid);
+            readCustomers(customers);
+        }
+        if (batch.empty())
             return false;
-        customers.consume(sink);
-        rows.cust = customers.integer(0);
-        const long long cust = customers.integer(1); // COD_CUST
+        rows.cust = batch.front().first;
+        const long long cust = batch.front().second; // COD_CUST
+        batch.pop_front();
 
         std::string vin;
         readAll(vehicles, cust, rows.vehicle, [&] { vin = vehicles.text(2); }); // VEHICLE_VIN
@@ -168,6 +182,19 @@ public:
     unsigned long long sink = 0;
 
 private:
+    // The next customers, each read whole; the last one's name and rowid start the next batch.
+    void readCustomers(RawQuery& q)
+    {
+        lastName.clear();
+        while (q.step()) {
+            q.consume(sink);
+            batch.emplace_back(q.integer(0), q.integer(1));
+            lastName = q.text(2);
+            lastRowid = q.integer(0);
+        }
+        q.reset();
+    }
+
     template <typename Key, typename OnFirst>
     void readAll(RawQuery& q, const Key& key, long long& firstRowid, OnFirst onFirst)
     {
@@ -184,7 +211,10 @@ private:
         q.reset();
     }
 
-    RawQuery customers, vehicles, services, groups, partLines, laborLines;
+    RawQuery firstCustomers, customers, vehicles, services, groups, partLines, laborLines;
+    std::deque<std::pair<long long, long long>> batch; // rowid, COD_CUST
+    std::string lastName;
+    long long lastRowid = 0;
 };
 
 ChainRows moduleChain(TDataModule1& dm)

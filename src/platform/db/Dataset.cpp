@@ -73,6 +73,7 @@ void Dataset::setTableDef(const TableDef* def)
     m_fields.clear();
     m_filterExpr.reset();
     m_matchSql.clear();
+    m_selectSql.clear();
 }
 
 QString Dataset::tableName() const { return m_def ? m_def->name : QString(); }
@@ -84,6 +85,7 @@ void Dataset::setFieldSpecs(const std::vector<FieldSpec>& specs)
     m_specs = specs;
     m_specsSet = true;
     m_fields.clear();
+    m_selectSql.clear();
 }
 
 void Dataset::buildFields()
@@ -331,7 +333,31 @@ void Dataset::buildQuery()
 {
     if (!m_def)
         throw DbError(code::DatasetState, QStringLiteral("%1: no table").arg(objectName()));
-    // order
+    // The order and the select list change only with the order settings and the fields.
+    const QString shape = m_indexName + QChar(1) + m_indexFieldNames;
+    if (shape != m_shape || m_selectSql.isEmpty())
+        buildShape();
+    m_shape = shape;
+
+    // where: the filter now, the master link's values when rows are read
+    m_filterSql.clear();
+    m_filterBinds.clear();
+    if (m_filtered && !m_filterText.trimmed().isEmpty()) {
+        if (!m_filterExpr)
+            m_filterExpr = parseFilter(m_filterText, *m_def);
+        if (m_filterExpr)
+            m_filterExpr->toSql(m_filterSql, m_filterBinds);
+    }
+    for (const QString& name : m_master ? m_detailFields : QStringList())
+        if (!m_def->field(name))
+            throw DbError(code::FieldNotFound, QStringLiteral("Field '%1' not found in table '%2'").arg(name, m_def->name));
+    m_linkStale = true;
+    if (!m_master)
+        buildLink();
+}
+
+void Dataset::buildShape()
+{
     m_order.clear();
     if (!m_indexName.isEmpty()) {
         const IndexDef* ix = m_def->index(m_indexName);
@@ -383,22 +409,6 @@ void Dataset::buildQuery()
     m_selectSql = selectSql;
     m_orderSql = orderSql;
     m_orderSqlDesc = orderSqlDesc;
-
-    // where: the filter now, the master link's values when rows are read
-    m_filterSql.clear();
-    m_filterBinds.clear();
-    if (m_filtered && !m_filterText.trimmed().isEmpty()) {
-        if (!m_filterExpr)
-            m_filterExpr = parseFilter(m_filterText, *m_def);
-        if (m_filterExpr)
-            m_filterExpr->toSql(m_filterSql, m_filterBinds);
-    }
-    for (const QString& name : m_master ? m_detailFields : QStringList())
-        if (!m_def->field(name))
-            throw DbError(code::FieldNotFound, QStringLiteral("Field '%1' not found in table '%2'").arg(name, m_def->name));
-    m_linkStale = true;
-    if (!m_master)
-        buildLink();
 }
 
 void Dataset::buildLink()
@@ -552,17 +562,18 @@ void Dataset::forEachRow(const QStringList& fieldNames, const std::function<void
         throw DbError(code::DatasetState, QStringLiteral("%1: the database is closed").arg(objectName()));
     ensureQuery();
     std::vector<const Field*> fields;
-    QStringList cols{QStringLiteral("rowid")};
     for (const QString& name : fieldNames) {
         const Field* f = fieldByName(name);
         if (!f->isData())
             throw DbError(code::General, QStringLiteral("%1: '%2' is not a data field").arg(objectName(), name));
         fields.push_back(f);
-        cols << quoteName(f->fieldName());
     }
-    const QString key = QChar(2) + cols.join(';');
+    const QString key = QChar(2) + fieldNames.join(';');
     Statement* st = m_statementsOpen == m_db->openCount() ? m_selects.value(key) : nullptr;
     if (!st) {
+        QStringList cols{QStringLiteral("rowid")};
+        for (const Field* f : fields)
+            cols << quoteName(f->fieldName());
         QString sql = QStringLiteral("SELECT %1 FROM %2").arg(cols.join(QStringLiteral(", ")), quoteName(m_def->name));
         if (!m_where.isEmpty())
             sql += QStringLiteral(" WHERE ") + m_where;
@@ -904,7 +915,7 @@ void Dataset::open()
     notifyDataChanged();
     // Datasets that look values up in this one can now find them.
     for (Dataset* d : m_db->dataSets())
-        if (d != this && d->active() && d->usesLookupSource(this))
+        if (d != this && d->m_calcCount > 0 && d->active() && d->usesLookupSource(this))
             d->recalculateRows();
     if (afterOpen)
         afterOpen(*this);

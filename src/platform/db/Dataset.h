@@ -199,6 +199,7 @@ private:
     // The query's order, select list and filter (checked at once); the master link's values
     // are taken when rows are next read.
     void buildQuery();
+    void buildShape();
     void buildLink();
     void ensureQuery();
     // Reads the first row when the dataset stands on it unread.
@@ -272,6 +273,7 @@ private:
     QVariantList m_whereBinds;
     bool m_linkStale = false;    // the master link's values are taken at the next read
     std::vector<OrderCol> m_order;
+    QString m_shape;             // the order settings that m_order and the SQL below were built for
     QString m_orderSql, m_orderSqlDesc;
     QString m_selectSql;
     QString m_keysetSql[2][2];   // [after][withNulls], one order field with a value

@@ -183,7 +183,9 @@ SqliteConnection::~SqliteConnection() { close(); }
 void SqliteConnection::open(const QString& fileName, bool create)
 {
     close();
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX;
+    // A connection belongs to the thread that opened it (the program's one GUI thread): no
+    // lock around every call, which reading a row's columns would pay once a column.
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
     if (create)
         flags |= SQLITE_OPEN_CREATE;
     sqlite3* db = nullptr;
