@@ -352,6 +352,7 @@ void Dataset::buildQuery()
         if (!m_def->field(name))
             throw DbError(code::FieldNotFound, QStringLiteral("Field '%1' not found in table '%2'").arg(name, m_def->name));
     m_linkStale = true;
+    m_linkTextStale = true;
     if (!m_master)
         buildLink();
 }
@@ -413,32 +414,41 @@ void Dataset::buildShape()
 
 void Dataset::buildLink()
 {
-    // The link's text depends only on which master values are empty; the values are bound.
-    QString where = m_filterSql;
+    // The link's text depends only on which master values are empty ('-': no master row):
+    // it is built again only when that changes. The values are bound.
     m_whereBinds = m_filterBinds;
+    QString key;
+    QVariantList values;
     if (m_master) {
         bool ok = false;
-        QVariantList values = masterValues(&ok);
-        if (!ok) {
-            where = andJoin(where, QStringLiteral("0"));
-        } else {
-            QString link;
-            for (int i = 0; i < m_detailFields.size() && i < values.size(); ++i) {
-                const FieldDef* f = m_def->field(m_detailFields[i]);
-                QVariant v = toStorageValue(f->type, values[i]);
-                if (v.isNull()) {
-                    link = andJoin(link, QStringLiteral("0"));
-                    continue;
-                }
-                link = andJoin(link, equalsSql(f->name, false));
-                bindEquals(f->name, false, v, m_whereBinds);
-            }
-            where = andJoin(where, link);
+        values = masterValues(&ok);
+        if (!ok)
+            key = QStringLiteral("-");
+        for (int i = 0; ok && i < m_detailFields.size() && i < values.size(); ++i) {
+            const FieldDef* f = m_def->field(m_detailFields[i]);
+            values[i] = toStorageValue(f->type, values[i]);
+            key += values[i].isNull() ? QLatin1Char('0') : QLatin1Char('1');
+            if (!values[i].isNull())
+                bindEquals(f->name, false, values[i], m_whereBinds);
         }
     }
-    if (where != m_where) {
-        m_where = where;
-        m_selects.clear();
+    if (m_linkTextStale || key != m_linkKey) {
+        QString where = m_filterSql;
+        if (key == QLatin1String("-")) {
+            where = andJoin(where, QStringLiteral("0"));
+        } else if (m_master) {
+            QString link;
+            for (int i = 0; i < key.size(); ++i)
+                link = andJoin(link, key[i] == QLatin1Char('0') ? QStringLiteral("0")
+                                                                : equalsSql(m_def->field(m_detailFields[i])->name, false));
+            where = andJoin(where, link);
+        }
+        if (where != m_where) {
+            m_where = where;
+            m_selects.clear();
+        }
+        m_linkKey = key;
+        m_linkTextStale = false;
     }
     m_linkStale = false;
 }
@@ -546,11 +556,13 @@ Record Dataset::readRow(Statement& st)
         if (!text) {
             text = std::make_shared<RecordText>();
             text->spans.assign(m_fields.size(), {-1, 0});
-            text->bytes.reserve(256);
+            text->bytes.reserve(m_textSizeHint);
         }
         text->spans[size_t(fi)] = {int(text->bytes.size()), length};
         text->bytes.append(p, length);
     }
+    if (text && text->bytes.size() > m_textSizeHint)
+        m_textSizeHint = int(text->bytes.size()) + 64;
     r.m_text = std::move(text);
     return r;
 }
@@ -988,19 +1000,14 @@ void Dataset::last()
     if (beforeScroll)
         beforeScroll(*this);
     invalidate();
-    auto rows = fetch({}, {}, true, kBatch);
+    // The last row alone: the rows before it are read when someone moves back.
+    auto rows = fetch({}, {}, true, 1);
     if (rows.empty()) {
         clearCurrent();
         m_bof = m_eof = true;
         m_count = 0;
     } else {
         setCurrent(std::move(rows.front()));
-        for (size_t i = 1; i < rows.size(); ++i)
-            m_behind.push_back(std::move(rows[i]));
-        if (int(rows.size()) < kBatch) {
-            m_count = int(rows.size());
-            m_recNo = m_count - 1;
-        }
         m_aheadToEnd = true; // nothing follows the last row
         m_eof = true;
         m_bof = false;

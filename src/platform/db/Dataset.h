@@ -272,6 +272,8 @@ private:
     QString m_where;
     QVariantList m_whereBinds;
     bool m_linkStale = false;    // the master link's values are taken at the next read
+    bool m_linkTextStale = true; // the filter changed: the where text is built again
+    QString m_linkKey;           // which master values the where text was built for
     std::vector<OrderCol> m_order;
     QString m_shape;             // the order settings that m_order and the SQL below were built for
     QString m_orderSql, m_orderSqlDesc;
@@ -302,6 +304,7 @@ private:
     bool m_aheadToEnd = false;   // m_ahead holds every row after the current one
 
     std::deque<Record> m_ahead, m_behind;
+    int m_textSizeHint = 128;    // bytes of text a row has held so far
     quint64 m_cacheGen = 0;
     int m_count = -1;
     std::map<int, std::vector<Record>> m_pages;
