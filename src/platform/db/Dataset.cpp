@@ -567,49 +567,42 @@ Record Dataset::readRow(Statement& st)
     return r;
 }
 
-void Dataset::forEachRow(const QStringList& fieldNames, const std::function<void()>& fn)
+Currency Dataset::sumOfProducts(const QString& a, const QString& b)
 {
     requireActive();
     if (!m_db || !m_db->isOpen())
         throw DbError(code::DatasetState, QStringLiteral("%1: the database is closed").arg(objectName()));
     ensureQuery();
-    std::vector<const Field*> fields;
-    for (const QString& name : fieldNames) {
-        const Field* f = fieldByName(name);
-        if (!f->isData())
-            throw DbError(code::General, QStringLiteral("%1: '%2' is not a data field").arg(objectName(), name));
-        fields.push_back(f);
-    }
-    const QString key = QChar(2) + fieldNames.join(';');
+    const Field* fa = fieldByName(a);
+    const Field* fb = fieldByName(b);
+    for (const Field* f : {fa, fb})
+        if (!f->isData() || !f->isNumeric())
+            throw DbError(code::General, QStringLiteral("%1: '%2' is not a numeric data field").arg(objectName(), f->fieldName()));
+    const QString key = QChar(2) + fa->fieldName() + QChar(1) + fb->fieldName();
     Statement* st = m_statementsOpen == m_db->openCount() ? m_selects.value(key) : nullptr;
     if (!st) {
-        QStringList cols{QStringLiteral("rowid")};
-        for (const Field* f : fields)
-            cols << quoteName(f->fieldName());
-        QString sql = QStringLiteral("SELECT %1 FROM %2").arg(cols.join(QStringLiteral(", ")), quoteName(m_def->name));
+        // The rows come to the sum in the dataset's order: each step rounds.
+        QString rows = QStringLiteral("SELECT %1 AS a, %2 AS b FROM %3")
+                           .arg(quoteName(fa->fieldName()), quoteName(fb->fieldName()), quoteName(m_def->name));
         if (!m_where.isEmpty())
-            sql += QStringLiteral(" WHERE ") + m_where;
-        sql += QStringLiteral(" ORDER BY ") + m_orderSql;
-        st = &statement(sql);
+            rows += QStringLiteral(" WHERE ") + m_where;
+        rows += QStringLiteral(" ORDER BY ") + m_orderSql;
+        st = &statement(QStringLiteral("SELECT kv_money_sum(a, b) FROM (%1)").arg(rows));
         m_selects.insert(key, st);
     }
     int n = 1;
     for (const auto& v : m_whereBinds)
         st->bind(n++, v);
-    Record rec = emptyRecord();
-    rec.m_calculated = true;
+    qint64 units = 0;
     try {
-        while (st->step()) {
-            rec.rowid = st->columnInt64(0);
-            for (size_t i = 0; i < fields.size(); ++i)
-                rec.m_values[size_t(fields[i]->index())] = columnValue(*st, int(i) + 1, *fields[i]);
-            withRecord(rec, fn);
-        }
+        if (st->step())
+            units = st->columnInt64(0);
     } catch (...) {
         st->reset();
         throw;
     }
     st->reset();
+    return Currency::fromUnits(units);
 }
 
 std::vector<Record> Dataset::fetch(const QString& extraWhere, const QVariantList& extraBinds,

@@ -10,6 +10,7 @@
 
 #include "platform/db/DbError.h"
 #include "platform/db/Field.h"
+#include "platform/db/Money.h"
 #include "platform/db/TableDef.h"
 
 #include <QHash>
@@ -155,10 +156,10 @@ public:
     const Record* rowAt(int position);
     // Makes a record the active one while fn runs (fields then read that record).
     void withRecord(const Record& record, const std::function<void()>& fn);
-    // Runs fn for every row of the dataset, in its order, with that row as the active record;
-    // only the named data fields are read (the others stay empty, nothing is calculated) and
-    // the cursor does not move. For sums over many rows; fn must not change the database.
-    void forEachRow(const QStringList& fieldNames, const std::function<void()>& fn);
+    // The sum over every row of the dataset, in its order, of a × b: each field's value as a
+    // floating value (empty 0), each product in floating point, each step of the sum rounded
+    // into the currency type. One query; the cursor does not move. Numeric data fields only.
+    Currency sumOfProducts(const QString& a, const QString& b);
 
     // ---- events (one handler each, as the original components have) ----
     Event beforeOpen, afterOpen, beforeClose, afterClose;

@@ -1,6 +1,7 @@
 #include "platform/db/Money.h"
 
 #include <QLocale>
+#include <array>
 #include <charconv>
 #include <cstdlib>
 #include <QRegularExpression>
@@ -17,10 +18,14 @@ constexpr int kMaxPow = 38;
 
 i128 pow10(int n)
 {
-    i128 p = 1;
-    for (int i = 0; i < n; ++i)
-        p *= 10;
-    return p;
+    static const auto table = [] {
+        std::array<i128, kMaxPow + 1> t{};
+        t[0] = 1;
+        for (int i = 1; i <= kMaxPow; ++i)
+            t[size_t(i)] = t[size_t(i) - 1] * 10;
+        return t;
+    }();
+    return table[size_t(n)];
 }
 
 i128 abs128(i128 v) { return v < 0 ? -v : v; }
@@ -190,8 +195,15 @@ i128 Decimal::roundedMantissa(int decimals, Half half) const
         return 0;
     const i128 p = pow10(diff);
     const i128 a = abs128(m_mantissa);
-    i128 q = a / p;
-    const i128 r = a % p;
+    i128 q, r;
+    if (a <= std::numeric_limits<quint64>::max() && p <= std::numeric_limits<quint64>::max()) {
+        // The usual amounts: 64-bit division, far cheaper than 128-bit.
+        q = i128(quint64(a) / quint64(p));
+        r = i128(quint64(a) % quint64(p));
+    } else {
+        q = a / p;
+        r = a % p;
+    }
     const i128 rest = p - r;
     if (r > rest)
         ++q;

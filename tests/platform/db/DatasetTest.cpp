@@ -626,26 +626,24 @@ TEST_F(DatasetTest, TextsOfARowReadFromTheFileCanBeClearedAndKept)
     EXPECT_EQ(ds->fieldByName("AGE")->asInteger(), 30);
 }
 
-TEST_F(DatasetTest, EachRowReadsOnlyTheNamedFieldsInOrderWithoutMoving)
+TEST_F(DatasetTest, SumOfProductsRoundsEachStepIntoTheCurrencyType)
 {
-    auto ds = make(testtables::person());
-    ds->open();
-    addPerson(*ds, "CY", "ROME", 30);
-    addPerson(*ds, "ANN", "PARIS", 20);
-    addPerson(*ds, "BOB", "OSLO", 40);
-    ds->setIndexName("BYNAME");
-    ds->setFilter("AGE > 25");
-    ds->setFiltered(true);
-    const qint64 row = ds->currentRowId();
-
-    QStringList seen;
-    ds->forEachRow({"NAME", "AGE"}, [&] {
-        seen << ds->fieldByName("NAME")->asString() + "/" + ds->fieldByName("AGE")->asString()
-                    + "/" + (ds->fieldByName("CITY")->isNull() ? "-" : "city");
-    });
-    EXPECT_EQ(seen, QStringList({"BOB/40/-", "CY/30/-"})) << "filtered, in order, other fields empty";
-    EXPECT_EQ(ds->currentRowId(), row) << "the cursor stays";
-    EXPECT_EQ(ds->fieldByName("CITY")->asString(), "OSLO") << "the current row's fields are whole again";
+    auto jobs = make(testtables::job(), "jobs");
+    jobs->open();
+    database.connection().exec(
+        "INSERT INTO Job (JOB, VIN, PRICE, QTY) VALUES (1, 'A', 0.00005, 1), (2, 'A', 0.00005, 1), "
+        "(3, 'A', NULL, 5), (4, 'B', 100, 2), (5, 'A', 0.333, 1.0), (6, 'A', 0.333, 1.0)");
+    database.bumpGeneration();
+    jobs->setFilter("VIN = 'A'");
+    jobs->setFiltered(true);
+    const qint64 row = jobs->currentRowId();
+    // 0.00005 twice: each step rounds to the even 0.0000 (the exact sum would be 0.0001); an
+    // empty price counts 0; 0.333 twice is 0.6660; the row of B is filtered out.
+    EXPECT_EQ(jobs->sumOfProducts("PRICE", "QTY").units(), 6660);
+    EXPECT_EQ(jobs->currentRowId(), row) << "the cursor stays";
+    jobs->setFiltered(false);
+    EXPECT_EQ(jobs->sumOfProducts("PRICE", "QTY").units(), 2006660);
+    EXPECT_THROW(jobs->sumOfProducts("VIN", "QTY"), DbError) << "a text field is no number";
 }
 
 } // namespace
