@@ -3,6 +3,7 @@
 #include "ui_UnitSettings.h"
 
 #include "platform/db/Format.h"
+#include "platform/db/Money.h"
 #include "platform/os/IniFile.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
@@ -391,17 +392,19 @@ void TFormSettings::done(int result)
 
 void TFormSettings::pasteAmount(QLineEdit* edit, const QString& text)
 {
+    const QString pasted = text.trimmed();
+    if (!db::parseNumber(pasted))
+        return;
+    QString plain = pasted;
+    plain.remove(',');
+    QString result = edit->text();
     if (edit->hasSelectedText())
-        edit->del();
-    for (QChar c : text) {
-        if (c.isDigit() && c.unicode() < 128) {
-            edit->insert(QString(c));
-        } else if (c == '.') {
-            const QString t = edit->text();
-            if (!t.isEmpty() && !t.contains('.'))
-                edit->insert(QString(c));
-        }
-    }
+        result.replace(edit->selectionStart(), edit->selectedText().size(), plain);
+    else
+        result.insert(edit->cursorPosition(), plain);
+    if (!isAmountText(result) || result.startsWith('.'))
+        return;
+    edit->insert(plain);
 }
 
 bool TFormSettings::amountKeyFilter(QLineEdit* edit, QKeyEvent* k)

@@ -80,7 +80,9 @@ public:
     // Runs on every close request; saves and never refuses.
     void FormCloseQuery();
 
-    // Puts pasted text into an amount edit by the rule of its key filter.
+    // Puts pasted text into an amount edit: the text is read as the money module reads a
+    // number ("1,000.50" comes in as "1000.50"); a text that is no number ("1.000,50",
+    // "12,34") or that the key filter could not have typed ("-5", "1e2") changes nothing.
     static void pasteAmount(QLineEdit* edit, const QString& text);
 
 protected:

@@ -207,18 +207,36 @@ TEST_F(SettingsWindowTest, AmountKeyFilter)
     EXPECT_EQ(w->Edit5->text(), "ORDER 1");
 }
 
-TEST_F(SettingsWindowTest, PastedTextFollowsTheSameRule)
+TEST_F(SettingsWindowTest, PastedAmountsAreReadAsTheMoneyModuleReadsThem)
 {
     auto w = create();
-    QApplication::clipboard()->setText(".1a2.3.4%");
-    w->Edit1->setFocus();
-    QTest::keySequence(w->Edit1, QKeySequence::Paste);
-    EXPECT_EQ(w->Edit1->text(), "12.34");
-
-    w->Edit2->setText("7");
-    w->Edit2->setCursorPosition(1);
-    TFormSettings::pasteAmount(w->Edit2, " 5.5 ");
-    EXPECT_EQ(w->Edit2->text(), "75.5");
+    struct Case { const char* before; int cursor; const char* pasted; const char* after; };
+    const Case cases[] = {
+        {"", 0, "1,000.50", "1000.50"},     // thousands separators between groups of three
+        {"", 0, " 12.5 ", "12.5"},
+        {"7", 1, "5.5", "75.5"},
+        {"", 0, "1.000,50", ""},            // no number: nothing changes
+        {"", 0, "12,34", ""},
+        {"", 0, "1,2,3", ""},
+        {"3", 1, ".1a2.3.4%", "3"},
+        {"", 0, "-5", ""},                  // numbers the keys could not have typed
+        {"", 0, "1e2", ""},
+        {"", 0, ".5", ""},
+        {"1.5", 3, "2.5", "1.5"},           // a second full stop
+    };
+    for (const auto& c : cases) {
+        w->Edit1->setText(c.before);
+        w->Edit1->setCursorPosition(c.cursor);
+        QApplication::clipboard()->setText(c.pasted);
+        w->Edit1->setFocus();
+        QTest::keySequence(w->Edit1, QKeySequence::Paste);
+        EXPECT_EQ(w->Edit1->text(), QString(c.after)) << c.before << " + " << c.pasted;
+    }
+    // A selection is replaced.
+    w->Edit2->setText("123");
+    w->Edit2->selectAll();
+    TFormSettings::pasteAmount(w->Edit2, "4,567");
+    EXPECT_EQ(w->Edit2->text(), "4567");
 
     // Whatever way a text gets in, the edit holds digits and one full stop at most.
     w->Edit3->insert("9x.1.2");

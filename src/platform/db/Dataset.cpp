@@ -3,6 +3,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Filter.h"
 #include "platform/db/Sqlite.h"
+#include "platform/db/TextWidth.h"
 
 #include <algorithm>
 
@@ -1236,7 +1237,7 @@ std::pair<QString, QVariantList> Dataset::matchWhere(const QStringList& fields, 
             // lets an index on the field find the candidates.
             const QString prefix = v.toString();
             binds << prefix << prefix + QChar(0xDBFF) + QChar(0xDFFF);
-            binds << qint64(prefix.size()) << prefix;
+            binds << qint64(charCount(prefix)) << prefix; // substr counts characters
             if (!build)
                 continue;
             const bool nocase = ci || hasNocaseIndex(f->name);
@@ -1445,6 +1446,7 @@ void Dataset::lockCurrent()
 {
     if (m_locked && m_lockedRowid == m_current.rowid)
         return;
+    unlockCurrent(); // one record at a time: a lock left on another row is released
     if (!m_db->lockRecord(m_def->name, m_current.rowid))
         throw DbError(code::RecordLocked, QStringLiteral("Record is locked by another user"));
     m_locked = true;

@@ -3,6 +3,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Filter.h"
 #include "platform/db/Format.h"
+#include "platform/db/TextWidth.h"
 
 #include <cmath>
 
@@ -76,8 +77,9 @@ QVariant Field::convert(const QVariant& v) const
         QString t = s.toString();
         if (t.isEmpty())
             return QVariant();
+        // The width counts characters: a character beyond the basic plane is never split.
         if (m_size > 0 && t.size() > m_size)
-            t.truncate(m_size);
+            t = leftChars(t, m_size);
         return QVariant(t);
     }
     return s;
@@ -160,12 +162,20 @@ qint32 Field::asInteger() const
     QVariant v = value();
     if (v.isNull())
         return 0;
-    if (m_type == FieldType::Currency)
-        return qint32(std::llround(v.toDouble()));
+    // A value that is no whole number of the 32-bit range is refused, never cut.
+    auto notInteger = [&]() -> qint32 {
+        throw DbError(code::FieldError, QStringLiteral("'%1' is not a valid integer value").arg(v.toString()));
+    };
+    if (m_type == FieldType::Currency) {
+        const double d = std::round(v.toDouble());
+        if (!std::isfinite(d) || d < INT32_MIN || d > INT32_MAX)
+            return notInteger();
+        return qint32(d);
+    }
     if (m_type == FieldType::String) {
         auto n = parseInteger(v.toString());
-        if (!n)
-            throw DbError(code::FieldError, QStringLiteral("'%1' is not a valid integer value").arg(v.toString()));
+        if (!n || *n < INT32_MIN || *n > INT32_MAX)
+            return notInteger();
         return qint32(*n);
     }
     return v.toInt();
@@ -206,14 +216,9 @@ QString Field::text() const { return formatValue(m_dataset->activeValue(m_index)
 
 void Field::setText(const QString& s)
 {
-    // Numbers shown with grouping come back without it.
-    if (isNumeric()) {
-        QString t = s;
-        t.remove(',');
-        setAsString(t.trimmed());
-        return;
-    }
-    setAsString(s);
+    // Numbers shown with grouping come back through the money module's reading, which
+    // takes "," only between groups of three digits ("1,234.50"; "12,34" is no number).
+    setAsString(isNumeric() ? s.trimmed() : s);
 }
 
 } // namespace db

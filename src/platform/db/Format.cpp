@@ -1,7 +1,6 @@
 #include "platform/db/Format.h"
 
 #include <QLocale>
-#include <QRegularExpression>
 #include <cmath>
 
 namespace db {
@@ -169,38 +168,47 @@ QString formatDate(const QDate& date) { return formatDate(date, g_shortDateForma
 
 std::optional<QDate> parseDate(const QString& text)
 {
-    QString t = text.trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
-    // Fields of the text in the order of the short date format; separators may be any of "/-.".
-    QStringList parts = t.split(QRegularExpression(QStringLiteral("[/\\-. ]+")), Qt::SkipEmptyParts);
-    if (parts.size() != 3)
-        return std::nullopt;
+    // Three fields of digits in the order of the short date format, split by its separator;
+    // blanks around a field are allowed. A sign is neither a separator nor part of a field,
+    // and the year runs from 1 to 9999 (a year of one or two digits is 1950 to 2049).
     QString order; // 'd', 'm', 'y' in format order
+    QChar separator = QLatin1Char('/');
     for (QChar c : g_shortDateFormat.toLower()) {
         if ((c == 'd' || c == 'm' || c == 'y') && !order.contains(c))
             order += c;
+        else if (c != 'd' && c != 'm' && c != 'y' && !c.isSpace())
+            separator = c;
     }
     if (order.size() != 3)
         order = QStringLiteral("dmy");
+    const QStringList parts = text.split(separator);
+    if (parts.size() != 3)
+        return std::nullopt;
     int d = 0, m = 0, y = 0;
     for (int i = 0; i < 3; ++i) {
-        bool ok = false;
-        int v = parts[i].trimmed().toInt(&ok);
-        if (!ok)
+        const QString p = parts[i].trimmed();
+        if (p.isEmpty() || p.size() > 4)
             return std::nullopt;
-        if (order[i] == 'd') d = v;
-        else if (order[i] == 'm') m = v;
-        else {
-            y = v;
-            if (parts[i].trimmed().size() <= 2)
-                y += (y < 50 ? 2000 : 1900);
-        }
+        for (QChar c : p)
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return std::nullopt;
+        const int v = p.toInt();
+        if (order[i] == 'd')
+            d = v;
+        else if (order[i] == 'm')
+            m = v;
+        else
+            y = p.size() <= 2 ? v + (v < 50 ? 2000 : 1900) : v;
     }
-    QDate date(y, m, d);
-    if (!date.isValid())
+    const QDate date(y, m, d);
+    if (!isStorableDate(date))
         return std::nullopt;
     return date;
+}
+
+bool isStorableDate(const QDate& date)
+{
+    return date.isValid() && date.year() >= 1 && date.year() <= 9999;
 }
 
 } // namespace db

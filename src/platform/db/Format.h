@@ -22,6 +22,8 @@ void setShortDateFormat(const QString& format);
 QString shortDateFormat();
 QString formatDate(const QDate& date);                   // by the short date format
 std::optional<QDate> parseDate(const QString& text);     // by the short date format
+// A date that a date field holds: a valid day of the years 1 to 9999.
+bool isStorableDate(const QDate& date);
 QString formatDate(const QDate& date, const QString& format); // Delphi-style picture
 
 } // namespace db

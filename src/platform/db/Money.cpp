@@ -225,6 +225,15 @@ Currency Currency::fromDecimal(const Decimal& value)
     return fromUnits(qint64(u));
 }
 
+bool Currency::holds(double value)
+{
+    // Well beyond the range, a double's shortest text has more digits than a decimal takes.
+    if (!std::isfinite(value) || std::fabs(value) > 1e16)
+        return false;
+    const i128 u = Decimal::fromDouble(value).roundedMantissa(4, Decimal::Half::Even);
+    return u <= std::numeric_limits<qint64>::max() && u >= std::numeric_limits<qint64>::min();
+}
+
 std::optional<Currency> Currency::fromText(const QString& text)
 {
     auto d = Decimal::fromText(text);

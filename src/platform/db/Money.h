@@ -61,6 +61,9 @@ public:
     // Rounds into the type, half to even. Values beyond the type's range are cut to it.
     static Currency fromDecimal(const Decimal& value);
     static Currency fromDouble(double value) { return fromDecimal(Decimal::fromDouble(value)); }
+    // Whether the type holds a double: false for NaN, the infinities and values beyond its
+    // range, which no money field stores.
+    static bool holds(double value);
     // A number text ("7.5", " 10 ", "-3.25", "1e2"); nullopt for "", "abc", "1,000", "1.2.3"
     // and for a number beyond the type's range ("1e20").
     static std::optional<Currency> fromText(const QString& text);

@@ -3,13 +3,46 @@
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Field.h"
+#include "platform/db/TextWidth.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QTimer>
+#include <QValidator>
+
+namespace {
+
+// Keeps an edit's text within a number of characters. Like a maximum length, it leaves out
+// what does not fit of an insertion (the characters just before the cursor), but it counts
+// characters, so a pair of UTF-16 units is one character and is never split.
+class WidthValidator : public QValidator {
+public:
+    WidthValidator(const int* most, QObject* parent) : QValidator(parent), m_most(most) {}
+    State validate(QString& input, int& pos) const override
+    {
+        int excess = db::charCount(input) - *m_most;
+        while (excess > 0 && !input.isEmpty()) {
+            // The character before the cursor, or the last one when none is before it.
+            int at = pos > 0 ? pos : int(input.size());
+            int n = at >= 2 && input.at(at - 1).isLowSurrogate() && input.at(at - 2).isHighSurrogate() ? 2 : 1;
+            input.remove(at - n, n);
+            if (pos >= at)
+                pos -= n;
+            --excess;
+        }
+        return Acceptable;
+    }
+
+private:
+    const int* m_most;
+};
+
+} // namespace
 
 DBEdit::DBEdit(QWidget* parent) : QLineEdit(parent), m_link(this)
 {
+    QLineEdit::setMaxLength(32767);
+    setValidator(new WidthValidator(&m_most, this));
     connect(&m_link, &FieldDataLink::dataChanged, this, &DBEdit::showField);
     connect(&m_link, &FieldDataLink::stateChanged, this, &DBEdit::showField);
     connect(this, &QLineEdit::textEdited, this, &DBEdit::textWasEdited);
@@ -24,9 +57,8 @@ void DBEdit::showField()
         return;
     db::Field* f = m_link.field();
     m_pending = false;
-    const int most = f && f->isText() && f->size() > 0 ? f->size() : 32767;
-    if (maxLength() != most)
-        setMaxLength(most); // (setting it again would lose the selection)
+    m_typing = false;
+    m_most = f && f->isText() && f->size() > 0 ? f->size() : 32767;
     if (!f) {
         if (!QLineEdit::text().isEmpty())
             QLineEdit::setText(QString());
@@ -45,9 +77,9 @@ bool DBEdit::isValidChar(QChar c) const
     switch (f->dataType()) {
     case db::FieldType::AutoInc:
     case db::FieldType::Integer:
-        return c.isDigit() || c == '+' || c == '-';
+        return c.isDigit() || c == '+' || c == '-' || c == ',';
     case db::FieldType::Currency:
-        return c.isDigit() || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E';
+        return c.isDigit() || c == '+' || c == '-' || c == ',' || c == '.' || c == 'e' || c == 'E';
     default:
         return true;
     }
@@ -106,14 +138,26 @@ void DBEdit::textWasEdited(const QString& text)
     }
     f = m_link.field();
     m_writing = true;
+    if (!m_typing) {
+        m_before = f->value();
+        m_typing = true;
+    }
     try {
         f->setText(text);
         m_pending = false;
     } catch (const db::DbError&) {
-        m_pending = true; // not a value yet ("1e", "-"): written when it becomes one
+        // Not a value (yet: "1e", "-"; or never: "12,34"): the field keeps what it held
+        // before the typing, and the text is written when it becomes a value.
+        m_pending = true;
+        try {
+            f->setValue(m_before);
+        } catch (const db::DbError&) {
+        }
     }
     m_writing = false;
 }
+
+int DBEdit::textLength() const { return db::charCount(QLineEdit::text()); }
 
 bool DBEdit::updateRecord()
 {

@@ -3,10 +3,14 @@
 // what the user types back into the field of the record being edited. Typing into the edit
 // of a browsed record starts an edit of that record first; when the edit is refused (a
 // locked record answered No, a silent abort) the key is dropped and the text stays. An edit
-// on a text field takes at most the field's width in characters. A read-only edit only shows.
+// on a text field takes at most the field's width in characters (a character beyond the
+// basic plane counts once); what does not fit of a paste is left out. A read-only edit only
+// shows.
 //
 // Keys: the key-press handler (onKeyPress) sees every typed character first, then the
-// field's valid characters apply (digits, sign and "." for numbers), then the char case.
+// field's valid characters apply (digits, sign, "," and "." for numbers), then the char case.
+// Typed or pasted, a number text is read by the field: a text it refuses leaves the field as
+// it was and shows the field's message when the edit is left or the record saved.
 // Escape puts the field's text back into the edit.
 
 #include "platform/widgets/DataLink.h"
@@ -31,6 +35,11 @@ public:
     // false, after showing the field's message, when the field still refuses it.
     bool updateRecord();
 
+    // The most characters the edit takes (the field's width, 32767 for other fields) and
+    // the characters it holds, both counted in characters rather than UTF-16 units.
+    int maxLength() const { return m_most; }
+    int textLength() const;
+
     KeyPressEvent onKeyPress;
 
 protected:
@@ -46,4 +55,7 @@ private:
     widgets::CharCase m_charCase = widgets::CharCase::Normal;
     bool m_writing = false;
     bool m_pending = false;   // the edit holds a text the field refused so far
+    bool m_typing = false;    // the field holds what was typed since the edit last showed it
+    QVariant m_before;        // the field's value before that typing
+    int m_most = 32767;
 };

@@ -3,6 +3,7 @@
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Field.h"
+#include "platform/db/TextWidth.h"
 
 #include <QKeyEvent>
 #include <QMimeData>
@@ -50,7 +51,7 @@ void DBMemo::keyPressEvent(QKeyEvent* event)
         db::Field* f = m_link.field();
         const bool adds = !key.isNull() && key != QChar(8);
         if (adds && f && f->isText() && f->size() > 0 && !textCursor().hasSelection()
-            && toPlainText().size() >= f->size())
+            && db::charCount(toPlainText()) >= f->size())
             return;
     }
     if (!key.isNull() && key != typed) {
