@@ -40,6 +40,16 @@ protected:
         ds.post();
     }
 
+    // The people by name, with the cars of the current person as their detail.
+    static void linkPeopleAndCars(Dataset& people, DataSource& peopleSrc, Dataset& cars)
+    {
+        peopleSrc.setDataSet(&people);
+        people.setIndexName("BYNAME");
+        cars.setIndexFieldNames("OWNER");
+        cars.setMasterSource(&peopleSrc);
+        cars.setMasterFields("ID", "OWNER");
+    }
+
     QStringList walk(Dataset& ds, const QString& field = "NAME")
     {
         QStringList out;
@@ -269,12 +279,8 @@ TEST_F(DatasetTest, MasterDetailChainFollowsMasterAndOpensLate)
     auto cars = make(testtables::car(), "cars");
     auto jobs = make(testtables::job(), "jobs");
     DataSource peopleSrc, carsSrc;
-    peopleSrc.setDataSet(people.get());
+    linkPeopleAndCars(*people, peopleSrc, *cars);
     carsSrc.setDataSet(cars.get());
-    people->setIndexName("BYNAME");
-    cars->setIndexFieldNames("OWNER");
-    cars->setMasterSource(&peopleSrc);
-    cars->setMasterFields("ID", "OWNER");
     jobs->setIndexFieldNames("VIN");
     jobs->setMasterSource(&carsSrc);
     jobs->setMasterFields("VIN");
@@ -557,12 +563,8 @@ TEST_F(DatasetTest, DetailsAreReadWhenLookedAtWithTheMasterRowOfThatMoment)
     auto people = make(testtables::person(), "people");
     auto cars = make(testtables::car(), "cars");
     DataSource peopleSrc, carsSrc;
-    peopleSrc.setDataSet(people.get());
+    linkPeopleAndCars(*people, peopleSrc, *cars);
     carsSrc.setDataSet(cars.get());
-    people->setIndexName("BYNAME");
-    cars->setIndexFieldNames("OWNER");
-    cars->setMasterSource(&peopleSrc);
-    cars->setMasterFields("ID", "OWNER");
     people->open();
     for (const char* n : {"ANN", "BOB", "CY"})
         addPerson(*people, n);
