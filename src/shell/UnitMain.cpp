@@ -1,6 +1,7 @@
 #include "shell/UnitMain.h"
 #include "ui_UnitMain.h"
 
+#include "data/BackupCheck.h"
 #include "data/DataModule1.h"
 #include "platform/db/DbError.h"
 #include "platform/os/Display.h"
@@ -425,13 +426,7 @@ void TFormMain::dailyBackupCheck()
     const QDate today = QDate::currentDate();
     // From the current row to the end: at start-up the table stands on its first row; a
     // later run starts wherever the cursor stands.
-    bool found = false;
-    while (!backup->eof()) {
-        if (backup->fieldByName(QStringLiteral("DATE_TRANSACTION"))->asDate() == today)
-            found = true;
-        backup->next();
-    }
-    if (found)
+    if (BackupRowForToday(*backup, today))
         return;
 
     backup->append();
