@@ -33,6 +33,7 @@
 //       TFormCust() {
 //           ui->setupUi(this);                       // the edits, DBNavigator1, DBNavigator2
 //           setupRecord(DataModule1->CustByName, DBNavigator1, DBNavigator2);
+//           setupBars();
 //           setCaptions("Customer Records", "NEW CUSTOMER");
 //           setValidation(shopwork::MessageKind::MessageBox, "Customer Informations");
 //           setCloseMessages("Customer Records", "You are editing informations. ...");

@@ -191,6 +191,21 @@ TEST_F(MyCompanyTest, ExitAndSaveSwitching)
     EXPECT_EQ(rows(), "1");
 }
 
+// Quotes, % and _ are stored as typed; a long text is cut at the field's width.
+TEST_F(MyCompanyTest, OddTextsAreStoredLiterally)
+{
+    ASSERT_TRUE(showActive(form.get()));
+    Company c = valid();
+    c.name = "O'HARA \"%_\" GARAGE";
+    c.address = QString("12 LONG ROAD ").repeated(6); // 78 characters
+    type(c);
+    form->ButtonOK->click();
+    EXPECT_EQ(fileValue("SELECT COMPANY_NAME FROM My_Company"), "O'HARA \"%_\" GARAGE");
+    const int width = DataModule1->Table8->fieldByName("COMPANY_ADDRESS")->size();
+    ASSERT_GT(width, 0);
+    EXPECT_EQ(fileValue("SELECT COMPANY_ADDRESS FROM My_Company"), c.address.left(width));
+}
+
 TEST_F(MyCompanyTest, ExitOnAnEmptyTableLeavesNoRow)
 {
     ASSERT_TRUE(showActive(form.get()));
@@ -262,11 +277,16 @@ TEST_F(MyCompanyTest, TwoCopiesOnAnEmptyTableMakeOneRow)
               "1|FAST LANE GARAGE|302-555-7788");
     EXPECT_TRUE(buttons(false, true));
 
-    // And the other copy, saving again, changes that one row.
-    ASSERT_EQ(peer.send("edit My_Company COD_COMPANY 1"), "ok");
-    ASSERT_EQ(peer.send("set COMPANY_NAME THEIRS"), "ok");
-    ASSERT_EQ(peer.send("post"), "ok");
+    // While this copy changes the row, the other cannot (the record is held); once saved,
+    // the other copy's change goes into the same one row.
+    QTest::keyClick(form->EditCOMPANY_CITY, Qt::Key_S);
+    ASSERT_EQ(DataModule1->Table8->state(), db::DataSetState::Edit);
+    EXPECT_EQ(peer.send("update My_Company COD_COMPANY 1 COMPANY_PHONE 999"), "err -12");
+    form->ButtonOK->click();
+    ASSERT_EQ(peer.send("update My_Company COD_COMPANY 1 COMPANY_PHONE 999"), "ok");
+    EXPECT_EQ(fileValue("SELECT COMPANY_CITY || '|' || COMPANY_PHONE FROM My_Company"), "DOVERS|999");
     EXPECT_EQ(rows(), "1");
+    EXPECT_TRUE(buttons(false, true));
 }
 
 // ---- on a real display -------------------------------------------------------------------
