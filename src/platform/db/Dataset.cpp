@@ -1351,6 +1351,12 @@ void Dataset::doPost()
     }
     Transaction tx(*m_db);
     qint64 rowid = 0;
+    if (m_state == DataSetState::Edit)
+        verifyUnchanged(m_original, code::UpdateDeleted, code::UpdateModified);
+    if (beforePostWrite) {
+        m_active = &m_editBuffer;
+        beforePostWrite(*this);
+    }
     if (m_state == DataSetState::Insert) {
         QStringList cols, marks;
         QVariantList binds;
@@ -1375,7 +1381,6 @@ void Dataset::doPost()
         }
         rowid = m_db->connection().lastInsertRowId();
     } else {
-        verifyUnchanged(m_original, code::UpdateDeleted, code::UpdateModified);
         QStringList sets;
         QVariantList binds;
         for (int fi : m_dataColumns) {
@@ -1398,6 +1403,8 @@ void Dataset::doPost()
             }
         }
     }
+    if (afterPostWrite)
+        runAfterPostWrite(rowid);
     tx.commit();
     m_db->bumpGeneration();
     invalidate();
@@ -1410,6 +1417,15 @@ void Dataset::doPost()
     } else {
         clearCurrent();
     }
+}
+
+void Dataset::runAfterPostWrite(qint64 rowid)
+{
+    std::optional<Record> stored = readStored(rowid);
+    if (!stored)
+        throw DbError(code::General, QStringLiteral("%1: the posted row cannot be read").arg(objectName()));
+    calculate(*stored);
+    withRecord(*stored, [&] { afterPostWrite(*this); });
 }
 
 void Dataset::cancel()
@@ -1468,6 +1484,14 @@ void Dataset::doDelete()
     verifyUnchanged(m_current, code::DeleteDeleted, code::DeleteModified);
     {
         Transaction tx(*m_db);
+        if (beforeDeleteWrite) {
+            try {
+                beforeDeleteWrite(*this);
+            } catch (...) {
+                unlockCurrent();
+                throw;
+            }
+        }
         Statement& st = statement(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoteName(m_def->name)));
         st.bind(1, m_current.rowid);
         try {

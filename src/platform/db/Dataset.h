@@ -136,6 +136,23 @@ public:
     Event onCalcFields;
     ErrorEvent onEditError, onPostError, onDeleteError;
 
+    // Hooks inside the write transaction of a post and of a delete, for checks and writes
+    // that must see and change the file together with the row (another station cannot
+    // write in between):
+    //   beforePostWrite: before the row is written; the record being posted is the one the
+    //     fields read (and may still set);
+    //   afterPostWrite: after the row is written; the fields read the row as stored, so a
+    //     new row's automatic key is readable;
+    //   beforeDeleteWrite: after the record lock and the check that nobody changed the row,
+    //     before it is deleted.
+    // A hook that throws rolls the whole transaction back and the exception leaves the post
+    // or delete (a DbError through the dataset's error handler, after the rollback): the
+    // dataset stays as it was, inserting or editing with what was typed, or on the row it
+    // was to delete. A hook shows no message (the write lock is held while it runs); it
+    // throws, and the caller shows the message once the post or delete has failed. Other
+    // datasets a hook posts join the same transaction.
+    Event beforePostWrite, afterPostWrite, beforeDeleteWrite;
+
     // The data sources that show this dataset.
     void attachSource(DataSource* source);
     void detachSource(DataSource* source);
@@ -193,6 +210,7 @@ private:
     void verifyUnchanged(const Record& as, int goneCode, int changedCode);
     bool handleError(const ErrorEvent& handler, const DbError& e);
     void doPost();
+    void runAfterPostWrite(qint64 rowid);
     void doDelete();
     QString columnSql(const QString& field, bool nocase) const;
     bool hasNocaseIndex(const QString& field) const;
