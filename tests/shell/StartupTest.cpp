@@ -1,6 +1,7 @@
 // Start-up in this process: the table of windows, the data module's failure, the forced end.
 
 #include "data/DataModule1.h"
+#include "data/WindowRegistry.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
 #include "settings/UnitLogoConstructor.h"
@@ -97,7 +98,8 @@ TEST_F(StartupTest, RowsStandInTheirPlacesWithTheirProgress)
         ++at;
     }
     // The windows written so far are all in the table.
-    for (const char* written : {"FormMain", "Formvideoresolution", "DataModule1", "FormLogoConstructor", "FormSettings"})
+    for (const char* written : {"FormMain", "Formvideoresolution", "DataModule1", "FormLogoConstructor", "FormSettings",
+                                "FormSupplier", "FormEmployee"})
         EXPECT_TRUE(rows.contains(written)) << written;
 }
 
@@ -116,6 +118,12 @@ TEST_F(StartupTest, EachRowCreatesItsWindowHidden)
             ASSERT_TRUE(step.create());
             ASSERT_NE(FormSettings, nullptr);
             EXPECT_FALSE(FormSettings->isVisible());
+        } else if (qstrcmp(step.global, "FormSupplier") == 0 || qstrcmp(step.global, "FormEmployee") == 0) {
+            // Record windows: registered under their global names, hidden.
+            ASSERT_TRUE(step.create());
+            QWidget* w = FindWindow(QString::fromLatin1(step.global));
+            ASSERT_NE(w, nullptr) << step.global;
+            EXPECT_FALSE(w->isVisible());
         }
     }
     ASSERT_NE(FormLogoConstructor, nullptr);
@@ -123,6 +131,8 @@ TEST_F(StartupTest, EachRowCreatesItsWindowHidden)
     shell::destroyWindows();
     EXPECT_EQ(FormLogoConstructor, nullptr);
     EXPECT_EQ(FormSettings, nullptr);
+    EXPECT_EQ(FindWindow("FormSupplier"), nullptr);
+    EXPECT_EQ(FindWindow("FormEmployee"), nullptr);
     os::setWindowsFolder(savedWindows);
 }
 
