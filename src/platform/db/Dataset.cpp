@@ -1000,6 +1000,15 @@ const Record* Dataset::rowAt(int position)
     return &it->second[i];
 }
 
+std::vector<Record> Dataset::rowsAfter(const Record* after, int limit)
+{
+    requireActive();
+    if (!after)
+        return fetch({}, {}, false, limit);
+    auto [w, b] = keysetWhere(*after, true, true);
+    return fetch(w, b, false, limit);
+}
+
 void Dataset::withRecord(const Record& record, const std::function<void()>& fn)
 {
     Record* saved = m_active;
@@ -1106,11 +1115,12 @@ QVariant Dataset::lookupRaw(const QString& keyFields, const QVariantList& keyVal
     return rows.front().values[f->index()];
 }
 
-QVariant Dataset::lookup(const QString& keyFields, const QVariantList& keyValues, const QString& resultField)
+QVariant Dataset::lookup(const QString& keyFields, const QVariantList& keyValues, const QString& resultField,
+                         int options)
 {
     requireActive();
     QStringList names = keyFields.split(';', Qt::SkipEmptyParts);
-    auto [w, b] = matchWhere(names, keyValues, 0);
+    auto [w, b] = matchWhere(names, keyValues, options & (CaseInsensitive | PartialKey));
     auto rows = fetch(w, b, false, 1);
     if (rows.empty())
         return QVariant();

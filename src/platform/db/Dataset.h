@@ -99,8 +99,10 @@ public:
     { return locate(field, QVariantList{value}, options); }
     // Key lookup on the current order: moves to the row whose order fields equal the values.
     bool findKey(const QVariantList& values);
-    // The result fields of the first row matching, without moving; null when none.
-    QVariant lookup(const QString& keyFields, const QVariantList& keyValues, const QString& resultField);
+    // The result fields of the first row matching, without moving; null when none. The
+    // options are locate's (a prefix, without case).
+    QVariant lookup(const QString& keyFields, const QVariantList& keyValues, const QString& resultField,
+                    int options = 0);
     void refresh();
     qint64 currentRowId() const { return m_hasCurrent ? m_current.rowid : 0; }
     bool hasCurrent() const { return m_hasCurrent; }
@@ -125,6 +127,9 @@ public:
     // ---- rows by position, for grids ----
     // Rows of the dataset by position, read through a page cache; calculated fields filled.
     const Record* rowAt(int position);
+    // Up to limit rows in the dataset's order that follow the given one (from the first row
+    // when there is none), read from that row on, without moving the cursor.
+    std::vector<Record> rowsAfter(const Record* after, int limit);
     // Makes a record the active one while fn runs (fields then read that record).
     void withRecord(const Record& record, const std::function<void()>& fn);
 

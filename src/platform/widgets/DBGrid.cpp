@@ -59,6 +59,14 @@ public:
     // Same columns, rows re-read: the row count follows and every cell is shown again.
     void refreshRows(int rows)
     {
+        // Rows coming and going move the view's current row; that is no move of the user's.
+        const bool was = m_grid->m_refreshing;
+        m_grid->m_refreshing = true;
+        struct Restore {
+            bool& flag;
+            bool was;
+            ~Restore() { flag = was; }
+        } restore{m_grid->m_refreshing, was};
         if (rows > m_rows) {
             beginInsertRows({}, m_rows, rows - 1);
             m_rows = rows;
@@ -301,11 +309,17 @@ void DBGrid::followDataset()
 void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     QTableView::currentChanged(current, previous);
-    if (m_following || !current.isValid())
+    if (m_following || m_refreshing || !current.isValid())
         return;
     if (previous.isValid() && current.row() == previous.row())
         return;
     moveDatasetTo(current.row());
+}
+
+bool DBGrid::pending() const
+{
+    db::Dataset* ds = dataSet();
+    return ds && ds->active() && ds->isEditing();
 }
 
 void DBGrid::moveDatasetTo(int row)
@@ -313,6 +327,11 @@ void DBGrid::moveDatasetTo(int row)
     db::Dataset* ds = dataSet();
     if (!ds || !ds->active() || row == currentRow())
         return;
+    if (pending()) {
+        // A record being inserted or edited keeps its row: the grid goes back to it.
+        followDataset();
+        return;
+    }
     try {
         ds->setRecNo(row);
     } catch (const std::exception& e) {
@@ -345,12 +364,54 @@ void DBGrid::keyPressEvent(QKeyEvent* event)
             return;
         }
     }
+    if (pending() && movesRow(event)) {
+        event->accept();
+        return;
+    }
     QTableView::keyPressEvent(event);
+}
+
+bool DBGrid::movesRow(const QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Up: case Qt::Key_Down: case Qt::Key_PageUp: case Qt::Key_PageDown:
+    case Qt::Key_Home: case Qt::Key_End: case Qt::Key_Tab: case Qt::Key_Backtab:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void DBGrid::keyboardSearch(const QString& search)
+{
+    // Typing jumps to a matching row, except from a pending record.
+    if (!pending())
+        QTableView::keyboardSearch(search);
+}
+
+void DBGrid::mousePressEvent(QMouseEvent* event)
+{
+    if (pending()) {
+        setFocus(Qt::MouseFocusReason);
+        event->accept();
+        return;
+    }
+    QTableView::mousePressEvent(event);
+}
+
+void DBGrid::mouseMoveEvent(QMouseEvent* event)
+{
+    if (pending()) {
+        event->accept();
+        return;
+    }
+    QTableView::mouseMoveEvent(event);
 }
 
 void DBGrid::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    QTableView::mouseDoubleClickEvent(event);
+    if (!pending())
+        QTableView::mouseDoubleClickEvent(event);
     if (onDblClick) {
         try {
             onDblClick();

@@ -70,6 +70,11 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    // While the dataset's record is being inserted or edited no click, key or typed search
+    // moves to another row (the wheel only scrolls).
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyboardSearch(const QString& search) override;
 
 private:
     friend class DBGridModel;
@@ -78,12 +83,15 @@ private:
     void moveDatasetTo(int row);
     void applyWidths();
     void connectDataSet();
+    bool pending() const;
+    static bool movesRow(const QKeyEvent* event);
 
     QPointer<db::DataSource> m_source;
     QPointer<db::Dataset> m_dataset;
     std::vector<DBGridColumn> m_columns;
     DBGridModel* m_model;
     bool m_following = false;
+    bool m_refreshing = false;  // the model's rows are being changed
     bool m_sourceEnabled = true;
     QMetaObject::Connection m_conns[9];
 };
