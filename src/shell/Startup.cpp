@@ -5,6 +5,7 @@
 #include "settings/UnitLogoConstructor.h"
 #include "settings/UnitSettings.h"
 #include "shopwork/UnitEmployee.h"
+#include "shopwork/UnitParts.h"
 #include "shopwork/UnitSupplier.h"
 #include "shell/UnitMain.h"
 #include "shell/UnitSplash.h"
@@ -59,6 +60,12 @@ bool createFormSettings()
     return true;
 }
 
+bool createFormParts()
+{
+    own(FormParts, shopwork::createFormParts());
+    return true;
+}
+
 bool createFormSupplier()
 {
     own(FormSupplier, shopwork::createFormSupplier());
@@ -74,7 +81,7 @@ bool createFormEmployee()
 // The main window comes first, so that its creation handler has set the program folder when
 // the data module opens the database. Each window joins the table, at its place, when it is
 // written; still to come:
-//   FormWhatNew 8, FormHelp 12, FormParts 18,
+//   FormWhatNew 8, FormHelp 12,
 //   FormCust 25, FormVehicles 30, FormPeriod -, FormGroup 33,
 //   FormServiceGroup 35, FormMyCompany 37, FormLaborServiceAdd -, FormAccountCust 40,
 //   FormPartServiceAdd 50, FormReport 55, FormTroubleCodes 60, FormServices -,
@@ -87,6 +94,7 @@ const std::vector<StartupStep> kSteps = {
     {"DataModule1", createDataModule1, 4},
     {"FormLogoConstructor", createFormLogoConstructor, 10},
     {"FormSettings", createFormSettings, 15},
+    {"FormParts", createFormParts, 18},
     {"FormSupplier", createFormSupplier, 20},
     {"FormEmployee", createFormEmployee, 93},
 };

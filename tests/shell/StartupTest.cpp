@@ -99,7 +99,7 @@ TEST_F(StartupTest, RowsStandInTheirPlacesWithTheirProgress)
     }
     // The windows written so far are all in the table.
     for (const char* written : {"FormMain", "Formvideoresolution", "DataModule1", "FormLogoConstructor", "FormSettings",
-                                "FormSupplier", "FormEmployee"})
+                                "FormParts", "FormSupplier", "FormEmployee"})
         EXPECT_TRUE(rows.contains(written)) << written;
 }
 
@@ -118,7 +118,8 @@ TEST_F(StartupTest, EachRowCreatesItsWindowHidden)
             ASSERT_TRUE(step.create());
             ASSERT_NE(FormSettings, nullptr);
             EXPECT_FALSE(FormSettings->isVisible());
-        } else if (qstrcmp(step.global, "FormSupplier") == 0 || qstrcmp(step.global, "FormEmployee") == 0) {
+        } else if (qstrcmp(step.global, "FormParts") == 0 || qstrcmp(step.global, "FormSupplier") == 0
+                   || qstrcmp(step.global, "FormEmployee") == 0) {
             // Record windows: registered under their global names, hidden.
             ASSERT_TRUE(step.create());
             QWidget* w = FindWindow(QString::fromLatin1(step.global));
@@ -131,6 +132,7 @@ TEST_F(StartupTest, EachRowCreatesItsWindowHidden)
     shell::destroyWindows();
     EXPECT_EQ(FormLogoConstructor, nullptr);
     EXPECT_EQ(FormSettings, nullptr);
+    EXPECT_EQ(FindWindow("FormParts"), nullptr);
     EXPECT_EQ(FindWindow("FormSupplier"), nullptr);
     EXPECT_EQ(FindWindow("FormEmployee"), nullptr);
     os::setWindowsFolder(savedWindows);
