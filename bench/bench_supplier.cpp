@@ -53,24 +53,6 @@ const char* const kLedgerOnly = "BENCH LEDGER ONLY";
 const char* const kReturnOnly = "BENCH RETURN ONLY";
 const char* const kNothing = "BENCH OWNS NOTHING";
 
-// A private program folder holding a copy of the shop file; removed at the end.
-struct PrivateCopy {
-    QString folder;
-    QString fileName;
-    PrivateCopy(const ShopFile& shop, const QString& cache, const char* name)
-    {
-        folder = QDir(cache).filePath(QStringLiteral("%1-%2/").arg(QString::fromLatin1(name))
-                                          .arg(QCoreApplication::applicationPid()));
-        QDir(folder).removeRecursively();
-        if (!QDir().mkpath(folder))
-            throw std::runtime_error("cannot make " + folder.toStdString());
-        fileName = folder + QStringLiteral("Kestrovane43.abs");
-        if (!QFile::copy(shop.fileName, fileName))
-            throw std::runtime_error("cannot copy the shop file to " + fileName.toStdString());
-        QFile::setPermissions(fileName, QFile::ReadOwner | QFile::WriteOwner);
-    }
-    ~PrivateCopy() { QDir(folder).removeRecursively(); }
-};
 
 void exec(sqlite3* db, const std::string& sql)
 {
@@ -254,12 +236,12 @@ int main(int argc, char** argv)
         }
         bool same = true;
         {
-            const PrivateCopy copy(shop, opt.cache, "supplier");
+            const PrivateCopy copy(shop, opt.cache, QStringLiteral("supplier"));
             prepareCopy(copy.fileName, true);
             same = run("The file as the program makes it:", copy.folder, copy.fileName, opt, partsSupplier) && same;
         }
         {
-            const PrivateCopy copy(shop, opt.cache, "supplier-noindex");
+            const PrivateCopy copy(shop, opt.cache, QStringLiteral("supplier-noindex"));
             prepareCopy(copy.fileName, false);
             same = run("A file without the index of parts by supplier:", copy.folder, copy.fileName, opt,
                        partsSupplier) && same;

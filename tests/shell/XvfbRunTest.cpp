@@ -7,6 +7,7 @@
 
 #include "platform/os/WindowClose.h"
 #include "shell/ChildFrm.h"
+#include "support/Xvfb.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -27,39 +28,11 @@ const char* const kInnerFlag = "KV_XVFB_INNER";
 
 QString shotFile(const QString& name) { return QStringLiteral(KV_TEST_BINARY_DIR "/") + name; }
 
-bool innerRun() { return qEnvironmentVariableIntValue(kInnerFlag) == 1 && QGuiApplication::platformName() == "xcb"; }
+bool innerRun() { return testsupport::xvfbInnerRun(kInnerFlag); }
 
-// Lets the display and the program's window catch up.
-void settle(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-}
-
-// A screenshot of the whole screen: ImageMagick's import when it is there, else Qt's.
-QImage screenshot(const QString& file)
-{
-    const QString import = QStandardPaths::findExecutable("import");
-    if (!import.isEmpty() && QProcess::execute(import, {"-window", "root", file}) == 0)
-        return QImage(file);
-    const QImage image = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-    image.save(file);
-    return image;
-}
-
-bool waitFor(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    return true;
-}
+using testsupport::screenshot;
+using testsupport::settle;
+using testsupport::waitFor;
 
 // ---- the outer test: runs the inner ones under Xvfb -------------------------------------
 
@@ -67,28 +40,10 @@ TEST(XvfbRun, MainWindowOnARealDisplay)
 {
     if (innerRun())
         GTEST_SKIP() << "this is the inner run";
-    const QString xvfbRun = QStandardPaths::findExecutable("xvfb-run");
-    if (xvfbRun.isEmpty())
+    const testsupport::XvfbRun run = testsupport::runUnderXvfb(kInnerFlag, "1280x1024x24", "XvfbInner*");
+    if (run.skipped)
         GTEST_SKIP() << "xvfb-run is missing: the main window was not run on a real display";
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert(kInnerFlag, "1");
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(xvfbRun, {"-a", "-s", "-screen 0 1280x1024x24", QCoreApplication::applicationFilePath(),
-                      "--gtest_filter=XvfbInner*"});
-    ASSERT_TRUE(p.waitForStarted(10000));
-    const bool finished = p.waitForFinished(240000);
-    if (!finished) {
-        p.kill();
-        p.waitForFinished(10000);
-    }
-    const QByteArray output = p.readAll();
-    ASSERT_TRUE(finished) << output.toStdString();
-    EXPECT_EQ(p.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ]")) << output.toStdString();
-    EXPECT_FALSE(output.contains("[  SKIPPED ]")) << output.toStdString();
+    EXPECT_TRUE(testsupport::innerTestsPassed(run));
 }
 
 // ---- the inner tests ------------------------------------------------------------------------

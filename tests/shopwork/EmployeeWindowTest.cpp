@@ -14,16 +14,8 @@ protected:
     void SetUp() override
     {
         SupplierPartsFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        form = shopwork::createFormEmployee();
-    }
-    void TearDown() override
-    {
-        if (form)
-            form->hide();
-        delete FormEmployee;
-        SupplierPartsFixture::TearDown();
+        if (!HasFatalFailure())
+            form = window(shopwork::createFormEmployee());
     }
     db::Dataset* employees() const { return DataModule1->Table39; }
 

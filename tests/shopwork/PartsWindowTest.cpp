@@ -16,17 +16,8 @@ protected:
     void SetUp() override
     {
         SupplierPartsFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        form = shopwork::createFormParts();
-    }
-    void TearDown() override
-    {
-        if (form)
-            form->hide();
-        delete FormParts;
-        delete FormSupplier;
-        SupplierPartsFixture::TearDown();
+        if (!HasFatalFailure())
+            form = window(shopwork::createFormParts());
     }
     db::Dataset* parts() const { return DataModule1->Table4; }
 
@@ -203,7 +194,7 @@ TEST_F(PartsWindow, EraseAsksOnlyItsQuestion)
 TEST_F(PartsWindow, TheSupplierListFollowsTheSuppliers)
 {
     EXPECT_EQ(listed(), QStringList({"ACME PARTS", "BOLT TRADE", "CROWN SUPPLY", "DELTA MOTORS", "ECHO TOOLS"}));
-    TFormSupplier* suppliers = shopwork::createFormSupplier();
+    TFormSupplier* suppliers = window(shopwork::createFormSupplier());
     showActive(suppliers);
     suppliers->DBNavigator1->btnClick(nbInsert);
     type(suppliers->EditSUPPLIER_NAME, "AAA BEARINGS");

@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QPointer>
 
 namespace supptest {
 
@@ -49,6 +50,26 @@ protected:
         start();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(FormMain));
         ui::script()->clear();
+    }
+
+    void TearDown() override
+    {
+        for (const QPointer<QWidget>& w : made)
+            if (w)
+                w->hide();
+        for (const QPointer<QWidget>& w : made)
+            delete w.data();
+        made.clear();
+        MainWindowFixture::TearDown();
+    }
+
+    // A window the test made; hidden and deleted at the test's end.
+    template <class T>
+    T* window(T* w)
+    {
+        if (!made.contains(w))
+            made.push_back(w);
+        return w;
     }
 
     qint64 supplier(const QString& name)
@@ -126,6 +147,7 @@ protected:
     }
 
     qint64 acme = 0, bolt = 0, crown = 0, delta = 0, echo = 0;
+    QList<QPointer<QWidget>> made;
 };
 
 } // namespace supptest

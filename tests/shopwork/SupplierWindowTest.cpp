@@ -22,16 +22,8 @@ protected:
     void SetUp() override
     {
         SupplierPartsFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        form = shopwork::createFormSupplier();
-    }
-    void TearDown() override
-    {
-        if (form)
-            form->hide();
-        delete FormSupplier;
-        SupplierPartsFixture::TearDown();
+        if (!HasFatalFailure())
+            form = window(shopwork::createFormSupplier());
     }
     db::Dataset* suppliers() const { return DataModule1->Table21; }
 

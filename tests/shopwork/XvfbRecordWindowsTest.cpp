@@ -11,14 +11,12 @@
 #include "shopwork/UnitEmployee.h"
 #include "shopwork/UnitParts.h"
 #include "shopwork/UnitSupplier.h"
+#include "support/Xvfb.h"
 
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
-#include <QProcess>
 #include <QScreen>
-#include <QStandardPaths>
 #include <QToolButton>
 
 using namespace supptest;
@@ -27,55 +25,18 @@ namespace {
 
 const char* const kInnerFlag = "KV_XVFB_RECORDS_INNER";
 
-bool innerRun() { return qEnvironmentVariableIntValue(kInnerFlag) == 1 && QGuiApplication::platformName() == "xcb"; }
-
-void settle(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-}
-
-// A screenshot of the whole screen: ImageMagick's import when it is there, else Qt's.
-QImage screenshot(const QString& file)
-{
-    const QString import = QStandardPaths::findExecutable("import");
-    if (!import.isEmpty() && QProcess::execute(import, {"-window", "root", file}) == 0)
-        return QImage(file);
-    const QImage image = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-    image.save(file);
-    return image;
-}
+bool innerRun() { return testsupport::xvfbInnerRun(kInnerFlag); }
 
 TEST(XvfbRecordWindows, OnARealDisplayOfTwoSizes)
 {
     if (innerRun())
         GTEST_SKIP() << "this is the inner run";
-    const QString xvfbRun = QStandardPaths::findExecutable("xvfb-run");
-    if (xvfbRun.isEmpty())
-        GTEST_SKIP() << "xvfb-run is missing: the record windows were not shown on a real display";
     for (const char* screen : {"1280x768x24", "1920x1080x24"}) {
         SCOPED_TRACE(screen);
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        env.insert(kInnerFlag, "1");
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(xvfbRun, {"-a", "-s", QStringLiteral("-screen 0 %1").arg(screen),
-                          QCoreApplication::applicationFilePath(), "--gtest_filter=XvfbRecordInner*"});
-        ASSERT_TRUE(p.waitForStarted(10000));
-        const bool finished = p.waitForFinished(240000);
-        if (!finished) {
-            p.kill();
-            p.waitForFinished(10000);
-        }
-        const QByteArray output = p.readAll();
-        ASSERT_TRUE(finished) << output.toStdString();
-        EXPECT_EQ(p.exitCode(), 0) << output.toStdString();
-        EXPECT_TRUE(output.contains("[  PASSED  ]")) << output.toStdString();
-        EXPECT_FALSE(output.contains("[  SKIPPED ]")) << output.toStdString();
+        const testsupport::XvfbRun run = testsupport::runUnderXvfb(kInnerFlag, screen, "XvfbRecordInner*");
+        if (run.skipped)
+            GTEST_SKIP() << "xvfb-run is missing: the record windows were not shown on a real display";
+        EXPECT_TRUE(testsupport::innerTestsPassed(run));
     }
 }
 
@@ -89,12 +50,8 @@ protected:
     }
     void TearDown() override
     {
-        if (!innerRun())
-            return;
-        delete FormSupplier;
-        delete FormParts;
-        delete FormEmployee;
-        SupplierPartsFixture::TearDown();
+        if (innerRun())
+            SupplierPartsFixture::TearDown();
     }
 
     // Places and shows the window as its opener does, takes the screenshot, and checks that
@@ -105,10 +62,10 @@ protected:
         w->show();
         w->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 10000));
-        settle(800);
+        testsupport::settle(800);
         const QSize screen = QGuiApplication::primaryScreen()->size();
         const QString tag = QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height());
-        const QImage shot = screenshot(QStringLiteral(KV_TEST_BINARY_DIR "/xvfb-record-%1-%2.png").arg(name, tag));
+        const QImage shot = testsupport::screenshot(QStringLiteral(KV_TEST_BINARY_DIR "/xvfb-record-%1-%2.png").arg(name, tag));
         ASSERT_FALSE(shot.isNull());
         w->grab().save(QStringLiteral(KV_TEST_BINARY_DIR "/xvfb-record-%1-window.png").arg(name));
 
@@ -135,9 +92,9 @@ protected:
 
 TEST_F(XvfbRecordInner, SupplierPartsAndEmployeeWindows)
 {
-    TFormSupplier* supplier = shopwork::createFormSupplier();
-    TFormParts* parts = shopwork::createFormParts();
-    TFormEmployee* employee = shopwork::createFormEmployee();
+    TFormSupplier* supplier = window(shopwork::createFormSupplier());
+    TFormParts* parts = window(shopwork::createFormParts());
+    TFormEmployee* employee = window(shopwork::createFormEmployee());
     FormMain->SpeedButton5Click();
     ASSERT_TRUE(DataModule1->Table21->locate("SUPPLIER_NAME", "ACME PARTS"));
     showAndLook(supplier, "supplier");
