@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 class TDataModule1 : public QObject {
@@ -23,11 +24,19 @@ public:
     ~TDataModule1() override;
 
     // The creation handler: opens the database file of the program folder, then every
-    // dataset in the fixed order. On failure it has told the user (a missing or unreadable
-    // file: "DataBase not Found, Reinstall the program."; a table or field the file lacks:
-    // the engine's error naming it), has closed the database, and returns false: the
-    // program then ends.
+    // dataset in the fixed order. A file that another copy holds is waited for, up to
+    // startWaitMs. On failure it has told the user (a missing file: "DataBase not Found,
+    // Reinstall the program."; a file that cannot be read or written, a read-only folder, a
+    // record lock file that cannot be written, a file that is not a database or one still
+    // busy after the wait: a message naming the cause; a table or field the file lacks: the
+    // engine's error naming it), has closed the database, and returns false: the program
+    // then ends.
     bool DataModuleCreate();
+    // The longest wait for a busy file while the data module is created, in milliseconds.
+    int startWaitMs = 60000;
+    // Called about every tenth of a second while the creation waits for the file, with the
+    // milliseconds waited and startWaitMs (the start-up moves the splash's progress).
+    std::function<void(int elapsedMs, int limitMs)> onStartWait;
 
     // Opens the datasets in the start-up order; a table or field the file lacks throws
     // db::DbError naming it.

@@ -12,13 +12,17 @@
 #include "shell/Unitvideoresolution.h"
 
 #include <QApplication>
+#include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPointer>
+#include <algorithm>
 
 namespace shell {
 
 namespace {
 
 const char* const kTitle = "Kestrovane 4.3";
+constexpr int kDataModuleProgress = 4;
 
 bool g_terminated = false;
 int g_exitCode = 0;
@@ -46,7 +50,39 @@ bool createFormvideoresolution()
     return true;
 }
 
-bool createDataModule1() { return own(DataModule1, new TDataModule1)->DataModuleCreate(); }
+// The splash of the running start-up: the one createWindows was given, or the program's.
+TSplashForm* g_splash = nullptr;
+TSplashForm* startupSplash() { return g_splash ? g_splash : SplashForm; }
+
+// While the data module waits for a file that another copy holds, the splash says so, and
+// its progress creeps on towards the data module's mark (never back, never reaching it).
+void showStartWait(TSplashForm* splash, int elapsedMs, const QString& version)
+{
+    const int room = kDataModuleProgress - 1;
+    const int position = int(qint64(room) * elapsedMs / (qint64(elapsedMs) + 3000));
+    splash->setProgress(std::max(splash->ProgressBar1->value(), position));
+    const QString line = QStringLiteral("Waiting for the database file, in use by another copy of the program... %1 s")
+                             .arg(elapsedMs / 1000);
+    splash->Memo1->setPlainText(version + QLatin1Char('\n') + line);
+    splash->Memo1->repaint();
+}
+
+bool createDataModule1()
+{
+    TDataModule1* module = own(DataModule1, new TDataModule1);
+    QPointer<TSplashForm> splash = startupSplash();
+    const QString version = splash ? splash->Memo1->toPlainText() : QString();
+    if (splash)
+        module->onStartWait = [splash, version](int elapsedMs, int) {
+            if (splash)
+                showStartWait(splash, elapsedMs, version);
+        };
+    const bool opened = module->DataModuleCreate();
+    module->onStartWait = nullptr;
+    if (splash && splash->Memo1->toPlainText() != version)
+        splash->Memo1->setPlainText(version);
+    return opened;
+}
 
 bool createFormLogoConstructor()
 {
@@ -91,7 +127,7 @@ bool createFormEmployee()
 const std::vector<StartupStep> kSteps = {
     {"FormMain", createFormMain, -1},
     {"Formvideoresolution", createFormvideoresolution, -1},
-    {"DataModule1", createDataModule1, 4},
+    {"DataModule1", createDataModule1, kDataModuleProgress},
     {"FormLogoConstructor", createFormLogoConstructor, 10},
     {"FormSettings", createFormSettings, 15},
     {"FormParts", createFormParts, 18},
@@ -105,6 +141,10 @@ const std::vector<StartupStep>& startupSteps() { return kSteps; }
 
 bool createWindows(TSplashForm* splash)
 {
+    g_splash = splash;
+    struct Forget {
+        ~Forget() { g_splash = nullptr; }
+    } forget;
     for (const StartupStep& step : kSteps) {
         if (!step.create())
             return false;

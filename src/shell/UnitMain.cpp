@@ -669,10 +669,17 @@ void TFormMain::DBGrid3DblClick()
         // vehicle, so that the chain brings the vehicle's orders into the services cursor.
         DBGrid1->setDataSource(dm->CustByName);
         DBGrid2->setDataSource(dm->VehiclesByCust);
-        DBGrid1->dataSet()->locate(QStringLiteral("COD_CUST"), customer);
-        DBGrid2->dataSet()->locate(QStringLiteral("VEHICLE_VIN"), vin);
+        // Each step must find its row, or the order window would show another order (the
+        // vehicle has changed owner, the order or its customer is gone): then nothing opens.
+        db::Dataset* customers = DBGrid1->dataSet();
+        db::Dataset* vehicles = DBGrid2->dataSet();
+        if (!customers || !customers->locate(QStringLiteral("COD_CUST"), customer))
+            return;
+        if (!vehicles || !vehicles->locate(QStringLiteral("VEHICLE_VIN"), vin))
+            return;
         dm->Table15->refresh();
-        dm->Table15->locate(QStringLiteral("COD_SERVICE"), service);
+        if (!dm->Table15->locate(QStringLiteral("COD_SERVICE"), service))
+            return;
         shell::showModal(QStringLiteral("FormServicesWideScreen"));
     }
 }

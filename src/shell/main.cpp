@@ -1,11 +1,10 @@
 // Kestrovane 4.3: the records of a small automobile repair shop.
 
+#include "platform/widgets/Application.h"
 #include "shell/Startup.h"
-
-#include <QApplication>
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    widgets::Application app(argc, argv);
     return shell::programBlock(app);
 }

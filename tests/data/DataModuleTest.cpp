@@ -6,11 +6,15 @@
 #include "platform/db/DbError.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
+#include "support/FileHolder.h"
 #include "support/TempDir.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSet>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -155,15 +159,84 @@ TEST_F(DataModuleTest, MissingFileShowsOnePlainMessageAndOpensNothing)
     EXPECT_FALSE(QFile::exists(file)); // never made by the program
 }
 
-TEST_F(DataModuleTest, FileThatIsNotADatabaseIsNotFoundEither)
+TEST_F(DataModuleTest, FilesThatCannotBeUsedNameTheirCauseAndNeverAdviseAReinstall)
 {
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QByteArray(4096, 'x'));
-    f.close();
-    EXPECT_FALSE(create());
-    ASSERT_EQ(ui::script()->requests().size(), 1);
-    EXPECT_EQ(ui::script()->requests()[0].text, "DataBase not Found, Reinstall the program.");
+    // (The permissions that root ignores are the program process tests'.)
+    struct Case {
+        const char* what;
+        std::function<void(const QString& file)> prepare;
+        const char* named; // in the message
+    };
+    const Case cases[] = {
+        {"not a database",
+         [](const QString& f) {
+             QFile out(f);
+             ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+             out.write(QByteArray(4096, 'x'));
+         },
+         "is not a database"},
+        {"a folder in the file's place", [](const QString& f) { ASSERT_TRUE(QDir().mkdir(f)); }, "cannot be read"},
+        {"a folder in the record lock file's place",
+         [](const QString& f) {
+             shopfile::makeEmpty(f);
+             ASSERT_TRUE(QDir().mkdir(f + ".lck"));
+         },
+         "record lock file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir caseDir;
+        os::setProgramFolder(caseDir.path());
+        c.prepare(caseDir.file("Kestrovane43.abs"));
+        ui::script()->clear();
+        EXPECT_FALSE(create());
+        const auto& r = ui::script()->requests();
+        ASSERT_EQ(r.size(), 1);
+        EXPECT_EQ(r[0].kind, ui::Kind::ShowMessage);
+        EXPECT_TRUE(r[0].text.contains(c.named)) << r[0].text.toStdString();
+        EXPECT_FALSE(r[0].text.contains("Reinstall")) << r[0].text.toStdString();
+        EXPECT_FALSE(module->ABSDatabase->isOpen());
+        module.reset();
+    }
+}
+
+TEST_F(DataModuleTest, BusyFileIsWaitedForWhileTheStartUpSaysSo)
+{
+    shopfile::makeSmallShop(file);
+    QList<int> waited;
+    module = std::make_unique<TDataModule1>();
+    module->onStartWait = [&](int elapsed, int limit) {
+        EXPECT_EQ(limit, module->startWaitMs);
+        waited << elapsed;
+    };
+    {
+        // Held past the three seconds after which the start used to give up.
+        testsupport::FileHolder other(file, 3500);
+        EXPECT_TRUE(module->DataModuleCreate());
+    }
+    EXPECT_TRUE(ui::script()->requests().isEmpty());
+    EXPECT_TRUE(module->ABSDatabase->isOpen());
+    EXPECT_EQ(module->Table25->fieldByName("CUST_NAME")->asString(), "ADAMS");
+    ASSERT_GE(waited.size(), 10);
+    EXPECT_GE(waited.last(), 3000);
+    EXPECT_TRUE(std::is_sorted(waited.begin(), waited.end()));
+    // Once started, the copy's own waits are as before.
+    EXPECT_EQ(module->ABSDatabase->busyTimeout(), db::Database().busyTimeout());
+}
+
+TEST_F(DataModuleTest, FileBusyPastTheWaitNamesTheOtherCopy)
+{
+    shopfile::makeSmallShop(file);
+    module = std::make_unique<TDataModule1>();
+    module->startWaitMs = 300;
+    testsupport::FileHolder other(file, 1500);
+    EXPECT_FALSE(module->DataModuleCreate());
+    const auto& r = ui::script()->requests();
+    ASSERT_EQ(r.size(), 1);
+    EXPECT_EQ(r[0].kind, ui::Kind::ShowMessage);
+    EXPECT_TRUE(r[0].text.contains("in use by another copy")) << r[0].text.toStdString();
+    EXPECT_FALSE(r[0].text.contains("Reinstall"));
+    EXPECT_FALSE(module->ABSDatabase->isOpen());
 }
 
 TEST_F(DataModuleTest, FileLackingAFieldShowsTheEngineErrorNamingIt)

@@ -510,6 +510,56 @@ TEST_F(MainWindowData, DoubleClickOnAStartedOrderPositionsCustomerVehicleAndOrde
     EXPECT_EQ(DataModule1->Table6->fieldValue("VEHICLE_VIN").toString(), "VIN-B2");
 }
 
+TEST_F(MainWindowData, DoubleClickOnAStartedOrderThatCannotBeFoundOpensNothing)
+{
+    fill();
+    const qint64 dunn = addCustomer("DUNN AL"), evans = addCustomer("EVANS BO"), fox = addCustomer("FOX CY");
+    addVehicle(dunn, "VIN-D1", "DDD-111");
+    addVehicle(evans, "VIN-E1", "EEE-111");
+    addVehicle(fox, "VIN-F1", "FFF-111");
+    addService(50, dunn, "DUNN AL", "VIN-D1", "DDD-111", "NEW");
+    addService(51, evans, "EVANS BO", "VIN-E1", "EEE-111", "NEW");
+    addService(52, fox, "FOX CY", "VIN-F1", "FFF-111", "NEW");
+    // An order of the vehicle's new owner: the one a careless double click would show.
+    addService(53, carter, "CARTER LEE", "VIN-D1", "DDD-111", "CLOSED");
+    start();
+    FormMain->SpeedButton1Click();
+    DBGrid* services = FormMain->DBGrid3;
+    const int number = columnOf(services, "SERVICE");
+
+    struct Case {
+        const char* name;
+        const char* order;
+        QString change;      // made by another copy after the row was selected
+        QString opens;       // the order the window shows; empty: nothing opens
+    };
+    const std::vector<Case> cases = {
+        {"vehicle changed owner", "000050", QString("UPDATE Vehicles SET COD_CUST = %1 WHERE VEHICLE_VIN = 'VIN-D1'").arg(carter), ""},
+        {"order deleted", "000051", "DELETE FROM Services WHERE COD_SERVICE = 51", ""},
+        {"customer deleted", "000052", QString("DELETE FROM Cust WHERE COD_CUST = %1").arg(fox), ""},
+        {"unchanged", "000012", "", "000012"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::script()->clear();
+        const int row = int(column(services, number).indexOf(c.order));
+        ASSERT_GE(row, 0);
+        selectRow(services, row);
+        ASSERT_EQ(DataModule1->Table7->fieldByName("COD_SERVICE")->text(), c.order);
+        if (!c.change.isEmpty())
+            sql(c.change);
+        QString orderShown;
+        ui::script()->onModal([&](QWidget*) {
+            orderShown = DataModule1->Table15->fieldByName("COD_SERVICE")->text();
+            return 0;
+        });
+        FormMain->DBGrid3DblClick();
+        EXPECT_EQ(modalWindows(), c.opens.isEmpty() ? QStringList() : QStringList{"FormServicesWideScreen"});
+        EXPECT_EQ(orderShown, c.opens);
+        EXPECT_TRUE(ui::script()->texts().isEmpty()) << "no message";
+    }
+}
+
 TEST_F(MainWindowData, DoubleClicksOpenTheRecordWindowOfTheirGrid)
 {
     fill();

@@ -3,13 +3,20 @@
 
 #include "data/Schema.h"
 #include "platform/db/Sqlite.h"
+#include "support/FileHolder.h"
+#include "support/PeerProcess.h"
 #include "support/TempDir.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -39,9 +46,23 @@ protected:
     }
 
     // Starts the program; waits up to waitMs for it to end, and kills it when it has not.
-    ProgramRun start(int waitMs)
+    // With asOtherUser and the tests running as root, the program runs as "nobody", for
+    // permissions that root would ignore.
+    ProgramRun start(int waitMs, bool asOtherUser = false)
     {
         QProcess p;
+        if (asOtherUser && ::geteuid() == 0) {
+            if (!testsupport::runAsUser(p, "nobody")) {
+                ADD_FAILURE() << "no user nobody";
+                return {};
+            }
+            // Everything the program writes outside its database is the test's, open to it.
+            for (const char* sub : {"home", "windows", "root"}) {
+                QDir().mkpath(dir.file(sub));
+                ::chmod(QFile::encodeName(dir.file(sub)).constData(), 0777);
+            }
+            ::chmod(QFile::encodeName(dir.path()).constData(), 0777);
+        }
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("KV_UI_LOG", "1");
@@ -115,4 +136,94 @@ TEST_F(ProgramProcess, WithTheFolderDatabaseRunsUntilClosed)
         EXPECT_NE(box["icon"].toString(), "Error") << box["text"].toString().toStdString();
         EXPECT_NE(box["text"].toString(), "DataBase not Found, Reinstall the program.");
     }
+}
+
+TEST_F(ProgramProcess, DatabaseThatCannotBeUsedEndsWithOneMessageNamingTheCause)
+{
+    // Each case starts the program (as another user than the file's owner when the tests run
+    // as root) on a database file prepared so; only a missing file advises a reinstall.
+    const bool root = ::geteuid() == 0;
+    auto chmodPath = [](const QString& path, mode_t mode) {
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0) << path.toStdString();
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+        const char* named; // in the one message
+    };
+    const Case cases[] = {
+        {"missing", [] {}, "DataBase not Found, Reinstall the program."},
+        {"unreadable", [&] { makeDatabase(); chmodPath(database, 0); }, "cannot be read"},
+        {"not a database",
+         [&] {
+             QFile f(database);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write(QByteArray(8192, 'z'));
+             f.close();
+             chmodPath(database, 0666);
+         },
+         "is not a database"},
+        {"read-only file", [&] { makeDatabase(); chmodPath(database, 0444); }, "is read-only"},
+        {"read-only folder",
+         [&] {
+             makeDatabase();
+             chmodPath(database, 0666);
+             chmodPath(QFileInfo(database).absolutePath(), 0555);
+         },
+         "of the database file is read-only"},
+        {"record lock file of another owner",
+         [&] {
+             makeDatabase();
+             chmodPath(database, 0666);
+             QFile lock(database + ".lck");
+             ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+             lock.close();
+             chmodPath(database + ".lck", root ? 0644 : 0444);
+         },
+         "record lock file"},
+        {"folder in the record lock file's place",
+         [&] {
+             makeDatabase();
+             chmodPath(database, 0666);
+             ASSERT_TRUE(QDir().mkdir(database + ".lck"));
+         },
+         "record lock file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A program folder of its own for each case.
+        const QString folder = dir.file(QString("case%1").arg(&c - cases));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        chmodPath(folder, 0777);
+        program = folder + "/Kestrovane43";
+        ASSERT_TRUE(QFile::copy(builtProgram(), program));
+        database = folder + "/Kestrovane43.abs";
+        c.prepare();
+        if (::testing::Test::HasFatalFailure())
+            return;
+        const ProgramRun run = start(30000, true);
+        chmodPath(folder, 0777);
+        ASSERT_TRUE(run.finished) << "the program kept running";
+        EXPECT_NE(run.exitCode, 0);
+        ASSERT_EQ(run.boxes.size(), 1);
+        EXPECT_EQ(run.boxes[0]["kind"].toString(), "ShowMessage");
+        const QString text = run.boxes[0]["text"].toString();
+        EXPECT_TRUE(text.contains(c.named)) << text.toStdString();
+        if (qstrcmp(c.what, "missing") != 0)
+            EXPECT_FALSE(text.contains("Reinstall")) << text.toStdString();
+    }
+}
+
+TEST_F(ProgramProcess, BusyDatabaseIsWaitedForAndOpens)
+{
+    makeDatabase();
+    // Another copy holds the whole file for four seconds, past the three after which the start
+    // used to give up.
+    testsupport::FileHolder other(database, 4000);
+    const ProgramRun run = start(8000);
+    EXPECT_FALSE(run.finished) << "the program ended, exit code " << run.exitCode;
+    EXPECT_TRUE(run.boxes.isEmpty());
+    for (const QJsonObject& box : run.boxes)
+        ADD_FAILURE() << box["text"].toString().toStdString();
+    EXPECT_TRUE(QFileInfo(database + ".lck").isFile()) << "the database was never opened";
 }

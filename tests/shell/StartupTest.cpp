@@ -1,6 +1,7 @@
 // Start-up in this process: the table of windows, the data module's failure, the forced end.
 
 #include "data/DataModule1.h"
+#include "data/Schema.h"
 #include "data/WindowRegistry.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
@@ -10,6 +11,7 @@
 #include "shell/UnitMain.h"
 #include "shell/UnitSplash.h"
 #include "shell/Unitvideoresolution.h"
+#include "support/FileHolder.h"
 #include "support/TempDir.h"
 
 #include <QApplication>
@@ -19,6 +21,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -164,6 +167,40 @@ TEST_F(StartupTest, MissingDatabaseEndsAfterOneMessageWithoutShowingTheMainWindo
     EXPECT_EQ(FormMain, nullptr);
     EXPECT_EQ(DataModule1, nullptr);
     EXPECT_EQ(Formvideoresolution, nullptr);
+}
+
+TEST_F(StartupTest, BusyDatabaseIsWaitedForWithTheSplashSayingSo)
+{
+    testsupport::TempDir dir;
+    os::setProgramFolder(dir.path() + "/");
+    const QString file = dir.file("Kestrovane43.abs");
+    ASSERT_TRUE(schema::makeDatabaseFile(file, false).isEmpty());
+
+    TSplashForm splash;
+    SplashForm = &splash;
+    const QString version = splash.Memo1->toPlainText();
+    QStringList shown;
+    QList<int> positions;
+    QObject::connect(splash.Memo1, &QPlainTextEdit::textChanged, [&] { shown << splash.Memo1->toPlainText(); });
+    QObject::connect(splash.ProgressBar1, &QProgressBar::valueChanged, [&](int v) { positions << v; });
+    const auto& steps = shell::startupSteps();
+    const auto dataModule = std::find_if(steps.begin(), steps.end(),
+                                         [](const shell::StartupStep& s) { return qstrcmp(s.global, "DataModule1") == 0; });
+    ASSERT_NE(dataModule, steps.end());
+    {
+        testsupport::FileHolder other(file, 3500);
+        EXPECT_TRUE(dataModule->create());
+    }
+    SplashForm = nullptr;
+    EXPECT_TRUE(ui::script()->requests().isEmpty());
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(shown.first().startsWith(version + "\nWaiting for the database file, in use by another copy"))
+        << shown.first().toStdString();
+    EXPECT_EQ(splash.Memo1->toPlainText(), version); // as it was once the file is open
+    ASSERT_FALSE(positions.isEmpty());
+    EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+    EXPECT_GE(positions.last(), 1);
+    EXPECT_LT(positions.last(), 4); // the data module's own mark comes after it
 }
 
 TEST_F(StartupTest, ClosingTheMainWindowEndsTheMessageLoop)

@@ -7,6 +7,9 @@
 //   update TABLE FIELD VALUE SETFIELD SETVALUE
 //   delete TABLE FIELD VALUE
 //   begin | commit              hold or release the write lock of the file
+//   exclusive | release         hold or release the file whole: no other copy reads either
+//   postloop TABLE FIELD VALUE MS  append rows with FIELD = VALUE, one post after another,
+//                               for MS milliseconds; the first error ends it
 //   quit
 // and the helper's own commands. Each command answers one line: "ok", "notfound", "abort",
 // "err CODE" or "unknown".
@@ -18,6 +21,7 @@
 #include "platform/db/DbError.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QStringList>
 #include <functional>
 #include <iostream>
@@ -98,10 +102,23 @@ inline int runPeerCommands(int argc, char** argv, const PeerTables& tableDef,
                     reply = "notfound";
                 else
                     ds.deleteRecord();
+            } else if (cmd == "postloop") {
+                db::Dataset& ds = dataset(w[1]);
+                QElapsedTimer clock;
+                clock.start();
+                while (clock.elapsed() < w[4].toInt()) {
+                    ds.append();
+                    ds.fieldByName(w[2])->setAsString(w[3]);
+                    ds.post();
+                }
             } else if (cmd == "begin") {
                 database.startTransaction();
             } else if (cmd == "commit") {
                 database.commit();
+            } else if (cmd == "exclusive") {
+                database.connection().exec(QStringLiteral("BEGIN EXCLUSIVE"));
+            } else if (cmd == "release") {
+                database.connection().exec(QStringLiteral("COMMIT"));
             } else if (cmd == "quit") {
                 std::cout << "ok" << std::endl;
                 return 0;

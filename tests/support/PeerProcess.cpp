@@ -3,16 +3,41 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <grp.h>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace testsupport {
 
-PeerProcess::PeerProcess(const QString& helper, const QString& file, int busyMs)
+bool runAsUser(QProcess& process, const char* user)
+{
+    if (::geteuid() != 0)
+        return true;
+    const struct passwd* pw = ::getpwnam(user);
+    if (!pw)
+        return false;
+    const uid_t uid = pw->pw_uid;
+    const gid_t gid = pw->pw_gid;
+    process.setChildProcessModifier([uid, gid] {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+            ::_exit(127);
+    });
+    return true;
+}
+
+PeerProcess::PeerProcess(const QString& helper, const QString& file, int busyMs) : PeerProcess(helper)
+{
+    EXPECT_EQ(send(QString("open %1 %2").arg(file).arg(busyMs)), "ok");
+}
+
+PeerProcess::PeerProcess(const QString& helper, const char* asUser)
 {
     m_proc.setProgram(helperProgram(helper));
+    if (asUser)
+        EXPECT_TRUE(runAsUser(m_proc, asUser)) << asUser;
     m_proc.start();
     EXPECT_TRUE(m_proc.waitForStarted(5000));
     EXPECT_EQ(readLine(), "ready");
-    EXPECT_EQ(send(QString("open %1 %2").arg(file).arg(busyMs)), "ok");
 }
 
 PeerProcess::~PeerProcess()
@@ -27,8 +52,14 @@ PeerProcess::~PeerProcess()
 
 QString PeerProcess::send(const QString& line)
 {
-    m_proc.write((line + "\n").toUtf8());
+    sendOnly(line);
     return readLine();
+}
+
+void PeerProcess::sendOnly(const QString& line)
+{
+    m_proc.write((line + "\n").toUtf8());
+    m_proc.waitForBytesWritten(5000); // on its way now, not when this peer is next waited for
 }
 
 void PeerProcess::kill()

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
-#include <QApplication>
 #include <QLocale>
 
 #include "platform/ui/Dialogs.h"
+#include "platform/widgets/Application.h"
 
 int main(int argc, char** argv)
 {
@@ -11,7 +11,9 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QLocale::setDefault(QLocale::c());
     ::testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
+    // The program's own application: an exception that leaves an event handler is shown,
+    // as in the program, and the run goes on.
+    widgets::Application app(argc, argv);
     // Every message box and modal window answers from the test script, never from a person.
     ui::ScriptedResponder responder;
     ui::setResponder(&responder);

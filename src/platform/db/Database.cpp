@@ -2,12 +2,109 @@
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <tuple>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace db {
+
+namespace {
+
+QString nativeName(const QString& path) { return QDir::toNativeSeparators(path); }
+
+QString reason(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+
+// The error that names what is wrong with the database file or its folder.
+DbError fileError(int errorCode, const QString& path, int err)
+{
+    const QString file = nativeName(path);
+    switch (errorCode) {
+    case code::FileMissing:
+        return DbError(code::FileMissing, QStringLiteral("Database file '%1' not found").arg(file));
+    case code::FileUnreadable:
+        return DbError(code::FileUnreadable,
+                       QStringLiteral("The database file %1 cannot be read (%2). Give the users of the "
+                                      "program read and write access to it.")
+                           .arg(file, reason(err)));
+    case code::FileReadOnly:
+        return DbError(code::FileReadOnly,
+                       QStringLiteral("The database file %1 is read-only (%2): the program cannot save "
+                                      "any change. Give the users of the program write access to it.")
+                           .arg(file, reason(err)));
+    case code::FolderReadOnly:
+        return DbError(code::FolderReadOnly,
+                       QStringLiteral("The folder %1 of the database file is read-only (%2): the program "
+                                      "cannot save any change, as each change is journalled in that "
+                                      "folder. Give the users of the program write access to the folder.")
+                           .arg(file, reason(err)));
+    case code::LockFileUnusable:
+        return DbError(code::LockFileUnusable,
+                       QStringLiteral("The record lock file %1 cannot be opened for writing (%2): without "
+                                      "it two users could change the same record at once. Give the users "
+                                      "of the program write access to it.")
+                           .arg(file, reason(err)));
+    default:
+        return DbError(errorCode, file + QStringLiteral(": ") + reason(err));
+    }
+}
+
+bool writable(const QByteArray& path, int mode) { return ::faccessat(AT_FDCWD, path.constData(), mode, AT_EACCESS) == 0; }
+
+// Sets (F_WRLCK) or clears (F_UNLCK) the lock of the one byte at offset of the lock file;
+// without waiting, or waiting (wait) until the byte is free.
+bool setByteLock(int fd, short type, qint64 offset, bool wait = false)
+{
+    struct flock fl = {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = offset;
+    fl.l_len = 1;
+    fl.l_pid = 0;
+    for (;;) {
+        if (::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) == 0)
+            return true;
+        if (errno != EINTR)
+            return false;
+    }
+}
+
+bool heldElsewhere(int err) { return err == EAGAIN || err == EACCES; }
+
+// The records that the databases of this process hold, by lock file and byte: the lock
+// file's byte locks belong to one open file, so two datasets of one copy would both get the
+// same record's lock from it.
+struct HeldRecord {
+    dev_t dev;
+    ino_t ino;
+    qint64 offset;
+    bool operator<(const HeldRecord& o) const
+    {
+        return std::tie(dev, ino, offset) < std::tie(o.dev, o.ino, o.offset);
+    }
+};
+std::mutex g_heldMutex;
+std::set<HeldRecord> g_held;
+
+// The writers' queue lives in the lock file, far above the record bytes (table hash and row
+// id take the low 56 bits): the next ticket as 8 bytes at the start of the file, one byte
+// whose lock guards it, and one byte per ticket that its holder keeps locked until its write
+// ends. A copy waits for the byte of the ticket before its own.
+constexpr qint64 kTicketGuard = qint64(1) << 58;
+constexpr qint64 kTicketBytes = qint64(1) << 59;
+qint64 ticketByte(quint64 ticket) { return kTicketBytes + qint64(ticket & ((quint64(1) << 58) - 1)); }
+
+} // namespace
 
 Database::Database(QObject* parent) : QObject(parent) {}
 
@@ -16,39 +113,49 @@ Database::~Database()
     for (Dataset* ds : m_datasets)
         ds->m_db = nullptr;
     m_conn.close();
-    if (m_lockFd >= 0)
-        ::close(m_lockFd);
+    closeLockFile();
 }
 
 void Database::setBusyTimeout(int ms)
 {
+    // Read by the engine's wait (busyWait) and the writers' queue.
     m_busyTimeout = ms;
-    if (m_conn.isOpen())
-        m_conn.setBusyTimeout(ms);
 }
 
 void Database::open()
 {
     if (m_conn.isOpen())
         return;
-    QFileInfo fi(m_fileName);
-    if (m_fileName.isEmpty() || !fi.exists() || !fi.isFile())
-        throw DbError(code::General, QStringLiteral("Database file '%1' not found").arg(m_fileName));
+    checkFileForOpen();
     m_conn.open(m_fileName, false);
     try {
-        m_conn.setBusyTimeout(m_busyTimeout);
+        m_conn.setBusyHandler(&Database::busyWait, this);
         // A file that is not a database fails here.
-        m_conn.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        try {
+            m_conn.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        } catch (const DbError& e) {
+            if (e.nativeCode() != code::NotADatabase)
+                throw;
+            throw DbError(code::NotADatabase,
+                          QStringLiteral("The file %1 is not a database, or it is damaged. "
+                                         "Restore the shop's data from a backup copy.")
+                              .arg(QDir::toNativeSeparators(m_fileName)));
+        }
         // Shared over the network by several computers: a rollback journal, never WAL.
         m_conn.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
         m_conn.exec(QStringLiteral("PRAGMA synchronous=FULL"));
         m_conn.exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
+        struct stat st = {};
+        if (::stat(QFile::encodeName(m_fileName).constData(), &st) != 0)
+            throw fileError(code::FileMissing, m_fileName, errno);
+        m_fileDev = st.st_dev;
+        m_fileIno = st.st_ino;
+        openLockFile();
     } catch (...) {
+        closeLockFile();
         m_conn.close();
         throw;
     }
-    QByteArray lockPath = (m_fileName + QStringLiteral(".lck")).toLocal8Bit();
-    m_lockFd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
 }
 
 void Database::close()
@@ -62,17 +169,22 @@ void Database::close()
     }
     m_conn.close();
     m_checked.clear();
-    if (m_lockFd >= 0) {
-        ::close(m_lockFd);
-        m_lockFd = -1;
-    }
+    closeLockFile();
     ++m_generation;
 }
 
 void Database::startTransaction()
 {
-    if (m_txDepth == 0)
-        m_conn.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    if (m_txDepth == 0) {
+        checkFileForWrite();
+        waitForWriteTurn();
+        try {
+            m_conn.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        } catch (...) {
+            endWriteTurn();
+            throw;
+        }
+    }
     ++m_txDepth;
 }
 
@@ -83,6 +195,7 @@ void Database::commit()
     if (m_txDepth == 1) {
         m_conn.exec(QStringLiteral("COMMIT"));
         ++m_generation;
+        endWriteTurn();
     }
     --m_txDepth;
 }
@@ -93,7 +206,13 @@ void Database::rollback()
         return;
     m_txDepth = 0;
     ++m_generation;
-    m_conn.exec(QStringLiteral("ROLLBACK"));
+    try {
+        m_conn.exec(QStringLiteral("ROLLBACK"));
+    } catch (...) {
+        endWriteTurn();
+        throw;
+    }
+    endWriteTurn();
 }
 
 qint64 Database::lockOffset(const QString& table, qint64 rowid) const
@@ -107,36 +226,6 @@ qint64 Database::lockOffset(const QString& table, qint64 rowid) const
     return (qint64(h & 0xFFFFF) << 36) | (rowid & ((qint64(1) << 36) - 1));
 }
 
-namespace {
-
-// Sets (F_WRLCK) or clears (F_UNLCK) the lock of the one byte at offset, without waiting.
-bool setByteLock(int fd, short type, qint64 offset)
-{
-    struct flock fl = {};
-    fl.l_type = type;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = offset;
-    fl.l_len = 1;
-    fl.l_pid = 0;
-    return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
-}
-
-} // namespace
-
-bool Database::lockRecord(const QString& table, qint64 rowid)
-{
-    if (m_lockFd < 0)
-        return true;
-    return setByteLock(m_lockFd, F_WRLCK, lockOffset(table, rowid));
-}
-
-void Database::unlockRecord(const QString& table, qint64 rowid)
-{
-    if (m_lockFd < 0)
-        return;
-    setByteLock(m_lockFd, F_UNLCK, lockOffset(table, rowid));
-}
-
 void Database::registerDataset(Dataset* ds)
 {
     if (std::find(m_datasets.begin(), m_datasets.end(), ds) == m_datasets.end())
@@ -146,6 +235,211 @@ void Database::registerDataset(Dataset* ds)
 void Database::unregisterDataset(Dataset* ds)
 {
     m_datasets.erase(std::remove(m_datasets.begin(), m_datasets.end(), ds), m_datasets.end());
+}
+
+// ---- The file, the lock file and the waits ----
+
+void Database::checkFileForOpen() const
+{
+    const QByteArray path = QFile::encodeName(m_fileName);
+    struct stat st = {};
+    if (m_fileName.isEmpty() || ::stat(path.constData(), &st) != 0) {
+        if (m_fileName.isEmpty() || errno == ENOENT || errno == ENOTDIR)
+            throw fileError(code::FileMissing, m_fileName, ENOENT);
+        throw fileError(code::FileUnreadable, m_fileName, errno);
+    }
+    if (S_ISDIR(st.st_mode))
+        throw fileError(code::FileUnreadable, m_fileName, EISDIR);
+    if (!writable(path, R_OK))
+        throw fileError(code::FileUnreadable, m_fileName, errno);
+    if (!writable(path, W_OK))
+        throw fileError(code::FileReadOnly, m_fileName, errno);
+    // The engine writes its journal beside the file.
+    const QString folder = QFileInfo(m_fileName).absolutePath();
+    if (!writable(QFile::encodeName(folder), W_OK | X_OK))
+        throw fileError(code::FolderReadOnly, folder, errno);
+}
+
+void Database::checkFileForWrite() const
+{
+    if (!m_conn.isOpen())
+        return;
+    const QString file = nativeName(m_fileName);
+    struct stat st = {};
+    if (::stat(QFile::encodeName(m_fileName).constData(), &st) != 0)
+        throw DbError(code::FileReplaced,
+                      QStringLiteral("The database file %1 was deleted while the program was running: "
+                                     "nothing was saved. Close the program, and start it again once the "
+                                     "file is back in its place.")
+                          .arg(file));
+    if (st.st_dev != m_fileDev || st.st_ino != m_fileIno)
+        throw DbError(code::FileReplaced,
+                      QStringLiteral("The database file %1 was replaced by another file while the program "
+                                     "was running: nothing was saved. Close the program and start it "
+                                     "again to work on the new file.")
+                          .arg(file));
+    checkFileForOpen();
+}
+
+void Database::openLockFile()
+{
+    const QString lockName = m_fileName + QStringLiteral(".lck");
+    const QByteArray lockPath = QFile::encodeName(lockName);
+    // A new lock file gets the database file's own permissions and group, so that every user
+    // who may write the database may lock its records.
+    struct stat dbStat = {};
+    ::stat(QFile::encodeName(m_fileName).constData(), &dbStat);
+    const mode_t mode = dbStat.st_mode & 0666;
+    int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0) {
+        ::fchmod(fd, mode); // past the umask
+        if (::fchown(fd, uid_t(-1), dbStat.st_gid) != 0) {
+            // Not a member of the file's group: the lock file keeps the user's.
+        }
+    } else if (errno == EEXIST) {
+        fd = ::open(lockPath.constData(), O_RDWR | O_CLOEXEC);
+    }
+    if (fd < 0)
+        throw fileError(code::LockFileUnusable, lockName, errno);
+    struct stat st = {};
+    int err = 0;
+    if (::fstat(fd, &st) != 0)
+        err = errno;
+    else if (!S_ISREG(st.st_mode))
+        err = EINVAL;
+    else {
+        // A file system without byte-range locks would let two users edit one record.
+        struct flock probe = {};
+        probe.l_type = F_WRLCK;
+        probe.l_whence = SEEK_SET;
+        probe.l_start = kTicketGuard;
+        probe.l_len = 1;
+        if (::fcntl(fd, F_OFD_GETLK, &probe) != 0)
+            err = errno;
+    }
+    if (err != 0) {
+        ::close(fd);
+        throw fileError(code::LockFileUnusable, lockName, err);
+    }
+    m_lockFd = fd;
+    m_lockDev = st.st_dev;
+    m_lockIno = st.st_ino;
+}
+
+void Database::closeLockFile()
+{
+    if (!m_heldRecords.isEmpty()) {
+        std::lock_guard<std::mutex> guard(g_heldMutex);
+        for (qint64 offset : std::as_const(m_heldRecords))
+            g_held.erase({m_lockDev, m_lockIno, offset});
+        m_heldRecords.clear();
+    }
+    m_turnSlot = -1;
+    if (m_lockFd >= 0) {
+        ::close(m_lockFd); // releases every byte this database held
+        m_lockFd = -1;
+    }
+}
+
+bool Database::lockRecord(const QString& table, qint64 rowid)
+{
+    if (m_lockFd < 0)
+        throw DbError(code::LockFileUnusable, QStringLiteral("The database is not open: no record can be locked"));
+    const qint64 offset = lockOffset(table, rowid);
+    std::lock_guard<std::mutex> guard(g_heldMutex);
+    const HeldRecord key{m_lockDev, m_lockIno, offset};
+    if (g_held.count(key))
+        return false; // another dataset of this copy edits it
+    if (!setByteLock(m_lockFd, F_WRLCK, offset)) {
+        const int err = errno;
+        if (heldElsewhere(err))
+            return false;
+        throw fileError(code::LockFileUnusable, m_fileName + QStringLiteral(".lck"), err);
+    }
+    g_held.insert(key);
+    m_heldRecords.insert(offset);
+    return true;
+}
+
+void Database::unlockRecord(const QString& table, qint64 rowid)
+{
+    const qint64 offset = lockOffset(table, rowid);
+    if (!m_heldRecords.remove(offset))
+        return; // never ours: another dataset's lock stays
+    std::lock_guard<std::mutex> guard(g_heldMutex);
+    g_held.erase({m_lockDev, m_lockIno, offset});
+    if (m_lockFd >= 0)
+        setByteLock(m_lockFd, F_UNLCK, offset);
+}
+
+int Database::busyWait(void* self, int count)
+{
+    using namespace std::chrono;
+    auto* db = static_cast<Database*>(self);
+    const auto now = steady_clock::now();
+    if (count == 0) {
+        db->m_busySince = now;
+        db->m_lastWaitReport = 0;
+    }
+    const int elapsed = int(duration_cast<milliseconds>(now - db->m_busySince).count());
+    if (elapsed >= db->m_busyTimeout)
+        return 0;
+    if (db->onWaiting && elapsed - db->m_lastWaitReport >= 100) {
+        db->m_lastWaitReport = elapsed;
+        try {
+            db->onWaiting(elapsed);
+        } catch (...) {
+            // Nothing may cross the engine's C code; the wait goes on.
+        }
+    }
+    // Short sleeps, so that a lock freed for a moment between two writes of another copy is
+    // caught (the engine's own wait sleeps up to a tenth of a second).
+    const int sleepUs = std::min({250 << std::min(count, 4), 4000, (db->m_busyTimeout - elapsed) * 1000});
+    std::this_thread::sleep_for(microseconds(sleepUs));
+    return 1;
+}
+
+void Database::waitForWriteTurn()
+{
+    using namespace std::chrono;
+    if (m_lockFd < 0 || m_turnSlot >= 0)
+        return;
+    // The ticket: read and advance the counter, and lock the ticket's byte, under the guard.
+    if (!setByteLock(m_lockFd, F_WRLCK, kTicketGuard, true))
+        return; // no queue: the engine's wait alone decides
+    quint64 stored = 0;
+    const ssize_t got = ::pread(m_lockFd, &stored, sizeof stored, 0);
+    const quint64 ticket = got == ssize_t(sizeof stored) ? qFromLittleEndian(stored) : 0;
+    const bool own = setByteLock(m_lockFd, F_WRLCK, ticketByte(ticket));
+    const quint64 next = qToLittleEndian(ticket + 1);
+    const bool advanced = ::pwrite(m_lockFd, &next, sizeof next, 0) == ssize_t(sizeof next);
+    setByteLock(m_lockFd, F_UNLCK, kTicketGuard);
+    if (own)
+        m_turnSlot = ticketByte(ticket);
+    if (!own || !advanced || ticket == 0)
+        return;
+
+    // Wait until the copy before has ended its write (or given up, or died: the system frees
+    // its byte), then go: the engine's own lock still decides who writes.
+    const qint64 before = ticketByte(ticket - 1);
+    const auto deadline = steady_clock::now() + milliseconds(m_busyTimeout);
+    int sleepUs = 50;
+    while (!setByteLock(m_lockFd, F_WRLCK, before)) {
+        if (!heldElsewhere(errno) || steady_clock::now() >= deadline)
+            return;
+        std::this_thread::sleep_for(microseconds(sleepUs));
+        sleepUs = std::min(sleepUs * 2, 500);
+    }
+    setByteLock(m_lockFd, F_UNLCK, before);
+}
+
+void Database::endWriteTurn()
+{
+    if (m_turnSlot < 0)
+        return;
+    if (m_lockFd >= 0)
+        setByteLock(m_lockFd, F_UNLCK, m_turnSlot);
+    m_turnSlot = -1;
 }
 
 } // namespace db

@@ -1,15 +1,20 @@
 #pragma once
 // The database component: one file shared by several copies of the program, opened
-// multi-user. Writes run in IMMEDIATE transactions; records being edited are locked by
-// byte-range locks on a file beside the database, which the system releases if the copy
-// that holds them dies.
+// multi-user. Writes run in IMMEDIATE transactions, which the copies take in turn (a queue of
+// byte-range locks, so that a copy that writes all the time cannot starve the others);
+// records being edited are locked by byte-range locks on a file beside the database, which
+// the system releases if the copy that holds them dies. Within one copy, a table of the
+// records held keeps two datasets from editing the same row.
 
 #include "platform/db/Sqlite.h"
 
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <chrono>
+#include <functional>
 #include <vector>
+#include <sys/types.h>
 
 namespace db {
 
@@ -31,15 +36,20 @@ public:
     void setMultiUser(bool on) { m_multiUser = on; }
     void setExclusive(bool on) { m_exclusive = on; }
 
-    // Opens the existing file; throws DbError when it is missing or not a database.
+    // Opens the existing file. Throws DbError naming the cause when it is missing
+    // (code::FileMissing), unreadable, read-only, in a read-only folder, not a database, busy
+    // past the busy time-out (code::TableLocked), or when its record lock file cannot be
+    // opened for writing.
     void open();
     // Closes every dataset of this database, then the file.
     void close();
     bool isOpen() const { return m_conn.isOpen(); }
     SqliteConnection& connection() { return m_conn; }
 
-    // Transactions: nested calls join the outer one. A failure to get the write lock within
-    // the busy timeout throws DbError(-13).
+    // Transactions: nested calls join the outer one. The copies queue for the write lock and
+    // get it in turn; a failure to get it within the busy time-out throws DbError(-13). A file
+    // that was deleted or replaced since it was opened, or that can no longer be written,
+    // throws a DbError naming the cause before anything is written.
     void startTransaction();
     void commit();
     void rollback();
@@ -49,9 +59,20 @@ public:
     quint64 generation() const { return m_generation; }
     void bumpGeneration() { ++m_generation; }
 
-    // Record locks, one byte each in the lock file; false when another copy holds it.
+    // Record locks, one byte each in the lock file; false when another copy, or another
+    // dataset of this copy, holds it. A lock file that refuses the lock for another reason
+    // throws DbError(code::LockFileUnusable).
     bool lockRecord(const QString& table, qint64 rowid);
     void unlockRecord(const QString& table, qint64 rowid);
+
+    // Throws the DbError that names why nothing may be written to the open file now: it was
+    // deleted or replaced (device and inode differ from the file opened), or it or its folder
+    // is no longer writable.
+    void checkFileForWrite() const;
+
+    // Called about every tenth of a second, with the milliseconds waited so far, while a
+    // statement waits for a lock that another copy holds (the start-up shows it).
+    std::function<void(int elapsedMs)> onWaiting;
 
     const std::vector<Dataset*>& dataSets() const { return m_datasets; }
 
@@ -65,14 +86,31 @@ private:
     void unregisterDataset(Dataset* ds);
     qint64 lockOffset(const QString& table, qint64 rowid) const;
 
+    // The checks of the file and its folder before the engine opens it, and the lock file.
+    void checkFileForOpen() const;
+    void openLockFile();
+    void closeLockFile();
+    // The engine's wait for a lock: short sleeps up to the busy time-out.
+    static int busyWait(void* self, int count);
+    // The writers' queue: takes a ticket, waits for the copy before it to finish its write
+    // (at most the busy time-out), and passes the turn on.
+    void waitForWriteTurn();
+    void endWriteTurn();
+
     QString m_name, m_fileName;
-    int m_busyTimeout = 3000;
+    int m_busyTimeout = 10000;
     int m_maxConnections = 500;
     bool m_multiUser = true, m_exclusive = false;
     SqliteConnection m_conn;
     int m_txDepth = 0;
     quint64 m_generation = 1;
     int m_lockFd = -1;
+    dev_t m_fileDev = 0, m_lockDev = 0;
+    ino_t m_fileIno = 0, m_lockIno = 0;
+    QSet<qint64> m_heldRecords;      // record lock offsets this database holds
+    qint64 m_turnSlot = -1;          // the queue byte held while this copy writes
+    std::chrono::steady_clock::time_point m_busySince;
+    int m_lastWaitReport = 0;
     std::vector<Dataset*> m_datasets;
     QSet<QString> m_checked;
 };

@@ -1238,6 +1238,7 @@ void Dataset::lockCurrent()
 {
     if (m_locked && m_lockedRowid == m_current.rowid)
         return;
+    unlockCurrent(); // one record at a time: a lock left on another row is released
     if (!m_db->lockRecord(m_def->name, m_current.rowid))
         throw DbError(code::RecordLocked, QStringLiteral("Record is locked by another user"));
     m_locked = true;

@@ -10,7 +10,10 @@ DbError::DbError(int nativeCode, QString text)
 
 bool DbError::isEngineError() const
 {
-    // Conversion, state and filter errors are the dataset layer's own, not the engine's.
+    // Conversion, state and filter errors, and the checks of the database file, are the
+    // dataset layer's own, not the engine's.
+    if (m_code <= code::FileMissing && m_code >= code::FileReplaced)
+        return false;
     return m_code != code::FieldError && m_code != code::DatasetState && m_code != code::FilterError;
 }
 

@@ -24,6 +24,13 @@ constexpr int FieldNotFound = -22;
 constexpr int FilterError = -30;
 constexpr int FieldError = -31;      // a value that does not fit its field
 constexpr int DatasetState = -32;    // the operation is not possible in the dataset's state
+// The database file itself, checked by the database component before the engine sees it.
+constexpr int FileMissing = -40;     // there is no database file
+constexpr int FileUnreadable = -41;  // the file cannot be read
+constexpr int FileReadOnly = -42;    // the file cannot be written
+constexpr int FolderReadOnly = -43;  // the file's folder cannot be written (the journal lives there)
+constexpr int LockFileUnusable = -44; // the record lock file cannot be opened for writing or locked
+constexpr int FileReplaced = -45;    // the file was deleted or replaced while it was open
 }
 
 class DbError : public std::exception {
@@ -32,7 +39,8 @@ public:
     int nativeCode() const { return m_code; }
     const QString& text() const { return m_text; }
     // Whether the engine raised it (as opposed to a value that does not convert, an
-    // operation the dataset's state forbids or a filter that does not parse).
+    // operation the dataset's state forbids, a filter that does not parse or a database
+    // file that cannot be used).
     bool isEngineError() const;
     // The exception's message: an engine error reads the code and the text; the others
     // read their own text.

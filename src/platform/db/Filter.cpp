@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QTime>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -13,9 +14,27 @@ namespace db {
 
 namespace {
 
+// How deeply parentheses and "not" may nest in a filter text.
+constexpr int kMaxNesting = 64;
+// What the engine's parser and planner take in one statement, with room left for the
+// conditions the dataset adds around the filter: parser stack entries, expression depth and
+// bound values.
+constexpr int kMaxSqlStack = 72;
+constexpr int kMaxSqlDepth = 800;
+constexpr int kMaxValues = 30000;
+// A long AND/OR chain is written in groups of this many terms, so that its depth in the
+// engine's expression tree stays small.
+constexpr int kChainGroup = 32;
+
+// The filter as quoted in a message: a hostile text can be very long.
+QString quotedText(const QString& text)
+{
+    return text.size() > 80 ? text.left(77) + QStringLiteral("...") : text;
+}
+
 [[noreturn]] void filterError(const QString& text, const QString& why)
 {
-    throw DbError(code::FilterError, QStringLiteral("Filter expression '%1': %2").arg(text, why));
+    throw DbError(code::FilterError, QStringLiteral("Filter expression '%1': %2").arg(quotedText(text), why));
 }
 
 enum class Tok { End, Ident, Number, String, LParen, RParen, Op };
@@ -91,77 +110,167 @@ struct Literal {
     bool boolValue = false;
 };
 
-class CompareExpr : public FilterExpr {
+// Writing the SQL of a filter, and measuring as it goes how much of the engine's parser stack
+// and expression depth the text needs.
+struct SqlWriter {
+    QString& sql;
+    QVariantList& binds;
+    int stack = 0;      // parser stack entries in use where the writer stands
+    int depth = 0;      // expression depth where the writer stands
+    int maxStack = 0;
+    int maxDepth = 0;
+
+    void leaf(int leafDepth)
+    {
+        maxStack = std::max(maxStack, stack + 3);
+        maxDepth = std::max(maxDepth, depth + leafDepth);
+    }
+};
+
+class Node : public FilterExpr {
 public:
-    CompareExpr(QString field, QString op, QVariant value) : m_field(std::move(field)), m_op(std::move(op)), m_value(std::move(value)) {}
     void toSql(QString& sql, QVariantList& binds) const override
     {
+        SqlWriter w{sql, binds};
+        write(w);
+    }
+    virtual void write(SqlWriter& w) const = 0;
+    // An AND/OR chain or a NOT: written in parentheses inside another expression.
+    virtual bool compound() const { return false; }
+};
+
+using NodePtr = std::shared_ptr<Node>;
+
+class CompareExpr : public Node {
+public:
+    CompareExpr(QString field, QString op, QVariant value) : m_field(std::move(field)), m_op(std::move(op)), m_value(std::move(value)) {}
+    void write(SqlWriter& w) const override
+    {
+        w.leaf(2);
         if (m_value.isNull()) {
             // Comparing with an empty value: "=" finds the empty fields, anything else none.
-            sql += m_op == QLatin1String("=") ? quoteName(m_field) + QStringLiteral(" IS NULL")
-                 : m_op == QLatin1String("<>") ? quoteName(m_field) + QStringLiteral(" IS NOT NULL")
-                 : QStringLiteral("0");
+            w.sql += m_op == QLatin1String("=") ? quoteName(m_field) + QStringLiteral(" IS NULL")
+                   : m_op == QLatin1String("<>") ? quoteName(m_field) + QStringLiteral(" IS NOT NULL")
+                   : QStringLiteral("0");
             return;
         }
-        binds << m_value;
-        sql += QStringLiteral("%1 %2 ?").arg(quoteName(m_field), m_op);
+        w.binds << m_value;
+        w.sql += QStringLiteral("%1 %2 ?").arg(quoteName(m_field), m_op);
     }
 private:
     QString m_field, m_op;
     QVariant m_value;
 };
 
-class NullExpr : public FilterExpr {
+class NullExpr : public Node {
 public:
     NullExpr(QString field, bool negated) : m_field(std::move(field)), m_negated(negated) {}
-    void toSql(QString& sql, QVariantList&) const override
+    void write(SqlWriter& w) const override
     {
-        sql += quoteName(m_field) + (m_negated ? QStringLiteral(" IS NOT NULL") : QStringLiteral(" IS NULL"));
+        w.leaf(2);
+        w.sql += quoteName(m_field) + (m_negated ? QStringLiteral(" IS NOT NULL") : QStringLiteral(" IS NULL"));
     }
 private:
     QString m_field;
     bool m_negated;
 };
 
-class BinaryExpr : public FilterExpr {
+// a AND b AND c ..., or a OR b OR c ...: one node however long the chain, written flat (in
+// groups when long), so neither the parser here nor the engine's nests per term.
+class ChainExpr : public Node {
 public:
-    BinaryExpr(QString op, std::shared_ptr<FilterExpr> a, std::shared_ptr<FilterExpr> b)
-        : m_op(std::move(op)), m_a(std::move(a)), m_b(std::move(b)) {}
-    void toSql(QString& sql, QVariantList& binds) const override
+    ChainExpr(QString op, std::vector<NodePtr> terms) : m_op(std::move(op)), m_terms(std::move(terms))
     {
-        sql += '(';
-        m_a->toSql(sql, binds);
-        sql += ") " + m_op + " (";
-        m_b->toSql(sql, binds);
-        sql += ')';
+        // The nested terms first: the first term of a chain costs the engine's parser the
+        // least stack. AND and OR give the same rows in any order.
+        std::stable_partition(m_terms.begin(), m_terms.end(), [](const NodePtr& t) { return t->compound(); });
     }
+    bool compound() const override { return true; }
+    const QString& op() const { return m_op; }
+    const std::vector<NodePtr>& terms() const { return m_terms; }
+
+    void write(SqlWriter& w) const override { writeRange(w, 0, int(m_terms.size())); }
+
 private:
+    // Terms [from, to) as "t1 OP t2 OP ...", or as parenthesised groups of at most
+    // kChainGroup terms each.
+    void writeRange(SqlWriter& w, int from, int to) const
+    {
+        const int n = to - from;
+        const int groupSize = n <= kChainGroup ? 1 : (n + kChainGroup - 1) / kChainGroup;
+        const int parts = (n + groupSize - 1) / groupSize;
+        const int stack = w.stack, depth = w.depth;
+        for (int i = 0; i < parts; ++i) {
+            const int a = from + i * groupSize, b = std::min(to, a + groupSize);
+            if (i > 0)
+                w.sql += ' ' + m_op + ' ';
+            // Left-associative: the first part lies deepest in the engine's tree.
+            w.depth = depth + (i == 0 ? parts - 1 : parts - i);
+            const bool parens = b - a > 1 || m_terms[a]->compound();
+            // The chain so far and the operator wait on the stack; a parenthesis adds one.
+            w.stack = stack + (i > 0 ? 2 : 0) + (parens ? 1 : 0);
+            if (parens)
+                w.sql += '(';
+            if (b - a > 1)
+                writeRange(w, a, b);
+            else
+                m_terms[a]->write(w);
+            if (parens)
+                w.sql += ')';
+        }
+        w.stack = stack;
+        w.depth = depth;
+    }
+
     QString m_op;
-    std::shared_ptr<FilterExpr> m_a, m_b;
+    std::vector<NodePtr> m_terms;
 };
 
-class NotExpr : public FilterExpr {
+class NotExpr : public Node {
 public:
-    explicit NotExpr(std::shared_ptr<FilterExpr> a) : m_a(std::move(a)) {}
-    void toSql(QString& sql, QVariantList& binds) const override
+    explicit NotExpr(NodePtr a) : m_a(std::move(a)) {}
+    bool compound() const override { return true; }
+    const NodePtr& operand() const { return m_a; }
+    void write(SqlWriter& w) const override
     {
-        sql += QStringLiteral("NOT (");
-        m_a->toSql(sql, binds);
-        sql += ')';
+        w.sql += QStringLiteral("NOT (");
+        w.stack += 2;
+        w.depth += 1;
+        m_a->write(w);
+        w.stack -= 2;
+        w.depth -= 1;
+        w.sql += ')';
     }
 private:
-    std::shared_ptr<FilterExpr> m_a;
+    NodePtr m_a;
 };
+
+// not e; "not not x" is x, in the engine's three-valued logic too.
+NodePtr negated(NodePtr e)
+{
+    if (auto* n = dynamic_cast<NotExpr*>(e.get()))
+        return n->operand();
+    return std::make_shared<NotExpr>(std::move(e));
+}
 
 class Parser {
 public:
     Parser(const QString& text, const TableDef& table) : m_text(text), m_table(table), m_toks(tokenize(text)) {}
 
-    std::shared_ptr<FilterExpr> parse()
+    NodePtr parse()
     {
-        auto e = parseOr();
+        NodePtr e = parseOr();
         if (peek().kind != Tok::End)
             filterError(m_text, QStringLiteral("unexpected '%1'").arg(peek().text));
+        // The SQL must fit what the engine takes in one statement.
+        QString sql;
+        QVariantList binds;
+        SqlWriter w{sql, binds};
+        e->write(w);
+        if (w.maxStack > kMaxSqlStack || w.maxDepth > kMaxSqlDepth)
+            filterError(m_text, QStringLiteral("the expression is nested too deeply"));
+        if (binds.size() > kMaxValues)
+            filterError(m_text, QStringLiteral("more than %1 values").arg(kMaxValues));
         return e;
     }
 
@@ -173,40 +282,68 @@ private:
         return peek().kind == Tok::Ident && peek().text.compare(QLatin1String(kw), Qt::CaseInsensitive) == 0;
     }
 
-    std::shared_ptr<FilterExpr> parseOr()
-    {
-        auto a = parseAnd();
-        while (isKeyword("or")) {
-            take();
-            a = std::make_shared<BinaryExpr>(QStringLiteral("OR"), a, parseAnd());
+    // Levels deeper into parentheses or "not"; past the limit, an error rather than a stack
+    // that runs out.
+    struct Nest {
+        Nest(Parser& p, int levels) : parser(p), levels(levels)
+        {
+            parser.m_nesting += levels;
+            if (parser.m_nesting > kMaxNesting) {
+                parser.m_nesting -= levels;
+                filterError(parser.m_text, QStringLiteral("parentheses and 'not' nested more than %1 levels deep")
+                                               .arg(kMaxNesting));
+            }
         }
-        return a;
+        ~Nest() { parser.m_nesting -= levels; }
+        Parser& parser;
+        int levels;
+    };
+
+    // a OP b OP c ... as one chain; a term that is itself an OP chain (in parentheses) joins it.
+    NodePtr chain(const char* keyword, const QString& op, NodePtr (Parser::*term)())
+    {
+        NodePtr first = (this->*term)();
+        if (!isKeyword(keyword))
+            return first;
+        std::vector<NodePtr> terms;
+        auto add = [&](NodePtr t) {
+            auto* c = dynamic_cast<ChainExpr*>(t.get());
+            if (c && c->op() == op)
+                terms.insert(terms.end(), c->terms().begin(), c->terms().end());
+            else
+                terms.push_back(std::move(t));
+        };
+        add(std::move(first));
+        while (isKeyword(keyword)) {
+            take();
+            add((this->*term)());
+        }
+        return std::make_shared<ChainExpr>(op, std::move(terms));
     }
 
-    std::shared_ptr<FilterExpr> parseAnd()
+    NodePtr parseOr() { return chain("or", QStringLiteral("OR"), &Parser::parseAnd); }
+    NodePtr parseAnd() { return chain("and", QStringLiteral("AND"), &Parser::parseNot); }
+
+    NodePtr parseNot()
     {
-        auto a = parseNot();
-        while (isKeyword("and")) {
+        int count = 0;
+        while (isKeyword("not")) {
             take();
-            a = std::make_shared<BinaryExpr>(QStringLiteral("AND"), a, parseNot());
+            ++count;
         }
-        return a;
+        if (count == 0)
+            return parsePrimary();
+        Nest nest(*this, count);
+        NodePtr e = parsePrimary();
+        return count % 2 ? negated(std::move(e)) : e;
     }
 
-    std::shared_ptr<FilterExpr> parseNot()
-    {
-        if (isKeyword("not")) {
-            take();
-            return std::make_shared<NotExpr>(parseNot());
-        }
-        return parsePrimary();
-    }
-
-    std::shared_ptr<FilterExpr> parsePrimary()
+    NodePtr parsePrimary()
     {
         if (peek().kind == Tok::LParen) {
             take();
-            auto e = parseOr();
+            Nest nest(*this, 1);
+            NodePtr e = parseOr();
             if (peek().kind != Tok::RParen)
                 filterError(m_text, QStringLiteral("missing ')'"));
             take();
@@ -282,6 +419,7 @@ private:
     const TableDef& m_table;
     std::vector<Token> m_toks;
     int m_pos = 0;
+    int m_nesting = 0;
 };
 
 } // namespace

@@ -21,8 +21,10 @@ public:
     virtual void toSql(QString& sql, QVariantList& binds) const = 0;
 };
 
-// Parses a filter text; throws DbError(code::FilterError) on a syntax error, an unknown field
-// or a literal that does not fit its field. An empty text gives nullptr (no filter).
+// Parses a filter text; throws DbError(code::FilterError) on a syntax error, an unknown field,
+// a literal that does not fit its field, parentheses and "not" nested more than 64 levels
+// deep, or an expression larger than the engine takes in one statement. AND and OR chains of
+// any length are one level. An empty text gives nullptr (no filter).
 std::shared_ptr<FilterExpr> parseFilter(const QString& text, const TableDef& table);
 
 // Converts a value to the kind the file stores for a field type (throws DbError(FieldError)).

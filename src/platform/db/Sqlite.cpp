@@ -222,6 +222,7 @@ QVariant SqliteConnection::scalar(const QString& sql, const QVariantList& binds)
 qint64 SqliteConnection::lastInsertRowId() const { return sqlite3_last_insert_rowid(m_db); }
 int SqliteConnection::changes() const { return sqlite3_changes(m_db); }
 void SqliteConnection::setBusyTimeout(int ms) { sqlite3_busy_timeout(m_db, ms); }
+void SqliteConnection::setBusyHandler(int (*handler)(void*, int), void* arg) { sqlite3_busy_handler(m_db, handler, arg); }
 
 void SqliteConnection::throwLastError(int rc, const QString& context) const
 {

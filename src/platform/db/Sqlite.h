@@ -61,6 +61,8 @@ public:
     qint64 lastInsertRowId() const;
     int changes() const;
     void setBusyTimeout(int ms);
+    // The engine calls handler(arg, count) while a lock is busy; nonzero tries again.
+    void setBusyHandler(int (*handler)(void*, int), void* arg);
 
     // Throws the DbError that matches SQLite's last error on this connection.
     [[noreturn]] void throwLastError(int rc, const QString& context = {}) const;

@@ -5,6 +5,11 @@
 
 #include <QFile>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace os {
 
 namespace {
@@ -62,6 +67,34 @@ bool isKeyLine(const QString& t, QString* key, QString* value)
     return true;
 }
 
+// An exclusive advisory lock on "<file>.lock", held while the object lives. The lock is not on
+// the file itself, since saving replaces the file by a new one. Without a lock file (a folder
+// that cannot be written, where saving fails anyway) nothing is locked.
+class ChangeLock {
+public:
+    explicit ChangeLock(const QString& file)
+    {
+        const QByteArray path = QFile::encodeName(file + QStringLiteral(".lock"));
+        m_fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (m_fd < 0)
+            m_fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        if (m_fd >= 0) {
+            while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+            }
+        }
+    }
+    ~ChangeLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    ChangeLock(const ChangeLock&) = delete;
+    ChangeLock& operator=(const ChangeLock&) = delete;
+
+private:
+    int m_fd = -1;
+};
+
 } // namespace
 
 QString IniFile::pathFor(const QString& fileName)
@@ -74,6 +107,12 @@ QString IniFile::pathFor(const QString& fileName)
 IniFile::IniFile(const QString& fileName) : m_path(pathFor(fileName)) { reload(); }
 
 void IniFile::reload()
+{
+    m_changes.clear();
+    read();
+}
+
+void IniFile::read()
 {
     m_lines.clear();
     m_eol = "\r\n";
@@ -163,7 +202,12 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     v.replace('\r', ' ');
     v.replace('\n', ' ');
     const QByteArray line = (key + '=' + v).toUtf8();
+    apply(section, key, line);
+    m_changes.append({section, key, line});
+}
 
+void IniFile::apply(const QString& section, const QString& key, const QByteArray& line)
+{
     Found f = find(section, key);
     if (f.keyLine >= 0) {
         QByteArray& old = m_lines[f.keyLine];
@@ -195,9 +239,19 @@ QByteArray IniFile::contents() const
 
 bool IniFile::save()
 {
+    ChangeLock lock(m_path);
+    // What another copy saved since this one read the file stays: the changes made here are
+    // made again to the file as it is now.
+    const QList<Change> changes = m_changes;
+    read();
+    for (const Change& c : changes)
+        apply(c.section, c.key, c.line);
+    m_changes = changes;
     m_error.clear();
-    if (writeFileAtomically(m_path, contents()))
+    if (writeFileAtomically(m_path, contents())) {
+        m_changes.clear();
         return true;
+    }
     m_error = QStringLiteral("Unable to write to %1").arg(m_path);
     return false;
 }

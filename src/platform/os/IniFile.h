@@ -11,6 +11,10 @@
 // the section at the end of the file); every other line stays byte for byte as it was,
 // with the file's own line endings. The file is written to a temporary file beside it and
 // then renamed over it, so a failed write leaves the former file whole.
+//
+// Several copies of the program may write one file at once: saving takes an advisory lock
+// on "<file>.lock" beside it, reads the file again, applies this object's changes to what it
+// finds and writes the result before letting go, so no copy loses another's keys.
 
 #include <QByteArray>
 #include <QList>
@@ -36,8 +40,9 @@ public:
     // start a line of its own.
     void writeString(const QString& section, const QString& key, const QString& value);
 
-    // Writes the file (through a temporary file and a rename). On failure returns false and
-    // errorString() says "Unable to write to <file>"; the file on disk is unchanged.
+    // Writes the file (through a temporary file and a rename), as it is on disk now with this
+    // object's changes made to it. On failure returns false and errorString() says "Unable
+    // to write to <file>"; the file on disk is unchanged.
     bool save();
     QString errorString() const { return m_error; }
 
@@ -51,12 +56,18 @@ private:
     struct Found { int sectionLine = -1; int lastLine = -1; int keyLine = -1; };
     Found find(const QString& section, const QString& key) const;
     static QString decode(const QByteArray& line);
+    void read();
+    void apply(const QString& section, const QString& key, const QByteArray& line);
+
+    // A change made since the file was read: applied again to the file as saving finds it.
+    struct Change { QString section, key; QByteArray line; };
 
     QString m_path;
     QList<QByteArray> m_lines;     // without line endings
     QByteArray m_eol = "\r\n";
     bool m_finalEol = true;
     QString m_error;
+    QList<Change> m_changes;
 };
 
 // One read or one write, each on the file itself, as the private-profile functions do.

@@ -6,6 +6,7 @@
 #include "platform/db/Field.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 
@@ -30,7 +31,7 @@ public:
         if (!index.isValid())
             return {};
         if (role == Qt::DisplayRole)
-            return m_grid->cellText(index.row(), index.column());
+            return shownText(index.row(), index.column());
         if (role == Qt::TextAlignmentRole) {
             db::Field* f = m_grid->columnField(index.column());
             if (f && f->isNumeric())
@@ -47,9 +48,42 @@ public:
         return QAbstractTableModel::headerData(section, orientation, role);
     }
 
+    // A cell's text. A read that fails (another computer holds the file past the busy
+    // time-out) never leaves the model: the cell keeps the text it showed, or shows nothing,
+    // the error is shown once after the paint, and the cells are read again at the grid's
+    // next refresh, not at every paint.
+    QString shownText(int row, int column) const
+    {
+        const quint64 key = (quint64(quint32(row)) << 32) | quint32(column);
+        if (!m_readFailed) {
+            try {
+                QString text = m_grid->cellText(row, column);
+                if (m_shown.size() >= kShownTexts)
+                    m_shown.clear();
+                m_shown.insert(key, text);
+                return text;
+            } catch (...) {
+                m_readFailed = true;
+                QMetaObject::invokeMethod(
+                    m_grid,
+                    [error = std::current_exception()] {
+                        try {
+                            std::rethrow_exception(error);
+                        } catch (const std::exception& e) {
+                            widgets::showError(e);
+                        } catch (...) {
+                        }
+                    },
+                    Qt::QueuedConnection);
+            }
+        }
+        return m_shown.value(key);
+    }
+
     // Columns and rows read again from scratch.
     void resetAll(std::vector<Column> cols, int rows)
     {
+        readAgain();
         beginResetModel();
         m_cols = std::move(cols);
         m_rows = rows;
@@ -67,6 +101,7 @@ public:
             bool was;
             ~Restore() { flag = was; }
         } restore{m_grid->m_refreshing, was};
+        readAgain();
         if (rows > m_rows) {
             beginInsertRows({}, m_rows, rows - 1);
             m_rows = rows;
@@ -82,6 +117,7 @@ public:
 
     void refreshRow(int row)
     {
+        readAgain();
         if (row >= 0 && row < m_rows && !m_cols.empty())
             emit dataChanged(index(row, 0), index(row, int(m_cols.size()) - 1));
     }
@@ -90,9 +126,18 @@ public:
     int rows() const { return m_rows; }
 
 private:
+    void readAgain()
+    {
+        m_readFailed = false;
+        m_shown.clear();
+    }
+
+    static constexpr int kShownTexts = 20000;
     DBGrid* m_grid;
     std::vector<Column> m_cols;
     int m_rows = 0;
+    mutable bool m_readFailed = false;
+    mutable QHash<quint64, QString> m_shown;   // the texts shown since the last refresh
 };
 
 DBGrid::DBGrid(QWidget* parent) : QTableView(parent), m_model(new DBGridModel(this))

@@ -19,9 +19,7 @@ protected:
     void SetUp() override
     {
         file = dir.file("shared.db");
-        testtables::makeFile(file);
-        database.setFileName(file);
-        database.setBusyTimeout(200);
+        testtables::makeFileFor(database, file);
         database.open();
         ds.setObjectName("people");
         ds.setDatabase(&database);

@@ -70,4 +70,13 @@ inline void makeFile(const QString& file)
             c.exec(sql);
 }
 
+// Makes that file and points the database component at it, with a short busy time-out for
+// the tests of two copies; the database is not opened.
+inline void makeFileFor(db::Database& database, const QString& file, int busyMs = 200)
+{
+    makeFile(file);
+    database.setFileName(file);
+    database.setBusyTimeout(busyMs);
+}
+
 } // namespace testtables

@@ -1,0 +1,21 @@
+#pragma once
+// The program's application object. An exception that leaves an event handler stops at the
+// dispatch of that event: the error is shown in the standard error box and the program goes
+// on with the next event. A silent abort (db::AbortException) ends the handler quietly.
+//
+// Handlers that can say more about their failure catch their own errors; this is the one
+// place where whatever they leave is caught.
+
+#include <QApplication>
+
+namespace widgets {
+
+class Application : public QApplication {
+    Q_OBJECT
+public:
+    Application(int& argc, char** argv);
+
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+} // namespace widgets

@@ -1,0 +1,287 @@
+// The database file and its record lock file: a lock file that cannot be written stops the
+// open instead of switching locking off; two datasets of one copy never edit the same row; a
+// file deleted or replaced under the program is noticed before a write; copies that post all
+// the time are served in turn.
+
+#include "platform/db/Database.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/DbError.h"
+#include "platform/db/TestTables.h"
+#include "support/PeerProcess.h"
+#include "support/TempDir.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace db;
+using testsupport::PeerProcess;
+
+namespace {
+
+int openError(Database& database)
+{
+    try {
+        database.open();
+    } catch (const DbError& e) {
+        return e.nativeCode();
+    }
+    return 0;
+}
+
+mode_t modeOf(const QString& path)
+{
+    struct stat st = {};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st.st_mode & 07777;
+}
+
+class LockedFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        file = dir.file("shared.db");
+        testtables::makeFileFor(database, file);
+    }
+
+    // A dataset of the people table on that database, with ANN and BOB, errors recorded
+    // and answered abort.
+    std::unique_ptr<Dataset> people(Database& on)
+    {
+        auto ds = std::make_unique<Dataset>();
+        ds->setDatabase(&on);
+        ds->setTableDef(&testtables::person());
+        ds->open();
+        Dataset* raw = ds.get();
+        auto record = [this](Dataset&, const DbError& e, DataAction& a) {
+            codes << e.nativeCode();
+            texts << e.text();
+            a = DataAction::Abort;
+        };
+        raw->onEditError = record;
+        raw->onPostError = record;
+        raw->onDeleteError = record;
+        return ds;
+    }
+
+    void addPeople()
+    {
+        auto ds = people(database);
+        for (const char* n : {"ANN", "BOB"}) {
+            ds->append();
+            ds->fieldByName("NAME")->setAsString(n);
+            ds->post();
+        }
+    }
+
+    testsupport::TempDir dir;
+    QString file;
+    Database database;
+    QList<int> codes;
+    QStringList texts;
+};
+
+} // namespace
+
+TEST_F(LockedFileTest, LockFileThatCannotBeWrittenStopsTheOpen)
+{
+    // A folder in the lock file's place.
+    ASSERT_TRUE(QDir().mkdir(file + ".lck"));
+    EXPECT_EQ(openError(database), code::LockFileUnusable);
+    EXPECT_FALSE(database.isOpen());
+    ASSERT_TRUE(QDir().rmdir(file + ".lck"));
+
+    // A lock file made 0644 by another user, met by a user who may write the database: as
+    // root, the other copy runs as "nobody" (root writes any file); otherwise the file is
+    // read-only to this user as well.
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0666), 0);
+    {
+        QFile lock(file + ".lck");
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    }
+    const bool root = ::geteuid() == 0;
+    ASSERT_EQ(::chmod(QFile::encodeName(file + ".lck").constData(), root ? 0644 : 0444), 0);
+    const QString expected = QString("err %1").arg(code::LockFileUnusable);
+    if (root) {
+        PeerProcess other("dbpeer", "nobody");
+        EXPECT_EQ(other.send(QString("open %1 200").arg(file)), expected);
+        // The same user gets in once the lock file lets him write it: the refusal was the
+        // lock file's.
+        ASSERT_EQ(::chmod(QFile::encodeName(file + ".lck").constData(), 0666), 0);
+        PeerProcess again("dbpeer", "nobody");
+        EXPECT_EQ(again.send(QString("open %1 200").arg(file)), "ok");
+        EXPECT_EQ(again.send("edit Person NAME ANN"), "notfound");
+    } else {
+        EXPECT_EQ(openError(database), code::LockFileUnusable);
+        EXPECT_FALSE(database.isOpen());
+    }
+}
+
+TEST_F(LockedFileTest, NewLockFileTakesTheDatabaseFilesPermissions)
+{
+    const mode_t savedMask = ::umask(077);
+    for (mode_t mode : {mode_t(0660), mode_t(0666), mode_t(0640)}) {
+        SCOPED_TRACE(mode);
+        QFile::remove(file + ".lck");
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), mode), 0);
+        ASSERT_EQ(openError(database), 0);
+        EXPECT_EQ(modeOf(file + ".lck"), mode);
+        database.close();
+    }
+    ::umask(savedMask);
+}
+
+TEST_F(LockedFileTest, TwoDatasetsOfOneCopyNeverEditTheSameRow)
+{
+    database.open();
+    addPeople();
+    auto first = people(database);
+    auto second = people(database);
+    ASSERT_TRUE(first->locate("NAME", "ANN"));
+    ASSERT_TRUE(second->locate("NAME", "ANN"));
+
+    first->edit();
+    EXPECT_THROW(second->edit(), AbortException);
+    EXPECT_EQ(codes, QList<int>{code::RecordLocked});
+    EXPECT_EQ(second->state(), DataSetState::Browse);
+    // The refused dataset's cancel leaves the other's lock in place, for this copy and the
+    // others.
+    second->cancel();
+    codes.clear();
+    EXPECT_THROW(second->edit(), AbortException);
+    EXPECT_EQ(codes, QList<int>{code::RecordLocked});
+    PeerProcess other("dbpeer", file);
+    EXPECT_EQ(other.send("edit Person NAME ANN"), QString("err %1").arg(code::RecordLocked));
+
+    // A second database component of this copy on the same file meets it too.
+    Database again;
+    again.setFileName(file);
+    again.open();
+    auto third = people(again);
+    ASSERT_TRUE(third->locate("NAME", "ANN"));
+    codes.clear();
+    EXPECT_THROW(third->edit(), AbortException);
+    EXPECT_EQ(codes, QList<int>{code::RecordLocked});
+
+    // Once the first lets go, the second edits, and the first is refused in its turn.
+    first->cancel();
+    codes.clear();
+    second->edit();
+    EXPECT_EQ(second->state(), DataSetState::Edit);
+    EXPECT_THROW(first->edit(), AbortException);
+    EXPECT_EQ(codes, QList<int>{code::RecordLocked});
+    second->fieldByName("CITY")->setAsString("OSLO");
+    second->post();
+    first->refresh();
+    ASSERT_TRUE(first->locate("NAME", "ANN"));
+    first->edit();
+    EXPECT_EQ(first->state(), DataSetState::Edit);
+    first->cancel();
+
+    // Closing the database lets go of what its datasets held.
+    second->edit();
+    database.close();
+    database.open();
+    EXPECT_EQ(other.send("edit Person NAME ANN"), "ok");
+}
+
+TEST_F(LockedFileTest, FileDeletedOrReplacedWhileOpenRefusesTheWriteNamingIt)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        const char* named;
+    };
+    const QString other = dir.file("other.db");
+    const Case cases[] = {
+        {"deleted", [&] { ASSERT_TRUE(QFile::remove(file)); }, "was deleted"},
+        {"replaced",
+         [&] {
+             testtables::makeFile(other);
+             ASSERT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(file).constData()), 0);
+         },
+         "was replaced"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(file);
+        testtables::makeFile(file);
+        database.close();
+        database.open();
+        addPeople();
+        auto ds = people(database);
+        ASSERT_TRUE(ds->locate("NAME", "ANN"));
+        ds->edit();
+        ds->fieldByName("CITY")->setAsString("ROME");
+        c.change();
+        codes.clear();
+        texts.clear();
+        EXPECT_THROW(ds->post(), AbortException);
+        ASSERT_EQ(codes, QList<int>{code::FileReplaced});
+        EXPECT_TRUE(texts[0].contains(c.named)) << texts[0].toStdString();
+        EXPECT_TRUE(texts[0].contains(QDir::toNativeSeparators(file))) << texts[0].toStdString();
+        EXPECT_EQ(ds->state(), DataSetState::Edit);
+        // Nothing reached the file now in the old one's place.
+        if (QFile::exists(file)) {
+            SqliteConnection now;
+            now.open(file);
+            EXPECT_EQ(now.scalar("SELECT count(*) FROM Person WHERE CITY = 'ROME'").toInt(), 0);
+        }
+        ds->cancel();
+    }
+}
+
+TEST_F(LockedFileTest, CopiesPostingAllTheTimeAreServedInTurn)
+{
+    // Four copies, each posting as fast as it can for four seconds, with a busy time-out of
+    // two seconds: none may be refused, and each gets its posts in.
+    database.open();
+    const int copies = 4;
+    std::vector<std::unique_ptr<PeerProcess>> peers;
+    for (int i = 0; i < copies; ++i)
+        peers.push_back(std::make_unique<PeerProcess>("dbpeer", file, 2000));
+    for (int i = 0; i < copies; ++i)
+        peers[i]->sendOnly(QString("postloop Person NAME COPY%1 4000").arg(i));
+    for (int i = 0; i < copies; ++i)
+        EXPECT_EQ(peers[i]->answer().toStdString(), "ok") << "copy " << i;
+    for (int i = 0; i < copies; ++i) {
+        const int posts =
+            database.connection().scalar("SELECT count(*) FROM Person WHERE NAME = ?", {QString("COPY%1").arg(i)}).toInt();
+        EXPECT_GE(posts, 5) << "copy " << i;
+    }
+}
+
+TEST_F(LockedFileTest, FileOrFolderMadeReadOnlyWhileOpenRefusesTheWriteNamingIt)
+{
+    // The other copy runs as "nobody" when the tests run as root (root writes any file).
+    database.open();
+    addPeople();
+    database.close();
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0666), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(file + ".lck").constData(), 0666), 0);
+    struct Case {
+        const char* what;
+        QString path;
+        mode_t readOnly, writable;
+        int expected;
+    };
+    const Case cases[] = {
+        {"file", file, 0444, 0666, code::FileReadOnly},
+        {"folder", dir.path(), 0555, 0777, code::FolderReadOnly},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PeerProcess other("dbpeer", "nobody");
+        ASSERT_EQ(other.send(QString("open %1 200").arg(file)), "ok");
+        ASSERT_EQ(::chmod(QFile::encodeName(c.path).constData(), c.readOnly), 0);
+        EXPECT_EQ(other.send("update Person NAME ANN CITY ROME"), QString("err %1").arg(c.expected));
+        ASSERT_EQ(::chmod(QFile::encodeName(c.path).constData(), c.writable), 0);
+        EXPECT_EQ(other.send("update Person NAME ANN CITY ROME"), "ok");
+        EXPECT_EQ(other.send("update Person NAME ANN CITY OSLO"), "ok");
+    }
+}

@@ -1,0 +1,91 @@
+// A grid whose rows cannot be read, because another copy of the program holds the whole file
+// past the busy time-out: the grid shows what it has, the error is shown once, nothing is
+// thrown out of the model, and the rows come back at the next refresh once the file is free.
+
+#include "platform/db/DataSource.h"
+#include "platform/db/Database.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/DbError.h"
+#include "platform/db/TestTables.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/widgets/DBGrid.h"
+#include "support/PeerProcess.h"
+#include "support/TempDir.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace db;
+
+namespace {
+
+TEST(DBGridLockTest, RowsThatCannotBeReadShowEmptyAndComeBackAtTheNextRefresh)
+{
+    ui::script()->clear();
+    testsupport::TempDir dir;
+    const QString file = dir.file("shop.db");
+    testtables::makeFile(file);
+    Database database;
+    database.setFileName(file);
+    database.setBusyTimeout(300);
+    database.open();
+    Dataset people;
+    people.setObjectName("people");
+    people.setDatabase(&database);
+    people.setTableDef(&testtables::person());
+    people.setIndexName("BYNAME");
+    people.open();
+    database.connection().exec("BEGIN");
+    for (int i = 0; i < 400; ++i)
+        database.connection().exec("INSERT INTO Person (NAME) VALUES (?)", {QStringLiteral("N%1").arg(i, 3, 10, QChar('0'))});
+    database.connection().exec("COMMIT");
+    people.refresh();
+    people.first();
+
+    DataSource source;
+    source.setDataSet(&people);
+    DBGrid grid;
+    grid.resize(400, 300);
+    grid.setDataSource(&source);
+    grid.show();
+    ASSERT_EQ(grid.rowCount(), 400);
+    int nameColumn = -1;
+    for (int c = 0; c < grid.columnCount(); ++c)
+        if (grid.columnTitle(c) == "NAME")
+            nameColumn = c;
+    ASSERT_GE(nameColumn, 0);
+    auto shown = [&](int row) { return grid.model()->data(grid.model()->index(row, nameColumn)).toString(); };
+    QTest::qWait(20);
+    EXPECT_EQ(shown(0), "N000");
+
+    testsupport::PeerProcess peer("dbpeer", file);
+    ASSERT_EQ(peer.send("exclusive"), "ok");
+
+    // Rows far down the table, never read yet: the paint reads them and cannot.
+    grid.scrollTo(grid.model()->index(350, nameColumn));
+    EXPECT_NO_THROW(grid.grab());
+    EXPECT_EQ(shown(350), "");
+    EXPECT_EQ(shown(0), "N000") << "what was shown before stays";
+    // Further paints do not wait for the file again, cell after cell.
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < 3; ++i)
+        grid.grab();
+    EXPECT_LT(timer.elapsed(), 300);
+    QTest::qWait(20);
+    ASSERT_EQ(ui::script()->requests().size(), 1) << "the error is shown once, after the paint";
+    const ui::Request& r = ui::script()->requests().first();
+    EXPECT_EQ(r.icon, ui::Icon::Error);
+    EXPECT_EQ(r.text, DbError(code::TableLocked, "Table is locked by another user").message());
+
+    // The file is free again: the next refresh reads the rows.
+    ASSERT_EQ(peer.send("release"), "ok");
+    people.refresh();
+    grid.grab();
+    EXPECT_EQ(shown(350), "N350");
+    EXPECT_EQ(ui::script()->requests().size(), 1);
+    ui::script()->clear();
+}
+
+} // namespace
