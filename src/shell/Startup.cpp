@@ -4,12 +4,13 @@
 #include "platform/ui/Dialogs.h"
 #include "settings/UnitLogoConstructor.h"
 #include "settings/UnitSettings.h"
-#include "shopwork/UnitEmployee.h"
-#include "shopwork/UnitParts.h"
-#include "shopwork/UnitSupplier.h"
 #include "shell/UnitMain.h"
 #include "shell/UnitSplash.h"
 #include "shell/Unitvideoresolution.h"
+#include "shopwork/UnitEmployee.h"
+#include "shopwork/UnitMyCompany.h"
+#include "shopwork/UnitParts.h"
+#include "shopwork/UnitSupplier.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>
@@ -114,12 +115,18 @@ bool createFormEmployee()
     return true;
 }
 
+bool createFormMyCompany()
+{
+    own(FormMyCompany, shopwork::createFormMyCompany());
+    return true;
+}
+
 // The main window comes first, so that its creation handler has set the program folder when
 // the data module opens the database. Each window joins the table, at its place, when it is
 // written; still to come:
 //   FormWhatNew 8, FormHelp 12,
 //   FormCust 25, FormVehicles 30, FormPeriod -, FormGroup 33,
-//   FormServiceGroup 35, FormMyCompany 37, FormLaborServiceAdd -, FormAccountCust 40,
+//   FormServiceGroup 35, FormLaborServiceAdd -, FormAccountCust 40,
 //   FormPartServiceAdd 50, FormReport 55, FormTroubleCodes 60, FormServices -,
 //   FormServicesWideScreen 70, FormReturn 75, FormSuppRetSelect 80, FormAccountSupplier 85,
 //   FormAccountMyCompany 88, FormToDoList 90, FormStatusBackup 95,
@@ -132,6 +139,7 @@ const std::vector<StartupStep> kSteps = {
     {"FormSettings", createFormSettings, 15},
     {"FormParts", createFormParts, 18},
     {"FormSupplier", createFormSupplier, 20},
+    {"FormMyCompany", createFormMyCompany, 37},
     {"FormEmployee", createFormEmployee, 93},
 };
 

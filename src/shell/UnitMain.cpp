@@ -112,6 +112,12 @@ QString ProgramFolder() { return os::programFolder(); }
 
 bool IsClientComputer() { return os::isClientFolder(ProgramFolder()); }
 
+QString MainCaption(const QString& companyName)
+{
+    return QStringLiteral("Kestrovane 4.3 - ") + companyName
+        + (IsClientComputer() ? QStringLiteral(" - CLIENT COMPUTER") : QStringLiteral(" - SERVER COMPUTER"));
+}
+
 void CreateShortcut(const QString& target, const QString& arguments, const QString& workingFolder,
                     unsigned char location, const QString& subfolder, const QString& linkName)
 {
@@ -406,10 +412,7 @@ void TFormMain::FormShow(QObject* sender)
         Panel5->setVisible(dm->Table25->isEmpty());
     // 8. The caption names the computer as server or client.
     if (windowTitle().isEmpty()) {
-        const QString company = data ? textOf(dm->Table8, "COMPANY_NAME") : QString();
-        setWindowTitle(QStringLiteral("Kestrovane 4.3 - ") + company
-                       + (IsClientComputer() ? QStringLiteral(" - CLIENT COMPUTER")
-                                             : QStringLiteral(" - SERVER COMPUTER")));
+        setWindowTitle(MainCaption(data ? textOf(dm->Table8, "COMPANY_NAME") : QString()));
     }
     // 9. The daily backup check, once there are customers.
     if (data && !dm->Table25->isEmpty())

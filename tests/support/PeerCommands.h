@@ -3,6 +3,7 @@
 // PeerProcess) as a second copy on the same database file, driven line by line:
 //   open FILE [BUSY_MS]
 //   edit TABLE FIELD VALUE      locate the row and start editing it (holds its record lock)
+//   append TABLE                begin a new row of the table (then set and post it)
 //   set FIELD VALUE | post | cancel
 //   update TABLE FIELD VALUE SETFIELD SETVALUE
 //   delete TABLE FIELD VALUE
@@ -81,6 +82,10 @@ inline int runPeerCommands(int argc, char** argv, const PeerTables& tableDef,
                     ds.edit();
                     editing = &ds;
                 }
+            } else if (cmd == "append") {
+                db::Dataset& ds = dataset(w[1]);
+                ds.append();
+                editing = &ds;
             } else if (cmd == "set") {
                 editing->fieldByName(w[1])->setAsString(w[2]);
             } else if (cmd == "post") {
