@@ -176,6 +176,22 @@ TEST_F(PartsWindow, BarsCaptionsAndModes)
     EXPECT_EQ(fileValue("SELECT COD_SUPPLIER FROM Parts WHERE COD_PART = 'P-50'").toLongLong(), crown);
 }
 
+// Enter moves on from every control, the supplier box included.
+TEST_F(PartsWindow, EnterMovesToTheNextControl)
+{
+    showActive(form);
+    form->DBNavigator1->btnClick(nbInsert);
+    const char* order[] = {"EditSUPPLIER_NAME", "EditCOD_PART", "EditDESCRIPTION_PART", "EditCOST_PRICE",
+                           "EditSELL_PRICE"};
+    ASSERT_EQ(focusName(), order[0]);
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(focusName(), order[i + 1]);
+    }
+    EXPECT_EQ(parts()->state(), db::DataSetState::Insert);
+    EXPECT_TRUE(boxes().isEmpty());
+}
+
 TEST_F(PartsWindow, EraseAsksOnlyItsQuestion)
 {
     showActive(form);

@@ -3,6 +3,7 @@
 
 #include "SupplierPartsFixture.h"
 
+#include "shopwork/UnitParts.h"
 #include "shopwork/UnitSupplier.h"
 
 using namespace supptest;
@@ -267,4 +268,28 @@ TEST_F(SupplierWindow, EnterMovesToTheNextEdit)
     QTest::keyClick(form->EditSUPPLIER_CITY, Qt::Key_Return);
     EXPECT_EQ(focusName(), "EditSUPPLIER_ZIP_CODE");
     EXPECT_EQ(suppliers()->state(), db::DataSetState::Insert);
+}
+
+// A double click on the main window's top grid opens the supplier window in the suppliers view
+// and the parts window in the parts view, each placed below the main window's top left.
+TEST_F(SupplierWindow, OpenedFromTheMainWindowsGrid)
+{
+    TFormParts* parts = window(shopwork::createFormParts());
+    struct Case {
+        std::function<void()> view;
+        QWidget* opened;
+    };
+    const Case cases[] = {
+        {[] { FormMain->SpeedButton5Click(); }, form},
+        {[] { FormMain->SpeedButton3Click(); }, parts},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.opened->objectName().toStdString());
+        c.view();
+        ui::script()->clear();
+        FormMain->DBGrid1DblClick();
+        ASSERT_EQ(modalWindows(), QStringList{c.opened->objectName()});
+        EXPECT_EQ(ui::script()->requests().first().window, c.opened);
+        EXPECT_EQ(c.opened->pos(), FormMain->pos() + QPoint(3, 75));
+    }
 }
