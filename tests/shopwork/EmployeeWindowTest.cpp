@@ -19,14 +19,11 @@ protected:
     }
     db::Dataset* employees() const { return DataModule1->Table39; }
 
+    // Add, then the name, phone and salary typed (an empty text is not typed).
     void addWith(const QStringList& texts)
     {
-        form->DBNavigator1->btnClick(nbInsert);
-        ASSERT_EQ(employees()->state(), db::DataSetState::Insert);
-        DBEdit* edits[] = {form->EditEMP_NAME, form->EditEMP_PHONE, form->EditEMP_SALARY};
-        for (int i = 0; i < 3; ++i)
-            if (!texts.value(i).isEmpty())
-                type(edits[i], texts[i]);
+        addAndType(form->DBNavigator1, employees(), {form->EditEMP_NAME, form->EditEMP_PHONE, form->EditEMP_SALARY},
+                   texts);
     }
 
     TFormEmployee* form = nullptr;

@@ -44,17 +44,14 @@ protected:
         return out;
     }
 
-    // Add, then the supplier chosen and the four texts typed (empty ones are left alone).
+    // Add, then the four texts typed and the supplier chosen (empty ones are left alone).
     void addWith(const QStringList& values)
     {
-        form->DBNavigator1->btnClick(nbInsert);
-        ASSERT_EQ(parts()->state(), db::DataSetState::Insert);
+        addAndType(form->DBNavigator1, parts(),
+                   {form->EditCOD_PART, form->EditDESCRIPTION_PART, form->EditCOST_PRICE, form->EditSELL_PRICE},
+                   values.mid(1));
         if (!values.value(0).isEmpty())
             choose(values[0]);
-        DBEdit* edits[] = {form->EditCOD_PART, form->EditDESCRIPTION_PART, form->EditCOST_PRICE, form->EditSELL_PRICE};
-        for (int i = 0; i < 4; ++i)
-            if (!values.value(i + 1).isEmpty())
-                type(edits[i], values[i + 1]);
     }
 
     TFormParts* form = nullptr;

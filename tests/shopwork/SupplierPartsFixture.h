@@ -113,6 +113,18 @@ protected:
         QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
     }
 
+    // Add on the window's browse bar, then each text typed into its edit (an empty text is
+    // not typed).
+    static void addAndType(DBNavigator* browseBar, db::Dataset* dataset, const std::vector<QWidget*>& edits,
+                           const QStringList& texts)
+    {
+        browseBar->btnClick(nbInsert);
+        ASSERT_EQ(dataset->state(), db::DataSetState::Insert);
+        for (size_t i = 0; i < edits.size(); ++i)
+            if (!texts.value(int(i)).isEmpty())
+                type(edits[i], texts[int(i)]);
+    }
+
     static QString focusName()
     {
         QWidget* w = QApplication::focusWidget();

@@ -31,13 +31,10 @@ protected:
     // Add, then the five texts typed (an empty text is not typed).
     void addWith(const QStringList& texts)
     {
-        form->DBNavigator1->btnClick(nbInsert);
-        ASSERT_EQ(suppliers()->state(), db::DataSetState::Insert);
-        DBEdit* edits[] = {form->EditSUPPLIER_NAME, form->EditSUPPLIER_ADDRESS, form->EditSUPPLIER_CITY,
-                           form->EditSUPPLIER_ZIP_CODE, form->EditSUPPLIER_PHONE};
-        for (int i = 0; i < 5; ++i)
-            if (!texts.value(i).isEmpty())
-                type(edits[i], texts[i]);
+        addAndType(form->DBNavigator1, suppliers(),
+                   {form->EditSUPPLIER_NAME, form->EditSUPPLIER_ADDRESS, form->EditSUPPLIER_CITY,
+                    form->EditSUPPLIER_ZIP_CODE, form->EditSUPPLIER_PHONE},
+                   texts);
     }
 
     TFormSupplier* form = nullptr;
