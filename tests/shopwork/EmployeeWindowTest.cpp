@@ -9,14 +9,8 @@ using namespace supptest;
 
 namespace {
 
-class EmployeeWindow : public SupplierPartsFixture {
+class EmployeeWindow : public WindowFixture<TFormEmployee, &shopwork::createFormEmployee> {
 protected:
-    void SetUp() override
-    {
-        SupplierPartsFixture::SetUp();
-        if (!HasFatalFailure())
-            form = window(shopwork::createFormEmployee());
-    }
     db::Dataset* employees() const { return DataModule1->Table39; }
 
     // Add, then the name, phone and salary typed (an empty text is not typed).
@@ -25,8 +19,6 @@ protected:
         addAndType(form->DBNavigator1, employees(), {form->EditEMP_NAME, form->EditEMP_PHONE, form->EditEMP_SALARY},
                    texts);
     }
-
-    TFormEmployee* form = nullptr;
 };
 
 } // namespace
@@ -59,15 +51,7 @@ TEST_F(EmployeeWindow, SaveChecksInTheirOrderWithTheirCaptions)
         addWith(c.typed);
         form->DBNavigator2->btnClick(nbPost);
         if (c.message) {
-            ASSERT_EQ(boxes().size(), 1);
-            const ui::Request& r = boxes().first();
-            EXPECT_EQ(r.kind, ui::Kind::MessageBox);
-            EXPECT_EQ(r.caption, c.caption);
-            EXPECT_EQ(r.icon, ui::Icon::Information);
-            EXPECT_EQ(r.text, QString::fromUtf8(c.message));
-            EXPECT_EQ(focusName(), c.focus);
-            EXPECT_EQ(employees()->state(), db::DataSetState::Insert);
-            EXPECT_EQ(form->windowTitle(), "NEW EMPLOYEE");
+            expectRefusedSave(form, employees(), c.message, c.caption, c.focus, "NEW EMPLOYEE");
             form->DBNavigator2->btnClick(nbCancel);
         } else {
             EXPECT_TRUE(boxes().isEmpty());

@@ -11,14 +11,8 @@ using namespace supptest;
 
 namespace {
 
-class PartsWindow : public SupplierPartsFixture {
+class PartsWindow : public WindowFixture<TFormParts, &shopwork::createFormParts> {
 protected:
-    void SetUp() override
-    {
-        SupplierPartsFixture::SetUp();
-        if (!HasFatalFailure())
-            form = window(shopwork::createFormParts());
-    }
     db::Dataset* parts() const { return DataModule1->Table4; }
 
     // Chooses a supplier in the box as the user does: opens the list and picks the name.
@@ -53,8 +47,6 @@ protected:
         if (!values.value(0).isEmpty())
             choose(values[0]);
     }
-
-    TFormParts* form = nullptr;
 };
 
 } // namespace
@@ -98,15 +90,7 @@ TEST_F(PartsWindow, SaveChecksInTheirOrder)
         }
         form->DBNavigator2->btnClick(nbPost);
         if (c.message) {
-            ASSERT_EQ(boxes().size(), 1);
-            const ui::Request& r = boxes().first();
-            EXPECT_EQ(r.kind, ui::Kind::MessageBox);
-            EXPECT_EQ(r.caption, "Parts Informations");
-            EXPECT_EQ(r.icon, ui::Icon::Information);
-            EXPECT_EQ(r.text, QString::fromUtf8(c.message));
-            EXPECT_EQ(focusName(), c.focus);
-            EXPECT_EQ(parts()->state(), db::DataSetState::Insert);
-            EXPECT_EQ(form->windowTitle(), "NEW PART");
+            expectRefusedSave(form, parts(), c.message, "Parts Informations", c.focus, "NEW PART");
             form->DBNavigator2->btnClick(nbCancel);
         } else {
             EXPECT_TRUE(boxes().isEmpty()) << boxTexts().join('|').toStdString();

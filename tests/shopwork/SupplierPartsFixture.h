@@ -125,6 +125,23 @@ protected:
                 type(edits[i], texts[int(i)]);
     }
 
+    // A refused Save: one message box with that text and caption and the information icon,
+    // the focus on the control at fault, the record still being inserted in its window's
+    // new-record mode.
+    static void expectRefusedSave(const QWidget* form, db::Dataset* dataset, const char* text, const QString& caption,
+                                  const char* focus, const QString& newCaption)
+    {
+        ASSERT_EQ(boxes().size(), 1) << boxTexts().join('|').toStdString();
+        const ui::Request& r = boxes().first();
+        EXPECT_EQ(r.kind, ui::Kind::MessageBox);
+        EXPECT_EQ(r.caption, caption);
+        EXPECT_EQ(r.icon, ui::Icon::Information);
+        EXPECT_EQ(r.text, QString::fromUtf8(text));
+        EXPECT_EQ(focusName(), focus);
+        EXPECT_EQ(dataset->state(), db::DataSetState::Insert);
+        EXPECT_EQ(form->windowTitle(), newCaption);
+    }
+
     static QString focusName()
     {
         QWidget* w = QApplication::focusWidget();
@@ -160,6 +177,20 @@ protected:
 
     qint64 acme = 0, bolt = 0, crown = 0, delta = 0, echo = 0;
     QList<QPointer<QWidget>> made;
+};
+
+// The fixture with one record window made by its creation function.
+template <class Form, Form* (*make)(QWidget*)>
+class WindowFixture : public SupplierPartsFixture {
+protected:
+    void SetUp() override
+    {
+        SupplierPartsFixture::SetUp();
+        if (!HasFatalFailure())
+            form = window(make(nullptr));
+    }
+
+    Form* form = nullptr;
 };
 
 } // namespace supptest

@@ -18,14 +18,8 @@ const char* const kLedgerRefusal =
     "supplier. If you have to delete this supplier, first delete all Supplier's account records and part returns.";
 const char* const kQuestion = "Delete supplier?                                               ";
 
-class SupplierWindow : public SupplierPartsFixture {
+class SupplierWindow : public WindowFixture<TFormSupplier, &shopwork::createFormSupplier> {
 protected:
-    void SetUp() override
-    {
-        SupplierPartsFixture::SetUp();
-        if (!HasFatalFailure())
-            form = window(shopwork::createFormSupplier());
-    }
     db::Dataset* suppliers() const { return DataModule1->Table21; }
 
     // Add, then the five texts typed (an empty text is not typed).
@@ -36,8 +30,6 @@ protected:
                     form->EditSUPPLIER_ZIP_CODE, form->EditSUPPLIER_PHONE},
                    texts);
     }
-
-    TFormSupplier* form = nullptr;
 };
 
 } // namespace
@@ -73,15 +65,7 @@ TEST_F(SupplierWindow, SaveChecksInTheirOrder)
         addWith(c.typed);
         form->DBNavigator2->btnClick(nbPost);
         if (c.message) {
-            ASSERT_EQ(boxes().size(), 1);
-            const ui::Request& r = boxes().first();
-            EXPECT_EQ(r.kind, ui::Kind::MessageBox);
-            EXPECT_EQ(r.caption, "Supplier Informations");
-            EXPECT_EQ(r.icon, ui::Icon::Information);
-            EXPECT_EQ(r.text, QString::fromUtf8(c.message));
-            EXPECT_EQ(focusName(), c.focus);
-            EXPECT_EQ(suppliers()->state(), db::DataSetState::Insert);
-            EXPECT_EQ(form->windowTitle(), "NEW SUPPLIER");
+            expectRefusedSave(form, suppliers(), c.message, "Supplier Informations", c.focus, "NEW SUPPLIER");
             form->DBNavigator2->btnClick(nbCancel);
         } else {
             EXPECT_TRUE(boxes().isEmpty());
