@@ -7,6 +7,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/widgets/DBEdit.h"
 #include "platform/widgets/DBGrid.h"
+#include "platform/widgets/DBLookupComboBox.h"
 #include "shell/ShellHelpers.h"
 
 #include <QApplication>
@@ -71,6 +72,8 @@ bool say(MessageKind kind, const QString& text, const QString& caption)
 
 QString text(const QWidget* control)
 {
+    if (auto* l = qobject_cast<const DBLookupComboBox*>(control))
+        return l->text();
     if (auto* e = qobject_cast<const QLineEdit*>(control))
         return e->text();
     if (auto* c = qobject_cast<const QComboBox*>(control))
@@ -83,6 +86,18 @@ int textLength(const QString& text) { return int(text.toUcs4().size()); }
 QString insertingCloseText()
 {
     return QStringLiteral("You are inserting informations. Please click save our cancel and then exit");
+}
+
+PostWriteCheck::PostWriteCheck(db::Dataset* dataset, std::function<void(db::Dataset&)> check) : m_dataset(dataset)
+{
+    if (m_dataset)
+        m_dataset->beforePostWrite = std::move(check);
+}
+
+PostWriteCheck::~PostWriteCheck()
+{
+    if (m_dataset)
+        m_dataset->beforePostWrite = nullptr;
 }
 
 RecordWindow::RecordWindow(QWidget* parent) : QDialog(parent) {}

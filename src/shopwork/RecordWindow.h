@@ -33,6 +33,7 @@
 //       TFormCust() {
 //           ui->setupUi(this);                       // the edits, DBNavigator1, DBNavigator2
 //           setupRecord(DataModule1->CustByName, DBNavigator1, DBNavigator2);
+//           setupBars();
 //           setCaptions("Customer Records", "NEW CUSTOMER");
 //           setValidation(shopwork::MessageKind::MessageBox, "Customer Informations");
 //           setCloseMessages("Customer Records", "You are editing informations. ...");
@@ -53,6 +54,25 @@
 //
 // The handlers (every virtual below) may throw db::abort() where they refuse; any other
 // exception is shown and ends the handler, never the program.
+//
+// A check that must look at the file inside the post's write transaction (so that two
+// stations cannot both pass it, a duplicate key say) goes into the dataset's
+// beforePostWrite hook, which throws when the check fails. validateRecord then posts the
+// record itself and catches what the hook threw: the transaction has been rolled back by
+// then, so the message is shown with no write lock held. When that post succeeds, the save
+// bar's own post has nothing left to do and afterSaveOrCancel follows as usual:
+//
+//   void validateRecord() override {
+//       runChecks({...});
+//       shopwork::PostWriteCheck check(dataSet(), [](db::Dataset& d) { if (...) throw Duplicate{...}; });
+//       try {
+//           dataSet()->post();
+//       } catch (const Duplicate& d) {
+//           say(MessageKind::PlainMessage, ...);
+//           dataSet()->cancel();
+//           db::abort();
+//       }
+//   }
 
 #include "platform/widgets/DBNavigator.h"
 
@@ -101,6 +121,17 @@ struct Check {
 // "You are inserting informations. Please click save our cancel and then exit"
 QString insertingCloseText();
 
+// Sets a dataset's beforePostWrite check for as long as it lives.
+class PostWriteCheck {
+public:
+    PostWriteCheck(db::Dataset* dataset, std::function<void(db::Dataset&)> check);
+    ~PostWriteCheck();
+    PostWriteCheck(const PostWriteCheck&) = delete;
+    PostWriteCheck& operator=(const PostWriteCheck&) = delete;
+private:
+    QPointer<db::Dataset> m_dataset;
+};
+
 class RecordWindow : public QDialog {
     Q_OBJECT
 public:
@@ -143,7 +174,7 @@ public:
 
     // ---- helpers for the windows ----
 
-    // The R10 key-press handler of an edit: Enter moves to the next control (EnterAsTab with
+    // The key-press handler of an edit: Enter moves to the next control (EnterAsTab with
     // the edit's length and enterMax).
     void bindEnter(DBEdit* edit, int enterMax);
     // An amount or quantity edit: only digits, one "." (not first), Backspace and Enter;
@@ -197,7 +228,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 public slots:
-    // Escape and other rejections do not close the window; a close request does (R8).
+    // Escape and other rejections do not close the window; a granted close request does.
     void reject() override;
 
 private:

@@ -159,49 +159,46 @@ void TFormMyCompany::save()
         db::abort();
     }
 
-    // Inside the write transaction the table is looked at again: a new row is COD_COMPANY 1
-    // while the table is still empty; when another station has saved its row meanwhile, the
-    // typed values go into that row instead.
-    ds->beforePostWrite = [](db::Dataset& d) {
+    // What was typed goes into the table as the file holds it now: into the row that is
+    // there, even when another station has saved, changed or deleted it meanwhile, or into
+    // a new row 1 while the table is empty. Never a second row, and never a Save that can
+    // only fail again.
+    QVariantList typed;
+    for (const char* f : kFields)
+        typed << ds->fieldByName(QString::fromLatin1(f))->value();
+    const auto putTyped = [&] {
+        for (int i = 0; i < 8; ++i)
+            ds->fieldByName(QString::fromLatin1(kFields[i]))->setValue(typed[i]);
+    };
+    // Inside the write transaction the table is looked at again: another station may have
+    // saved its row since this one began a new one.
+    shopwork::PostWriteCheck check(ds, [](db::Dataset& d) {
         if (d.state() != db::DataSetState::Insert)
             return;
         const QVariant rows = d.database()->connection().scalar(QStringLiteral("SELECT count(*) FROM My_Company"));
         if (rows.toLongLong() > 0)
             throw RowSavedElsewhere{};
         d.fieldByName(QStringLiteral("COD_COMPANY"))->setValue(1);
-    };
-    struct Unhook {
-        db::Dataset* ds;
-        ~Unhook() { ds->beforePostWrite = nullptr; }
-    } unhook{ds};
-
+    });
     for (int attempt = 0;; ++attempt) {
         try {
+            ds->cancel();
+            ds->refresh();
+            ds->first();
+            ds->edit(); // the row there; a new row on an empty table
+            putTyped();
             ds->post();
             break;
         } catch (const RowSavedElsewhere&) {
-            QVariantList typed;
-            for (const char* f : kFields)
-                typed << ds->fieldByName(QString::fromLatin1(f))->value();
-            const auto putTyped = [&] {
-                for (int i = 0; i < 8; ++i)
-                    ds->fieldByName(QString::fromLatin1(kFields[i]))->setValue(typed[i]);
-            };
-            ds->cancel();
-            try {
-                ds->refresh();
-                ds->first();
-                ds->edit(); // the row saved elsewhere (or a new one, should it be gone again)
-            } catch (...) {
-                // The row cannot be edited now: the typed record stays open for another Save.
-                if (!ds->isEditing())
-                    ds->append();
-                putTyped();
-                throw;
-            }
-            putTyped();
             if (attempt >= 3)
                 throw db::DbError(db::code::TableLocked, QStringLiteral("The company record keeps changing"));
+        } catch (...) {
+            // Not written now (a lock the user gave up waiting for): what was typed stays open
+            // for another Save.
+            if (!ds->isEditing())
+                ds->append();
+            putTyped();
+            throw;
         }
     }
 

@@ -5,10 +5,14 @@
 #include "data/DataModule1.h"
 #include "data/SupplierQueries.h"
 #include "data/WindowRegistry.h"
+#include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
 #include "platform/widgets/DBEdit.h"
 #include "shopwork/RecordEdits.h"
+
+#include <QPointer>
+#include <functional>
 
 TFormSupplier* FormSupplier = nullptr;
 
@@ -20,6 +24,51 @@ const QString kGlobalName = QStringLiteral("FormSupplier");
 
 bool empty(const QWidget* edit) { return shopwork::text(edit).isEmpty(); }
 bool shorterThan3(const QWidget* edit) { return shopwork::textLength(edit) < 3; }
+
+const QString kPartsRefusal = QStringLiteral(
+    "WARNING! This supplier can not be deleted. This Supplier sold some parts for us. If you have to delete this "
+    "supplier, first delete all Supplier's part.");
+// Purchases and payments would be left without their supplier (and their cash-book mirrors
+// with them), and the returns without the supplier they go back to.
+const QString kLedgerRefusal = QStringLiteral(
+    "WARNING! This supplier can not be deleted. Exist purchases, payments or part returns registered for this "
+    "supplier. If you have to delete this supplier, first delete all Supplier's account records and part returns.");
+
+// What the supplier still owns, the refusal to show; empty when it owns nothing.
+QString refusalFor(db::Dataset& suppliers)
+{
+    db::Database& database = *suppliers.database();
+    const QVariant key = suppliers.fieldValue(QStringLiteral("COD_SUPPLIER"));
+    if (records::supplierHasParts(database, key))
+        return kPartsRefusal;
+    if (records::supplierHasLedgerOrReturns(database, key))
+        return kLedgerRefusal;
+    return {};
+}
+
+// Thrown from inside the delete's write transaction when the supplier owns rows by then.
+struct StillOwned {
+    QString refusal;
+};
+
+// Sets the dataset's delete-transaction check for as long as it lives.
+class DeleteWriteCheck {
+public:
+    DeleteWriteCheck(db::Dataset* dataset, std::function<void(db::Dataset&)> check) : m_dataset(dataset)
+    {
+        m_dataset->beforeDeleteWrite = std::move(check);
+    }
+    ~DeleteWriteCheck()
+    {
+        if (m_dataset)
+            m_dataset->beforeDeleteWrite = nullptr;
+    }
+    DeleteWriteCheck(const DeleteWriteCheck&) = delete;
+    DeleteWriteCheck& operator=(const DeleteWriteCheck&) = delete;
+
+private:
+    QPointer<db::Dataset> m_dataset;
+};
 
 } // namespace
 
@@ -97,23 +146,35 @@ void TFormSupplier::deleteGuard()
     db::Dataset* ds = dataSet();
     if (!ds || !ds->hasCurrent() || !ds->database())
         db::abort();
-    const QVariant key = ds->fieldValue(QStringLiteral("COD_SUPPLIER"));
-    db::Database& database = *ds->database();
-    if (records::supplierHasParts(database, key)) {
-        shopwork::say(MessageKind::InformationDialog,
-                      QStringLiteral("WARNING! This supplier can not be deleted. This Supplier sold some parts for us. "
-                                     "If you have to delete this supplier, first delete all Supplier's part."));
+    const QString refusal = refusalFor(*ds);
+    if (!refusal.isEmpty()) {
+        shopwork::say(MessageKind::InformationDialog, refusal);
         db::abort();
     }
-    // Purchases and payments would be left without their supplier (and their cash-book
-    // mirrors with them), and the returns without the supplier they go back to.
-    if (records::supplierHasLedgerOrReturns(database, key)) {
-        shopwork::say(MessageKind::InformationDialog,
-                      QStringLiteral("WARNING! This supplier can not be deleted. Exist purchases, payments or part "
-                                     "returns registered for this supplier. If you have to delete this supplier, first "
-                                     "delete all Supplier's account records and part returns."));
-        db::abort();
+}
+
+void TFormSupplier::eraseConfirmed()
+{
+    // While the question was open another station may have recorded a part, a purchase or a
+    // return of the supplier: the delete asks again inside its write transaction, and the
+    // refusal is shown once that transaction has been rolled back.
+    db::Dataset* ds = dataSet();
+    {
+        DeleteWriteCheck check(ds, [](db::Dataset& d) {
+            const QString refusal = refusalFor(d);
+            if (!refusal.isEmpty())
+                throw StillOwned{refusal};
+        });
+        try {
+            ds->deleteRecord();
+        } catch (const StillOwned& owned) {
+            shopwork::say(MessageKind::InformationDialog, owned.refusal);
+            db::abort();
+        }
     }
+    // The supplier is deleted: the bar's own delete must not take the next one too.
+    afterBrowseAction(nbDelete);
+    db::abort();
 }
 
 QString TFormSupplier::eraseQuestion()

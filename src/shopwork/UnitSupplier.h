@@ -1,7 +1,8 @@
 #pragma once
 // The supplier window: the record window of table Suppliers, on the main window's supplier
 // cursor (DataModule1.SupplierByName). A supplier that still has parts in the catalogue,
-// ledger rows or part returns cannot be erased.
+// ledger rows or part returns cannot be erased; the delete itself asks again inside its
+// write transaction, so a row recorded meanwhile by another station is never orphaned.
 
 #include "shopwork/RecordWindow.h"
 
@@ -31,6 +32,7 @@ protected:
     void afterSaveOrCancel(NavigateBtn button, bool wasNew) override;
     void deleteGuard() override;
     QString eraseQuestion() override;
+    void eraseConfirmed() override;
 
 private:
     std::unique_ptr<Ui_TFormSupplier> m_ui;

@@ -7,7 +7,7 @@
 
 #include "platform/os/WindowClose.h"
 #include "shell/ChildFrm.h"
-#include "support/Xvfb.h"
+#include "support/XvfbRun.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -24,15 +24,23 @@ using namespace shelltest;
 
 namespace {
 
-const char* const kInnerFlag = "KV_XVFB_INNER";
-
 QString shotFile(const QString& name) { return QStringLiteral(KV_TEST_BINARY_DIR "/") + name; }
 
-bool innerRun() { return testsupport::xvfbInnerRun(kInnerFlag); }
-
+bool innerRun() { return testsupport::innerXvfbRun(); }
 using testsupport::screenshot;
 using testsupport::settle;
-using testsupport::waitFor;
+
+bool waitFor(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    return true;
+}
 
 // ---- the outer test: runs the inner ones under Xvfb -------------------------------------
 
@@ -40,10 +48,9 @@ TEST(XvfbRun, MainWindowOnARealDisplay)
 {
     if (innerRun())
         GTEST_SKIP() << "this is the inner run";
-    const testsupport::XvfbRun run = testsupport::runUnderXvfb(kInnerFlag, "1280x1024x24", "XvfbInner*");
-    if (run.skipped)
+    if (testsupport::xvfbMissing())
         GTEST_SKIP() << "xvfb-run is missing: the main window was not run on a real display";
-    EXPECT_TRUE(testsupport::innerTestsPassed(run));
+    testsupport::runUnderXvfb("XvfbInner*", "1280x1024x24");
 }
 
 // ---- the inner tests ------------------------------------------------------------------------
@@ -118,7 +125,7 @@ TEST_F(XvfbInner, BuiltProgramShowsItsMainWindowAndEndsWhenAskedToClose)
 
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(kInnerFlag);
+    env.remove(testsupport::kXvfbInnerFlag);
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.insert("KV_UI_LOG", "1");
     env.insert("KV_WINDOWS_FOLDER", dir.file("windows"));

@@ -9,8 +9,10 @@
 #include "shell/UnitMain.h"
 #include "shopwork/UnitMyCompany.h"
 #include "support/PeerProcess.h"
+#include "support/XvfbRun.h"
 
 #include <QPushButton>
+#include <QScreen>
 #include <QWindow>
 #include <functional>
 
@@ -189,6 +191,21 @@ TEST_F(MyCompanyTest, ExitAndSaveSwitching)
     EXPECT_EQ(rows(), "1");
 }
 
+// Quotes, % and _ are stored as typed; a long text is cut at the field's width.
+TEST_F(MyCompanyTest, OddTextsAreStoredLiterally)
+{
+    ASSERT_TRUE(showActive(form.get()));
+    Company c = valid();
+    c.name = "O'HARA \"%_\" GARAGE";
+    c.address = QString("12 LONG ROAD ").repeated(6); // 78 characters
+    type(c);
+    form->ButtonOK->click();
+    EXPECT_EQ(fileValue("SELECT COMPANY_NAME FROM My_Company"), "O'HARA \"%_\" GARAGE");
+    const int width = DataModule1->Table8->fieldByName("COMPANY_ADDRESS")->size();
+    ASSERT_GT(width, 0);
+    EXPECT_EQ(fileValue("SELECT COMPANY_ADDRESS FROM My_Company"), c.address.left(width));
+}
+
 TEST_F(MyCompanyTest, ExitOnAnEmptyTableLeavesNoRow)
 {
     ASSERT_TRUE(showActive(form.get()));
@@ -260,11 +277,70 @@ TEST_F(MyCompanyTest, TwoCopiesOnAnEmptyTableMakeOneRow)
               "1|FAST LANE GARAGE|302-555-7788");
     EXPECT_TRUE(buttons(false, true));
 
-    // And the other copy, saving again, changes that one row.
-    ASSERT_EQ(peer.send("edit My_Company COD_COMPANY 1"), "ok");
-    ASSERT_EQ(peer.send("set COMPANY_NAME THEIRS"), "ok");
-    ASSERT_EQ(peer.send("post"), "ok");
+    // While this copy changes the row, the other cannot (the record is held); once saved,
+    // the other copy's change goes into the same one row.
+    QTest::keyClick(form->EditCOMPANY_CITY, Qt::Key_S);
+    ASSERT_EQ(DataModule1->Table8->state(), db::DataSetState::Edit);
+    EXPECT_EQ(peer.send("update My_Company COD_COMPANY 1 COMPANY_PHONE 999"), "err -12");
+    form->ButtonOK->click();
+    ASSERT_EQ(peer.send("update My_Company COD_COMPANY 1 COMPANY_PHONE 999"), "ok");
+    EXPECT_EQ(fileValue("SELECT COMPANY_CITY || '|' || COMPANY_PHONE FROM My_Company"), "DOVERS|999");
     EXPECT_EQ(rows(), "1");
+    EXPECT_TRUE(buttons(false, true));
+}
+
+// ---- on a real display -------------------------------------------------------------------
+
+// Runs the test below on Xvfb screens of two sizes; its screenshots stay in the build folder
+// (xvfb-company-*.png).
+TEST(MyCompanyXvfb, OnRealDisplays)
+{
+    if (testsupport::innerXvfbRun())
+        GTEST_SKIP() << "this is the inner run";
+    if (testsupport::xvfbMissing())
+        GTEST_SKIP() << "xvfb-run is missing: the company window was not shown on a real display";
+    for (const char* screen : {"1280x768x24", "1920x1080x24"}) {
+        SCOPED_TRACE(screen);
+        testsupport::runUnderXvfb("MyCompanyTest.OnARealDisplay", screen);
+    }
+}
+
+TEST_F(MyCompanyTest, OnARealDisplay)
+{
+    if (!testsupport::innerXvfbRun())
+        GTEST_SKIP() << "runs only on the display of the Xvfb test";
+    form->move(3, 75);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), 10000));
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), 10000));
+    testsupport::settle(300);
+    EXPECT_EQ(QApplication::focusWidget(), form->EditCOMPANY_NAME); // the activation's focus
+    EXPECT_EQ(form->minimumSize(), form->maximumSize());            // fixed in size
+    EXPECT_EQ(form->windowTitle(), "MY Company");
+
+    QTest::keyClicks(QApplication::focusWidget(), "fast lane");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClicks(QApplication::focusWidget(), "7 elm road");
+    EXPECT_EQ(form->EditCOMPANY_NAME->text(), "FAST LANE");
+    EXPECT_EQ(form->EditCOMPANY_ADDRESS->text(), "7 ELM ROAD");
+    EXPECT_TRUE(buttons(true, false));
+    form->windowHandle()->close();
+    testsupport::settle(300);
+    EXPECT_TRUE(form->isVisible());
+
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    const QImage shot = testsupport::screenshot(
+        QStringLiteral(KV_TEST_BINARY_DIR "/xvfb-company-%1x%2.png").arg(screen.width()).arg(screen.height()));
+    ASSERT_FALSE(shot.isNull());
+    // The window's face where the screen is black around it, and the whole window on screen.
+    const QPoint face = form->mapToGlobal(QPoint(form->width() - 4, form->height() - 4));
+    EXPECT_EQ(shot.pixelColor(face), form->palette().color(QPalette::Window));
+    EXPECT_TRUE(QRect(QPoint(0, 0), screen).contains(form->frameGeometry()));
+
+    DataModule1->Table8->cancel();
+    form->ButtonExit->click();
+    EXPECT_FALSE(form->isVisible());
 }
 
 } // namespace

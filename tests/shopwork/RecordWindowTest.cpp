@@ -5,6 +5,7 @@
 
 #include "platform/widgets/DBEdit.h"
 #include "platform/widgets/DBGrid.h"
+#include "platform/widgets/DBLookupComboBox.h"
 #include "platform/widgets/DBNavigator.h"
 #include "shopwork/RecordWindow.h"
 
@@ -33,6 +34,7 @@ public:
         EditCUST_NAME = add<DBEdit>("EditCUST_NAME", layout);
         EditCUST_CITY = add<DBEdit>("EditCUST_CITY", layout);
         DBGrid1 = add<DBGrid>("DBGrid1", layout);
+        EditOWN_NAME = add<DBLookupComboBox>("EditOWN_NAME", layout);
         Button1 = add<QPushButton>("Button1", layout);
         Button1->setText("Other");
         for (DBEdit* e : {EditCUST_NAME, EditCUST_CITY}) {
@@ -42,6 +44,12 @@ public:
         EditCUST_NAME->setDataField("CUST_NAME");
         EditCUST_CITY->setDataField("CUST_CITY");
         DBGrid1->setDataSource(DataModule1->CustByName);
+        // A lookup box: the record's key shown as a name of the list source.
+        EditOWN_NAME->setDataSource(DataModule1->CustByName);
+        EditOWN_NAME->setDataField("COD_CUST");
+        EditOWN_NAME->setListSource(DataModule1->Cust);
+        EditOWN_NAME->setKeyField("COD_CUST");
+        EditOWN_NAME->setListField("CUST_NAME");
 
         // The rules, with this window's values.
         setupRecord(DataModule1->CustByName, DBNavigator1, DBNavigator2);
@@ -63,6 +71,7 @@ public:
     DBEdit* EditCUST_NAME = nullptr;
     DBEdit* EditCUST_CITY = nullptr;
     DBGrid* DBGrid1 = nullptr;
+    DBLookupComboBox* EditOWN_NAME = nullptr;
     QPushButton* Button1 = nullptr;
 
     // What the handlers saw.
@@ -115,6 +124,35 @@ private:
         w->setObjectName(name);
         layout->addWidget(w);
         return w;
+    }
+};
+
+// A window whose Save also refuses a name that is stored already, tested inside the post's
+// write transaction; a refused new record is dropped and the new-record mode stays.
+class TFormUnique : public TFormSample {
+public:
+    struct Duplicate {
+        QString name;
+    };
+    bool lockHeldDuringMessage = false;
+
+protected:
+    void validateRecord() override
+    {
+        TFormSample::validateRecord();
+        shopwork::PostWriteCheck check(dataSet(), [](db::Dataset& d) {
+            const QString name = d.fieldByName("CUST_NAME")->asString();
+            if (d.database()->connection().scalar("SELECT count(*) FROM Cust WHERE CUST_NAME = ?", {name}).toInt() > 0)
+                throw Duplicate{name};
+        });
+        try {
+            dataSet()->post();
+        } catch (const Duplicate& d) {
+            lockHeldDuringMessage = DataModule1->ABSDatabase->inTransaction();
+            shopwork::say(MessageKind::PlainMessage, "Already registered: " + d.name);
+            dataSet()->cancel();
+            db::abort();
+        }
     }
 };
 
@@ -331,6 +369,35 @@ TEST_F(RecordWindowTest, EraseGuardThenQuestion)
     EXPECT_EQ(ui::script()->requests().last().caption, ui::standardCaption(ui::Icon::Question));
 }
 
+TEST_F(RecordWindowTest, ACheckInsideThePostsTransaction)
+{
+    UnregisterWindow("FormCust");
+    form = std::make_unique<TFormUnique>();
+    RegisterWindow("FormCust", form.get());
+    auto* unique = static_cast<TFormUnique*>(form.get());
+    ASSERT_TRUE(showActive(form.get()));
+    form->DBNavigator1->btnClick(nbInsert);
+    form->EditCUST_NAME->setFocus();
+    QTest::keyClicks(form->EditCUST_NAME, "adams");
+    QTest::keyClicks(form->EditCUST_CITY, "ROME");
+    form->DBNavigator2->btnClick(nbPost);
+    EXPECT_EQ(ui::script()->texts(), QStringList{"Already registered: ADAMS"});
+    EXPECT_FALSE(unique->lockHeldDuringMessage);
+    EXPECT_EQ(cust()->state(), db::DataSetState::Browse); // the typed record is dropped
+    EXPECT_TRUE(form->isNewRecordMode());
+    EXPECT_TRUE(form->afterSaves.isEmpty());
+    EXPECT_EQ(fileValue("SELECT count(*) FROM Cust"), "3");
+
+    form->DBNavigator1->btnClick(nbInsert);
+    QTest::keyClicks(form->EditCUST_NAME, "EVANS");
+    QTest::keyClicks(form->EditCUST_CITY, "ROME");
+    form->DBNavigator2->btnClick(nbPost);
+    EXPECT_EQ(fileValue("SELECT count(*) FROM Cust WHERE CUST_NAME = 'EVANS'"), "1");
+    EXPECT_FALSE(form->isNewRecordMode());
+    EXPECT_EQ(form->afterSaves, (QList<QPair<NavigateBtn, bool>>{qMakePair(nbPost, true)}));
+    EXPECT_FALSE(cust()->beforePostWrite);
+}
+
 // ---- activation ----------------------------------------------------------------------------
 
 // Answers boxes with real message boxes that take the activation, as a user's boxes do.
@@ -403,6 +470,15 @@ TEST_F(RecordWindowTest, ActivationRunsOnShowAndOnReturnFromAnotherWindowOnly)
     ASSERT_EQ(boxes.texts.last(), "Guarded!");
     ASSERT_TRUE(showActive(form.get()));
     EXPECT_EQ(form->activations, 2);
+}
+
+// The checks read what a control shows: a lookup box's name, an edit's text.
+TEST_F(RecordWindowTest, ChecksReadTheTextShown)
+{
+    cust()->first();
+    EXPECT_EQ(shopwork::text(form->EditOWN_NAME), "ADAMS");
+    EXPECT_EQ(shopwork::text(form->EditCUST_NAME), "ADAMS");
+    EXPECT_EQ(shopwork::textLength(form->EditCUST_NAME), 5);
 }
 
 // ---- keys of the edits ---------------------------------------------------------------------

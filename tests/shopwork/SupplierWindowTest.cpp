@@ -274,3 +274,74 @@ TEST_F(SupplierWindow, OpenedFromTheMainWindowsGrid)
         EXPECT_EQ(c.opened->pos(), FormMain->pos() + QPoint(3, 75));
     }
 }
+
+// Another station records a part, a purchase or a return of the supplier while the question
+// is open: Yes then refuses with the guard's message, and nothing is left without its
+// supplier.
+TEST_F(SupplierWindow, RowsRecordedWhileTheQuestionIsOpenStillRefuse)
+{
+    // Answers the question after the other station's write; every other box with OK.
+    class OtherStation : public ui::Responder {
+    public:
+        std::function<void()> write;
+        QStringList texts;
+        ui::Answer respond(const ui::Request& r) override
+        {
+            texts << r.text;
+            ui::Answer a;
+            if (r.text == kQuestion) {
+                write();
+                a.button = ui::Yes;
+            }
+            return a;
+        }
+    };
+    struct Case {
+        const char* what;
+        const char* sql;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"a part", "INSERT INTO Parts (COD_PART, DESCRIPTION_PART, COD_SUPPLIER) VALUES ('P-900', 'HOSE', ?)",
+         kPartsRefusal},
+        {"a purchase", "INSERT INTO Account_Supp (COD_SUPPLIER, TOTAL_VALUE, INVOICE_PAYM) VALUES (?, 10, 1)",
+         kLedgerRefusal},
+        {"a return", "INSERT INTO \"Return\" (Cod_part, Cod_Supplier, Qty) VALUES ('P-900', ?, 1)", kLedgerRefusal},
+    };
+    ui::Responder* saved = ui::responder();
+    struct Restore {
+        ui::Responder* r;
+        ~Restore() { ui::setResponder(r); }
+    } restore{saved};
+    showActive(form);
+    // A supplier that owns nothing when Erase is pressed.
+    sql("INSERT INTO Suppliers (SUPPLIER_NAME) VALUES ('GOLF SPARES')");
+    const qint64 golf = conn().lastInsertRowId();
+    suppliers()->refresh();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(suppliers()->locate("SUPPLIER_NAME", "GOLF SPARES"));
+        OtherStation other;
+        other.write = [&] { sql(c.sql, {golf}); };
+        ui::setResponder(&other);
+        form->DBNavigator1->btnClick(nbDelete);
+        ui::setResponder(saved);
+        EXPECT_EQ(other.texts, QStringList({kQuestion, c.refusal}));
+        EXPECT_EQ(fileValue("SELECT COUNT(*) FROM Suppliers WHERE COD_SUPPLIER = ?", {golf}), "1");
+        EXPECT_EQ(suppliers()->fieldValue("SUPPLIER_NAME").toString(), "GOLF SPARES");
+        // Free it for the next case.
+        sql("DELETE FROM Parts WHERE COD_PART = 'P-900'");
+        sql("DELETE FROM Account_Supp WHERE COD_SUPPLIER = ?", {golf});
+        sql("DELETE FROM \"Return\" WHERE Cod_Supplier = ?", {golf});
+    }
+    // Nothing written meanwhile: Yes deletes that supplier alone.
+    ui::script()->clear();
+    ASSERT_TRUE(suppliers()->locate("SUPPLIER_NAME", "GOLF SPARES"));
+    const qint64 before = count("Suppliers");
+    ui::script()->answer(ui::Yes);
+    form->DBNavigator1->btnClick(nbDelete);
+    EXPECT_EQ(boxTexts(), QStringList{kQuestion});
+    EXPECT_EQ(count("Suppliers"), before - 1);
+    EXPECT_EQ(fileValue("SELECT COUNT(*) FROM Suppliers WHERE COD_SUPPLIER = ?", {golf}), "0");
+    EXPECT_EQ(focusName(), "EditSUPPLIER_NAME");
+}

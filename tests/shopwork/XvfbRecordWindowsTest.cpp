@@ -11,7 +11,7 @@
 #include "shopwork/UnitEmployee.h"
 #include "shopwork/UnitParts.h"
 #include "shopwork/UnitSupplier.h"
-#include "support/Xvfb.h"
+#include "support/XvfbRun.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -23,20 +23,17 @@ using namespace supptest;
 
 namespace {
 
-const char* const kInnerFlag = "KV_XVFB_RECORDS_INNER";
-
-bool innerRun() { return testsupport::xvfbInnerRun(kInnerFlag); }
+bool innerRun() { return testsupport::innerXvfbRun(); }
 
 TEST(XvfbRecordWindows, OnARealDisplayOfTwoSizes)
 {
     if (innerRun())
         GTEST_SKIP() << "this is the inner run";
+    if (testsupport::xvfbMissing())
+        GTEST_SKIP() << "xvfb-run is missing: the record windows were not shown on a real display";
     for (const char* screen : {"1280x768x24", "1920x1080x24"}) {
         SCOPED_TRACE(screen);
-        const testsupport::XvfbRun run = testsupport::runUnderXvfb(kInnerFlag, screen, "XvfbRecordInner*");
-        if (run.skipped)
-            GTEST_SKIP() << "xvfb-run is missing: the record windows were not shown on a real display";
-        EXPECT_TRUE(testsupport::innerTestsPassed(run));
+        testsupport::runUnderXvfb("XvfbRecordInner*", screen);
     }
 }
 

@@ -93,6 +93,7 @@ public:
     // Same columns, rows re-read: the row count follows and every cell is shown again.
     void refreshRows(int rows)
     {
+        readAgain();
         // Rows coming and going move the view's current row; that is no move of the user's.
         const bool was = m_grid->m_refreshing;
         m_grid->m_refreshing = true;
@@ -101,7 +102,6 @@ public:
             bool was;
             ~Restore() { flag = was; }
         } restore{m_grid->m_refreshing, was};
-        readAgain();
         if (rows > m_rows) {
             beginInsertRows({}, m_rows, rows - 1);
             m_rows = rows;

@@ -197,6 +197,11 @@ TEST_F(DBLookupComboBoxTest, ALongListOpensAtOnce)
     EXPECT_GT(box->count(), first);
     EXPECT_EQ(box->itemText(4), "P00001"); // after the four of the small file
     box->hidePopup();
+
+    // A key far down the list, not read into it, shows its name all the same.
+    EXPECT_TRUE(box->setKeyValue(20004));
+    EXPECT_EQ(box->text(), "P20000");
+    EXPECT_EQ(box->currentIndex(), -1);
 }
 
 } // namespace
