@@ -7,7 +7,7 @@ pkgs=(
   libsqlite3-dev sqlite3
   googletest libgtest-dev libgmock-dev
   libx11-dev libxrandr-dev
-  xvfb xauth x11-xserver-utils
+  xvfb xauth x11-xserver-utils openbox
   fonts-liberation fonts-dejavu-core
   poppler-utils
 )

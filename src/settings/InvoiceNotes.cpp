@@ -1,6 +1,7 @@
 #include "settings/InvoiceNotes.h"
 
 #include "platform/os/FileWrite.h"
+#include "platform/widgets/ColumnWrap.h"
 
 #include <QFile>
 
@@ -16,43 +17,7 @@ QString trimControl(const QString& text)
     return text.mid(b, e - b);
 }
 
-QStringList displayLines(const QString& text, int columns)
-{
-    QStringList out;
-    if (text.isEmpty())
-        return out;
-    if (columns < 1)
-        columns = 1;
-    const QStringList paragraphs = text.split('\n');
-    for (const QString& para : paragraphs) {
-        const int n = int(para.size());
-        int pos = 0;
-        while (n - pos > columns) {
-            int brk = -1;
-            for (int i = pos + columns; i > pos; --i) {
-                if (para[i] == ' ') {
-                    brk = i;
-                    break;
-                }
-            }
-            if (brk < 0) {
-                out << para.mid(pos, columns);
-                pos += columns;
-                continue;
-            }
-            int j = brk;
-            while (j < n && para[j] == ' ')
-                ++j;
-            out << para.mid(pos, j - pos);
-            pos = j;
-        }
-        if (pos < n || n == 0)
-            out << para.mid(pos);
-    }
-    if (!out.isEmpty() && out.last().isEmpty())
-        out.removeLast();
-    return out;
-}
+QStringList displayLines(const QString& text, int columns) { return columnWrapLines(text, columns); }
 
 int blockWidth(const QStringList& lines)
 {

@@ -19,10 +19,10 @@ inline const QString kDefaultNotesFileName = QStringLiteral("INVNOTESDEF.txt");
 // Removes every character whose code is 32 or less from both ends.
 QString trimControl(const QString& text);
 
-// The lines of a text as the memo shows them, word-wrapped at `columns` characters: a line
-// breaks after the last blank that fits (the blanks at a break stay at the end of the upper
-// line); a word longer than a line is cut. An empty text, and an empty last line, count as
-// no line.
+// The lines of a text as the memo shows them, word-wrapped at `columns` characters by the
+// memo's own routine (columnWrapLines): a line breaks only after the last blank that fits (the
+// blanks and tabs at a break stay at the end of the upper line); a word longer than a line is
+// cut. An empty text, and an empty last line, count as no line.
 QStringList displayLines(const QString& text, int columns = kNotesColumns);
 
 // The width of the block: the greatest length of a trimmed line (0 for none).

@@ -7,6 +7,7 @@
 #include "platform/os/IniFile.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/widgets/ColumnWrap.h"
 #include "settings/LiveSettings.h"
 #include "settings/RadioGroup.h"
 #include "settings/Skin.h"
@@ -16,7 +17,6 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
-#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,7 +26,6 @@
 #include <QRegularExpressionValidator>
 #include <QTextEdit>
 
-#include <cmath>
 
 TFormSettings* FormSettings = nullptr;
 
@@ -165,14 +164,9 @@ TFormSettings::TFormSettings(QWidget* parent) : QDialog(parent), m_ui(std::make_
     mono.setPixelSize(11);
     Memo1->setFont(mono);
     Memo2->setFont(mono);
-    // The memo wraps at the width of kNotesColumns characters of its fixed-pitch font, at the
-    // last blank that fits, and cuts a longer word: the lines on screen are the lines that
-    // notesLines() gives (a fixed column count would break inside words instead).
-    const qreal advance = QFontMetricsF(mono).horizontalAdvance(QLatin1Char('x'));
-    Memo1->setLineWrapMode(QTextEdit::FixedPixelWidth);
-    Memo1->setLineWrapColumnOrWidth(int(std::ceil((kNotesColumns + 0.5) * advance
-                                                  + 2 * Memo1->document()->documentMargin())));
-    Memo1->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // The memo wraps at kNotesColumns characters, only after blanks, by the routine that
+    // notesLines() uses: the lines on screen are the lines saved and printed.
+    setColumnWrap(Memo1, kNotesColumns);
 
     // The amount edits: the key filter, the same rule for pasted text, and a last guard
     // that keeps any other way of changing the text to digits and one ".".

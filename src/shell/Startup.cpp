@@ -177,11 +177,9 @@ int programBlock(QApplication& app)
     // never do.
     app.setQuitOnLastWindowClosed(false);
 
-    // 1. The splash window, visible while the rest runs.
+    // 1. The splash window, on the screen and painted while the rest runs.
     SplashForm = new TSplashForm;
-    SplashForm->show();
-    SplashForm->repaint();
-    QCoreApplication::processEvents();
+    SplashForm->showAndPaint();
 
     // 2. The title: the caption of plain messages. (The display name is left alone: it
     // would change every window's title.)

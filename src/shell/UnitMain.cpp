@@ -1,12 +1,14 @@
 #include "shell/UnitMain.h"
 #include "ui_UnitMain.h"
 
+#include "data/BackupCheck.h"
 #include "data/DataModule1.h"
 #include "platform/db/DbError.h"
 #include "platform/os/Display.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Program.h"
 #include "platform/os/Shortcuts.h"
+#include "platform/os/StartedPrograms.h"
 #include "platform/os/WindowClose.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/widgets/DataLink.h"
@@ -209,14 +211,8 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), m_ui(std::make_uniq
     setTag(Label8, 1);
     setTag(Label10, 0);
     setTag(Label2, 0);
-    // The grids' panels keep their heights and the rest stays empty below them; the idle
-    // picture fills whatever the grids leave.
-    for (QWidget* w : {static_cast<QWidget*>(Panel4), static_cast<QWidget*>(Panel8), static_cast<QWidget*>(Panel10),
-                       static_cast<QWidget*>(Panel3)})
-        m_ui->MainLayout->setStretchFactor(w, 1);
-    // A view gives each grid panel its height; a small screen may take some of it.
-    for (QWidget* w : {static_cast<QWidget*>(Panel4), static_cast<QWidget*>(Panel8), static_cast<QWidget*>(Panel10)})
-        w->setMinimumHeight(60);
+    // The grids' panels fill the window's height (the layout shares it in the proportions of
+    // the design); the idle picture fills it while no view is open.
     pc->tabBar()->setExpanding(false);
     // The window is shown maximised: its size does not follow the panels that a view shows.
     layout()->setSizeConstraint(QLayout::SetNoConstraint);
@@ -330,6 +326,9 @@ void TFormMain::FormCreate()
     // 1. The folder of the running program file (never the working folder).
     os::setProgramFolder(os::folderOf(os::programFile()));
     const QString folder = ProgramFolder();
+    // Our own two programs, besides those we start: only their windows are asked to close.
+    os::setOwnProgramFiles({os::programFile(), folder + QStringLiteral("Brellum"),
+                            os::driveRoot() + QStringLiteral("Kestrovane 4.3/Brellum")});
 
     // 2. Leftovers of an installation or update.
     shell::deleteLeftoverFiles(folder + QStringLiteral("Temp/"), shell::creationLeftovers());
@@ -427,13 +426,7 @@ void TFormMain::dailyBackupCheck()
     const QDate today = QDate::currentDate();
     // From the current row to the end: at start-up the table stands on its first row; a
     // later run starts wherever the cursor stands.
-    bool found = false;
-    while (!backup->eof()) {
-        if (backup->fieldByName(QStringLiteral("DATE_TRANSACTION"))->asDate() == today)
-            found = true;
-        backup->next();
-    }
-    if (found)
+    if (BackupRowForToday(*backup, today))
         return;
 
     backup->append();
@@ -540,9 +533,6 @@ TChildForm* TFormMain::activeBar() const
 void TFormMain::showViewPanels(bool customers, int singleHeightPanel)
 {
     if (customers) {
-        Panel4->setMaximumHeight(152);
-        Panel8->setMaximumHeight(166);
-        Panel10->setMaximumHeight(160);
         for (QWidget* w : {static_cast<QWidget*>(Panel6), static_cast<QWidget*>(Panel4),
                            static_cast<QWidget*>(Panel7), static_cast<QWidget*>(Panel8),
                            static_cast<QWidget*>(Panel9), static_cast<QWidget*>(Panel10)})
@@ -555,8 +545,7 @@ void TFormMain::showViewPanels(bool customers, int singleHeightPanel)
     QFrame* shown = singleHeightPanel == 10 ? Panel10 : Panel4;
     QFrame* other = singleHeightPanel == 10 ? Panel4 : Panel10;
     other->hide();
-    shown->setMaximumHeight(550);
-    shown->show();
+    shown->show(); // alone, it takes the whole height below the title
 }
 
 void TFormMain::SpeedButton2Click(QObject*)

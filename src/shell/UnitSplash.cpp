@@ -2,8 +2,11 @@
 
 #include "ui_UnitSplash.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QThread>
+#include <QWindow>
 
 TSplashForm* SplashForm = nullptr;
 
@@ -48,8 +51,31 @@ TSplashForm::~TSplashForm()
         SplashForm = nullptr;
 }
 
+void TSplashForm::showAndPaint()
+{
+    show();
+    raise();
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if ((windowHandle() && windowHandle()->isExposed()) || waited.elapsed() > 5000)
+            break;
+        QThread::msleep(10);
+    }
+    paintNow();
+}
+
 void TSplashForm::setProgress(int position)
 {
     ProgressBar1->setValue(position);
-    ProgressBar1->repaint();
+    paintNow();
+}
+
+void TSplashForm::paintNow()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (isVisible())
+        repaint();
+    QGuiApplication::sync();
 }

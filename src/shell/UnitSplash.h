@@ -25,8 +25,16 @@ public:
     QFrame* Panel1 = nullptr;
     QLabel* Label1 = nullptr;
 
-    // Moves the progress bar and paints it at once (no message loop runs during start-up).
+    // Shows the splash and paints it: under a window manager the window is on the screen only
+    // once the manager has mapped it, and whatever is painted before is lost, so this waits
+    // (a few seconds at most) until the display reports it exposed.
+    void showAndPaint();
+    // Moves the progress bar and paints the splash at once (no message loop runs during
+    // start-up, so the display's paint and expose requests are handled here too).
     void setProgress(int position);
+    // Handles the display's pending paint and expose requests for the splash (never the
+    // user's input) and sends what was painted to the display.
+    void paintNow();
 
 private:
     std::unique_ptr<Ui_TSplashForm> ui;

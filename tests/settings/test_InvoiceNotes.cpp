@@ -203,7 +203,28 @@ TEST_F(InvoiceNotesTest, TheMemoShowsTheLinesThatAreSavedAndPrinted)
         "A line of sixty-one characters that leaves room for one more. a",
         "two  blanks  between  words  at the very point where the memo breaks  the line",
     };
-    for (const QString& text : texts) {
+    // Generated paragraphs whose words hold "-", "/", "?" and tabs (where a text layout of its
+    // own would break) and characters beyond the basic plane.
+    const QString words[] = {"labor", "parts-and-labor", "w/o", "and/or", "why?", "see\tbelow", "90-day",
+                             "a", "warranty", "n/a", "\t", "tires?", "(c)", "shop/garage/yard", "x-ray?",
+                             QString::fromUtf8("\U0001F697car"), "non-refundable", "--", "//", "??"};
+    quint32 seed = 7;
+    auto next = [&seed](quint32 n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    QStringList generated;
+    for (int p = 0; p < 90; ++p) {
+        QString para;
+        const int count = 3 + int(next(40));
+        for (int i = 0; i < count; ++i)
+            para += words[next(std::size(words))] + QString(1 + int(next(5) == 0), ' ');
+        generated << para;
+    }
+    QStringList all(std::begin(texts), std::end(texts));
+    all += generated;
+    int lines = 0;
+    for (const QString& text : all) {
         w.Memo1->setPlainText(text);
         w.Memo1->document()->documentLayout()->documentSize(); // lays the text out
         QStringList shown;
@@ -215,7 +236,9 @@ TEST_F(InvoiceNotesTest, TheMemoShowsTheLinesThatAreSavedAndPrinted)
                 shown << b.text().mid(layout->lineAt(i).textStart(), layout->lineAt(i).textLength());
         }
         EXPECT_EQ(shown, w.notesLines()) << text.toStdString();
+        lines += int(shown.size());
     }
+    EXPECT_GT(lines, 250);
     w.hide();
 }
 

@@ -8,6 +8,7 @@
 #include "shell/ChildSearch3.h"
 #include "shell/ChildSearch6.h"
 
+#include <QLayout>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -325,7 +326,6 @@ struct ViewCase {
     const char* grid3Source;
     const char* barClass;
     const char* sheetCaption;
-    int singlePanelHeight;   // 0: the customers view's three heights
 };
 
 TEST_F(MainWindowTest, EachViewShowsItsPanelsSourcesAndSearchBar)
@@ -335,16 +335,16 @@ TEST_F(MainWindowTest, EachViewShowsItsPanelsSourcesAndSearchBar)
     const std::vector<ViewCase> cases = {
         {"customers", &TFormMain::SpeedButton2Click, TFormMain::kCustomersTitle,
          {"Panel6", "Panel4", "Panel7", "Panel8", "Panel9", "Panel10"}, "CustByName", "Services", "TFormSearchCust",
-         "Search", 0},
+         "Search"},
         {"started", &TFormMain::SpeedButton1Click, TFormMain::kStartedTitle, {"Panel10"}, "CustByName",
-         "StartedServices", "TFormSearchService", "Search by Service", 550},
+         "StartedServices", "TFormSearchService", "Search by Service"},
         {"suppliers", &TFormMain::SpeedButton5Click, TFormMain::kSuppliersTitle, {"Panel4"}, "SupplierByName",
-         "StartedServices", "TFormSearchSupplier", "Search by Supplier", 550},
+         "StartedServices", "TFormSearchSupplier", "Search by Supplier"},
         {"parts", &TFormMain::SpeedButton3Click, TFormMain::kPartsTitle, {"Panel4"}, "PartsByNam", "StartedServices",
-         "TFormSearchParts", "Search Parts", 550},
+         "TFormSearchParts", "Search Parts"},
         {"customers again", &TFormMain::SpeedButton2Click, TFormMain::kCustomersTitle,
          {"Panel6", "Panel4", "Panel7", "Panel8", "Panel9", "Panel10"}, "CustByName", "Services", "TFormSearchCust",
-         "Search", 0},
+         "Search"},
     };
     const QStringList viewPanels = {"Panel6", "Panel4", "Panel7", "Panel8", "Panel9", "Panel10"};
     int sheets = childfrm::SheetCount();
@@ -361,13 +361,6 @@ TEST_F(MainWindowTest, EachViewShowsItsPanelsSourcesAndSearchBar)
                 != c.panelsShown.end();
             EXPECT_EQ(shown(FormMain->findChild<QWidget*>(p)), expected) << p.toStdString();
         }
-        if (c.singlePanelHeight)
-            EXPECT_EQ(FormMain->findChild<QWidget*>(c.panelsShown[0])->maximumHeight(), c.singlePanelHeight);
-        else {
-            EXPECT_EQ(FormMain->Panel4->maximumHeight(), 152);
-            EXPECT_EQ(FormMain->Panel8->maximumHeight(), 166);
-            EXPECT_EQ(FormMain->Panel10->maximumHeight(), 160);
-        }
         EXPECT_EQ(FormMain->DBGrid1->dataSource(), DataModule1->dataSource(c.grid1Source));
         EXPECT_EQ(FormMain->DBGrid2->dataSource(), DataModule1->VehiclesByCust);
         EXPECT_EQ(FormMain->DBGrid3->dataSource(), DataModule1->dataSource(c.grid3Source));
@@ -383,6 +376,49 @@ TEST_F(MainWindowTest, EachViewShowsItsPanelsSourcesAndSearchBar)
     EXPECT_EQ(FormMain->DBGrid1->toolTip(), "Open Customer Record with double click on this grid");
     EXPECT_EQ(FormMain->Label4->text(), "Open Customer Record with double click on this grid");
     EXPECT_EQ(FormMain->Label10->text(), "Vehicle records by customer:");
+}
+
+TEST_F(MainWindowTest, TheGridsFillTheWindowInTheDesignedProportions)
+{
+    addCompany("SHOP");
+    start();
+    FormMain->setWindowState(Qt::WindowNoState);
+    auto layOut = [](int width, int height) {
+        FormMain->resize(width, height);
+        QCoreApplication::processEvents();
+        FormMain->centralWidget()->layout()->activate();
+        return FormMain->centralWidget()->height();
+    };
+    auto bottom = [](QWidget* w) { return w->y() + w->height(); };
+    // The designed client area gives the designed heights; a larger one keeps their
+    // proportions and leaves no band between the grids and the search bar.
+    struct Size {
+        int width, height;
+    };
+    for (const Size size : {Size{1241, 682}, Size{1920, 1040}, Size{2560, 1400}}) {
+        SCOPED_TRACE(size.height);
+        FormMain->SpeedButton2Click();
+        const int client = layOut(size.width, size.height);
+        const int grids = client - 25 - 3 * 24 - 65 - 42;
+        EXPECT_NEAR(FormMain->Panel4->height(), grids * 152.0 / 478, 1.0);
+        EXPECT_NEAR(FormMain->Panel8->height(), grids * 166.0 / 478, 1.0);
+        EXPECT_NEAR(FormMain->Panel10->height(), grids * 160.0 / 478, 1.0);
+        EXPECT_EQ(bottom(FormMain->Panel10), FormMain->pc->y());
+        EXPECT_EQ(FormMain->Panel4->width(), FormMain->centralWidget()->width());
+        if (size.height == 682) {
+            EXPECT_EQ(FormMain->Panel4->height(), 152);
+            EXPECT_EQ(FormMain->Panel8->height(), 166);
+            EXPECT_EQ(FormMain->Panel10->height(), 160);
+        }
+        // A view of one grid gives it the whole height below the title.
+        FormMain->SpeedButton1Click();
+        layOut(size.width, size.height);
+        EXPECT_EQ(FormMain->Panel10->height(), client - 25 - 65 - 42);
+        EXPECT_EQ(bottom(FormMain->Panel10), FormMain->pc->y());
+        FormMain->SpeedButton3Click();
+        layOut(size.width, size.height);
+        EXPECT_EQ(FormMain->Panel4->height(), client - 25 - 65 - 42);
+    }
 }
 
 TEST_F(MainWindowTest, ChoosingTheOpenViewAgainBuildsANewEmptyBar)

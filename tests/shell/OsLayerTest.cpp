@@ -5,6 +5,7 @@
 #include "platform/os/Paths.h"
 #include "platform/os/Program.h"
 #include "platform/os/Shortcuts.h"
+#include "platform/os/StartedPrograms.h"
 #include "platform/os/WindowClose.h"
 #include "support/TempDir.h"
 
@@ -12,7 +13,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
+#include <csignal>
 
 namespace {
 
@@ -148,6 +152,56 @@ TEST(CloseRequests, NothingHappensWithoutAnX11Display)
         GTEST_SKIP() << "runs on a real display";
     EXPECT_FALSE(os::closeWindowByTitle("Calculator"));
     EXPECT_FALSE(os::windowWithTitleExists("Calculator"));
+}
+
+TEST(StartedPrograms, OnlyProcessesWeStartedOrThatRunOurOwnFilesMayBeAskedToClose)
+{
+    os::resetStartedPrograms();
+    const QString sleep = QStandardPaths::findExecutable("sleep");
+    ASSERT_FALSE(sleep.isEmpty());
+    testsupport::TempDir dir;
+    const QString updater = dir.file("Brellum");
+    ASSERT_TRUE(QFile::copy(sleep, updater));
+    QFile::setPermissions(updater, QFile::permissions(sleep));
+
+    const qint64 started = os::startProgram(sleep, {"30"});
+    ASSERT_GT(started, 0);
+    QProcess foreign;
+    foreign.start(sleep, {"30"});
+    ASSERT_TRUE(foreign.waitForStarted(5000));
+    QProcess ownFile;
+    ownFile.start(updater, {"30"});
+    ASSERT_TRUE(ownFile.waitForStarted(5000));
+    os::setOwnProgramFiles({updater, dir.file("missing")});
+
+    struct Case {
+        const char* what;
+        qint64 pid;
+        bool started, own;
+    };
+    const Case cases[] = {
+        {"started by us", started, true, false},
+        {"same program, started by another", foreign.processId(), false, false},
+        {"our own program file", ownFile.processId(), false, true},
+        {"the system's first process", 1, false, false},
+        {"no such process", 0, false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(os::isStartedProcess(c.pid), c.started) << c.what;
+        EXPECT_EQ(os::runsOwnProgram(c.pid), c.own) << c.what;
+        EXPECT_EQ(os::mayAskToClose(c.pid), c.started || c.own) << c.what;
+    }
+    // A process remembered afterwards counts; once it has ended, its id no longer does.
+    os::rememberStartedProcess(foreign.processId());
+    EXPECT_TRUE(os::isStartedProcess(foreign.processId()));
+    foreign.kill();
+    foreign.waitForFinished(5000);
+    EXPECT_FALSE(os::isStartedProcess(foreign.processId())) << "an ended process is no longer ours";
+
+    ownFile.kill();
+    ownFile.waitForFinished(5000);
+    ::kill(pid_t(started), SIGKILL);
+    os::resetStartedPrograms();
 }
 
 } // namespace

@@ -5,8 +5,10 @@
 
 #include "MainWindowFixture.h"
 
+#include "platform/os/StartedPrograms.h"
 #include "platform/os/WindowClose.h"
 #include "shell/ChildFrm.h"
+#include "shell/UnitSplash.h"
 #include "support/XvfbRun.h"
 
 #include <QElapsedTimer>
@@ -16,6 +18,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProgressBar>
 #include <QScreen>
 #include <QSet>
 #include <QStandardPaths>
@@ -105,7 +108,9 @@ TEST_F(XvfbInner, MainWindowOfThisProcessShowsItsViewAndClosesOnRequest)
     EXPECT_EQ(FormMain->DBGrid2->rowCount(), 2);
     EXPECT_TRUE(FormMain->activeBar()->isVisible());
 
-    // Another program asks the window to close by its title: the close handlers run.
+    // A close request by its title, as our own program sends it (this test program stands
+    // for it here): the close handlers run.
+    os::setOwnProgramFiles({QCoreApplication::applicationFilePath()});
     const QString caption = FormMain->windowTitle();
     EXPECT_EQ(caption, "Kestrovane 4.3 - JOE'S GARAGE - SERVER COMPUTER");
     ASSERT_TRUE(os::windowWithTitleExists(caption));
@@ -137,6 +142,8 @@ TEST_F(XvfbInner, BuiltProgramShowsItsMainWindowAndEndsWhenAskedToClose)
     p.setWorkingDirectory(QDir::tempPath());
     p.start(program, {});
     ASSERT_TRUE(p.waitForStarted(10000));
+    // A program we started: its windows may be asked to close.
+    os::rememberStartedProcess(p.processId());
 
     const QString caption = "Kestrovane 4.3 - JOE'S GARAGE - SERVER COMPUTER";
     const bool shown = waitFor([&] { return os::windowWithTitleExists(caption); }, 30000);
@@ -163,6 +170,126 @@ TEST_F(XvfbInner, BuiltProgramShowsItsMainWindowAndEndsWhenAskedToClose)
     for (const QByteArray& line : p.readAllStandardError().split('\n'))
         if (line.startsWith("KV_UI "))
             ADD_FAILURE() << "unexpected box: " << line.toStdString();
+}
+
+// ---- close requests by title reach only our own processes --------------------------------
+
+bool processRuns(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close >= 0 && line.mid(close + 2, 1) != "Z"; // an ended child not yet reaped
+}
+
+// A window titled "Calculator" of a program that we did not start.
+struct ForeignWindow {
+    QProcess process;
+    bool start(const QString& program, const QString& title)
+    {
+        process.start(program, {title});
+        return process.waitForStarted(10000) && waitFor([&] { return process.canReadLine(); }, 15000)
+            && process.readLine().trimmed() == "shown";
+    }
+    ~ForeignWindow()
+    {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+};
+
+TEST(XvfbInnerClose, ACloseRequestByTitleReachesOnlyOurOwnProcesses)
+{
+    if (!innerRun())
+        GTEST_SKIP() << "runs only on the display of the Xvfb test";
+    const QString helper = QStringLiteral(KV_TEST_BINARY_DIR "/test-helpers/titledwindow");
+    ASSERT_TRUE(QFile::exists(helper));
+    os::resetStartedPrograms();
+    const QString title = QStringLiteral("Calculator");
+
+    // Ours, started by the program, and then a foreign one of the same title on top of it.
+    const qint64 ours = os::startProgram(helper, {title});
+    ASSERT_GT(ours, 0);
+    ASSERT_TRUE(waitFor([&] { return os::windowWithTitleExists(title); }, 15000));
+    ForeignWindow foreign;
+    ASSERT_TRUE(foreign.start(helper, title));
+    settle(300);
+
+    ASSERT_TRUE(os::closeWindowByTitle(title));
+    EXPECT_TRUE(waitFor([&] { return !processRuns(ours); }, 10000)) << "our window was not closed";
+    settle(500);
+    EXPECT_EQ(foreign.process.state(), QProcess::Running) << "the foreign window was closed";
+
+    // Only the foreign window is left: nothing is sent to it.
+    EXPECT_FALSE(os::closeWindowByTitle(title));
+    settle(500);
+    EXPECT_EQ(foreign.process.state(), QProcess::Running);
+
+    // A process that runs one of our own program files is ours, whoever started it; the
+    // foreign window of the same title still stays.
+    testsupport::TempDir dir;
+    const QString updater = dir.file("Brellum");
+    ASSERT_TRUE(QFile::copy(helper, updater));
+    os::setOwnProgramFiles({updater});
+    ForeignWindow own;
+    ASSERT_TRUE(own.start(updater, title));
+    ASSERT_TRUE(os::closeWindowByTitle(title));
+    EXPECT_TRUE(own.process.waitForFinished(10000)) << "our updater's window was not closed";
+    settle(500);
+    EXPECT_EQ(foreign.process.state(), QProcess::Running);
+    os::resetStartedPrograms();
+}
+
+// ---- the splash under a window manager -----------------------------------------------------
+
+TEST(XvfbInnerSplash, TheSplashIsPaintedUnderAWindowManagerAtEveryStep)
+{
+    if (!innerRun())
+        GTEST_SKIP() << "runs only on the display of the Xvfb test";
+    // A window manager maps a window some time after the program shows it; what is painted
+    // before is lost. The splash must be on the screen, painted, at every step of the start-up,
+    // without a message loop.
+    const QString openbox = QStandardPaths::findExecutable("openbox");
+    ASSERT_FALSE(openbox.isEmpty()) << "openbox is missing (scripts/install-deps.sh installs it)";
+    QProcess wm;
+    wm.start(openbox, {});
+    ASSERT_TRUE(wm.waitForStarted(10000));
+    settle(1500);
+
+    TSplashForm splash;
+    splash.showAndPaint();
+    // From here on no event is handled but by the splash itself.
+    auto grab = [&](const QString& name) {
+        const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        shot.save(shotFile(name));
+        return shot;
+    };
+    const QImage first = grab("xvfb-splash-0.png");
+    const QRect area(splash.mapToGlobal(QPoint(0, 0)), splash.size());
+    QSet<QRgb> colours;
+    for (int y = area.top() + 16; y < area.top() + 200; y += 3)
+        for (int x = area.left() + 5; x < area.right() - 5; x += 3)
+            colours.insert(first.pixel(x, y));
+    EXPECT_GT(colours.size(), 50) << "the splash pictures are not on the screen";
+    EXPECT_EQ(first.pixelColor(area.left() + 3, area.bottom() - 3), QColor(Qt::black));
+
+    // The progress bar, along its middle: filled at 10 %, empty at 90 % until the end.
+    QProgressBar* bar = splash.ProgressBar1;
+    auto at = [&](const QImage& shot, double fraction) {
+        return shot.pixelColor(bar->mapToGlobal(QPoint(int(bar->width() * fraction), bar->height() / 2)));
+    };
+    const QColor empty = at(first, 0.5);
+    for (int value : {25, 50, 100}) {
+        splash.setProgress(value);
+        const QImage shot = grab(QStringLiteral("xvfb-splash-%1.png").arg(value));
+        EXPECT_NE(at(shot, 0.1), empty) << value;
+        EXPECT_EQ(at(shot, 0.9) == empty, value < 90) << value;
+    }
+    splash.hide();
+    wm.terminate();
+    wm.waitForFinished(5000);
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 #include "platform/os/WindowClose.h"
 
+#include "platform/os/StartedPrograms.h"
+
 #include <QByteArray>
 #include <QGuiApplication>
+#include <QSysInfo>
 #include <vector>
 
 #ifdef KV_HAVE_X11
@@ -132,6 +135,42 @@ std::vector<::Window> topLevelWindows(Display* dpy)
     return 0;
 }
 
+// The process that owns a window of this computer (_NET_WM_PID, with WM_CLIENT_MACHINE
+// naming this computer); 0 when the window does not say, or belongs to another computer.
+qint64 owningProcess(Display* dpy, ::Window w)
+{
+    XTextProperty machine;
+    if (!XGetWMClientMachine(dpy, w, &machine) || !machine.value)
+        return 0;
+    const QByteArray host(reinterpret_cast<const char*>(machine.value), int(machine.nitems));
+    XFree(machine.value);
+    if (QString::fromLocal8Bit(host) != QSysInfo::machineHostName())
+        return 0;
+    const Atom netPid = XInternAtom(dpy, "_NET_WM_PID", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    qint64 pid = 0;
+    if (XGetWindowProperty(dpy, w, netPid, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data)
+            == Success
+        && data && type == XA_CARDINAL && format == 32 && count == 1)
+        pid = qint64(*reinterpret_cast<const unsigned long*>(data));
+    if (data)
+        XFree(data);
+    return pid;
+}
+
+// The first window of that title whose process this program may ask to close: one it
+// started, or one of its own programs. Windows of other programs are never chosen.
+::Window findOursByTitle(Display* dpy, const QString& title)
+{
+    for (::Window w : topLevelWindows(dpy))
+        if (windowTitle(dpy, w) == title && mayAskToClose(owningProcess(dpy, w)))
+            return w;
+    return 0;
+}
+
 bool sendDelete(Display* dpy, ::Window w)
 {
     const Atom protocols = XInternAtom(dpy, "WM_PROTOCOLS", False);
@@ -159,17 +198,18 @@ bool sendDelete(Display* dpy, ::Window w)
     return sent;
 }
 
-// Looks for the top-level window of that title on a connection of its own and returns what
-// fn (display, window or 0) makes of it; false without a title or a display.
+// Looks for the top-level window of that title (of our own processes only, or of any) on a
+// connection of its own and returns what fn (display, window or 0) makes of it; false
+// without a title or a display.
 template <class Fn>
-bool withWindowTitled(const QString& title, Fn fn)
+bool withWindowTitled(const QString& title, bool oursOnly, Fn fn)
 {
     if (title.isEmpty())
         return false;
     Display* dpy = openDisplay();
     if (!dpy)
         return false;
-    const bool result = fn(dpy, findByTitle(dpy, title));
+    const bool result = fn(dpy, oursOnly ? findOursByTitle(dpy, title) : findByTitle(dpy, title));
     XCloseDisplay(dpy);
     return result;
 }
@@ -180,7 +220,7 @@ bool withWindowTitled(const QString& title, Fn fn)
 bool closeWindowByTitle(const QString& title)
 {
 #ifdef KV_HAVE_X11
-    return withWindowTitled(title, [](Display* dpy, ::Window w) { return w && sendDelete(dpy, w); });
+    return withWindowTitled(title, true, [](Display* dpy, ::Window w) { return w && sendDelete(dpy, w); });
 #else
     Q_UNUSED(title);
     return false;
@@ -190,7 +230,7 @@ bool closeWindowByTitle(const QString& title)
 bool windowWithTitleExists(const QString& title)
 {
 #ifdef KV_HAVE_X11
-    return withWindowTitled(title, [](Display*, ::Window w) { return w != 0; });
+    return withWindowTitled(title, false, [](Display*, ::Window w) { return w != 0; });
 #else
     Q_UNUSED(title);
     return false;

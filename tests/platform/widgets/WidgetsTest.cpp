@@ -6,6 +6,7 @@
 #include "platform/db/Dataset.h"
 #include "platform/db/TestTables.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/widgets/ColumnWrap.h"
 #include "platform/widgets/DBCheckBox.h"
 #include "platform/widgets/DBComboBox.h"
 #include "platform/widgets/DBEdit.h"
@@ -495,6 +496,36 @@ TEST_F(WidgetsTest, AutomaticDragModeKeepsClicksFromTheControl)
     EXPECT_TRUE(city->hasFocus());
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
     EXPECT_EQ(name(), "CARL");
+}
+
+TEST(ColumnWrap, LinesBreakOnlyAfterBlanksAndCountCharacters)
+{
+    struct Case {
+        QString text;
+        int columns;
+        QStringList lines;
+    };
+    const QString car = QString::fromUtf8("\U0001F697");
+    const Case cases[] = {
+        {"aaa-bbb ccc", 5, {"aaa-b", "bb ", "ccc"}},           // no break at "-": the word is cut
+        {"why? and/or w/o", 9, {"why? ", "and/or ", "w/o"}},   // nor at "?" or "/"
+        {"abcde\tfg", 5, {"abcde\t", "fg"}},                   // a tab after a cut hangs
+        {"ab\tcd ef", 6, {"ab\tcd ", "ef"}},                   // a tab inside a line is a character
+        {"one   two", 4, {"one   ", "two"}},                   // the blanks at a break hang
+        {car + car + car + " x", 3, {car + car + car + " ", "x"}}, // characters, not UTF-16 units
+        {"exactly", 7, {"exactly"}},
+        {"", 5, {""}},
+    };
+    for (const Case& c : cases) {
+        QStringList lines;
+        int start = 0;
+        for (int length : columnWrapLengths(c.text, c.columns)) {
+            lines << c.text.mid(start, length);
+            start += length;
+        }
+        EXPECT_EQ(lines, c.lines) << c.text.toStdString();
+    }
+    EXPECT_EQ(columnWrapLines("ab cd\n\nef\n", 3), QStringList({"ab ", "cd", "", "ef"}));
 }
 
 } // namespace

@@ -1,0 +1,27 @@
+// A small program that shows one window with the title given as its argument, writes
+// "shown" once the window is on the display, and ends when the window is closed.
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QWidget w;
+    w.setWindowTitle(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("Window"));
+    w.resize(240, 120);
+    w.show();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (w.windowHandle() && w.windowHandle()->isExposed()) {
+            std::fputs("shown\n", stdout);
+            std::fflush(stdout);
+            poll.stop();
+        }
+    });
+    poll.start(20);
+    return app.exec();
+}
