@@ -150,7 +150,9 @@ std::vector<TableDef> buildTables()
                   text("BILL_NUMBER", 10), date("DATE_TRANSACTION"), text("DESCRIPTION_PART", 50),
                   currency("COST_PRICE"), currency("SELL_PRICE")},
                  {primary("idxPrimaryKey", "COD_TRANSACTION"), noCase("BYNAME", "DESCRIPTION_PART"),
-                  noCase("BYCODPART", "COD_PART")}});
+                  noCase("BYCODPART", "COD_PART"),
+                  // The supplier's erase guard asks for a part of the supplier.
+                  ownIndex("BYSUPPLIER", "COD_SUPPLIER")}});
 
     t.push_back({"Suppliers",
                  {autoInc("COD_SUPPLIER"), text("SUPPLIER_NAME", 50), text("SUPPLIER_ADDRESS", 50),

@@ -104,7 +104,7 @@ TEST_F(StartupTest, RowsStandInTheirPlacesWithTheirProgress)
     }
     // The windows written so far are all in the table.
     for (const char* written : {"FormMain", "Formvideoresolution", "DataModule1", "FormLogoConstructor", "FormSettings",
-                                "FormCust", "FormVehicles"})
+                                "FormCust", "FormVehicles", "FormParts", "FormSupplier", "FormEmployee"})
         EXPECT_TRUE(rows.contains(written)) << written;
 }
 
@@ -123,7 +123,9 @@ TEST_F(StartupTest, EachRowCreatesItsWindowHidden)
             ASSERT_TRUE(step.create());
             ASSERT_NE(FormSettings, nullptr);
             EXPECT_FALSE(FormSettings->isVisible());
-        } else if (qstrcmp(step.global, "FormCust") == 0 || qstrcmp(step.global, "FormVehicles") == 0) {
+        } else if (qstrcmp(step.global, "FormCust") == 0 || qstrcmp(step.global, "FormVehicles") == 0
+                   || qstrcmp(step.global, "FormParts") == 0 || qstrcmp(step.global, "FormSupplier") == 0
+                   || qstrcmp(step.global, "FormEmployee") == 0) {
             // Record windows: registered under their global names, hidden.
             ASSERT_TRUE(step.create());
             QWidget* w = FindWindow(QString::fromLatin1(step.global));
@@ -141,6 +143,9 @@ TEST_F(StartupTest, EachRowCreatesItsWindowHidden)
     EXPECT_EQ(FormCust, nullptr);
     EXPECT_EQ(FormVehicles, nullptr);
     EXPECT_EQ(FindWindow("FormCust"), nullptr);
+    EXPECT_EQ(FindWindow("FormParts"), nullptr);
+    EXPECT_EQ(FindWindow("FormSupplier"), nullptr);
+    EXPECT_EQ(FindWindow("FormEmployee"), nullptr);
     os::setWindowsFolder(savedWindows);
 }
 
