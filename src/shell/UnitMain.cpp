@@ -1,7 +1,9 @@
 #include "shell/UnitMain.h"
 #include "ui_UnitMain.h"
 
+#include "data/BackupCheck.h"
 #include "data/DataModule1.h"
+#include "data/WindowRegistry.h"
 #include "platform/db/DbError.h"
 #include "platform/os/Display.h"
 #include "platform/os/Paths.h"
@@ -113,6 +115,12 @@ const QString kPartHint = QStringLiteral("Open Part Record with double click on 
 QString ProgramFolder() { return os::programFolder(); }
 
 bool IsClientComputer() { return os::isClientFolder(ProgramFolder()); }
+
+QString MainCaption(const QString& companyName)
+{
+    return QStringLiteral("Kestrovane 4.3 - ") + companyName
+        + (IsClientComputer() ? QStringLiteral(" - CLIENT COMPUTER") : QStringLiteral(" - SERVER COMPUTER"));
+}
 
 void CreateShortcut(const QString& target, const QString& arguments, const QString& workingFolder,
                     unsigned char location, const QString& subfolder, const QString& linkName)
@@ -231,6 +239,8 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), m_ui(std::make_uniq
 
     // Key preview: the window sees every key of its controls first.
     qApp->installEventFilter(this);
+    // Other units reach its grids and panels by name.
+    RegisterWindow(QStringLiteral("FormMain"), this);
 
     FormCreate();
 }
@@ -238,6 +248,8 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), m_ui(std::make_uniq
 TFormMain::~TFormMain()
 {
     qApp->removeEventFilter(this);
+    if (FindWindow(QStringLiteral("FormMain")) == this)
+        UnregisterWindow(QStringLiteral("FormMain"));
     if (settings::mainWindow() == this)
         settings::setMainWindow(nullptr);
     if (FormMain == this)
@@ -405,10 +417,7 @@ void TFormMain::FormShow(QObject* sender)
         Panel5->setVisible(dm->Table25->isEmpty());
     // 8. The caption names the computer as server or client.
     if (windowTitle().isEmpty()) {
-        const QString company = data ? textOf(dm->Table8, "COMPANY_NAME") : QString();
-        setWindowTitle(QStringLiteral("Kestrovane 4.3 - ") + company
-                       + (IsClientComputer() ? QStringLiteral(" - CLIENT COMPUTER")
-                                             : QStringLiteral(" - SERVER COMPUTER")));
+        setWindowTitle(MainCaption(data ? textOf(dm->Table8, "COMPANY_NAME") : QString()));
     }
     // 9. The daily backup check, once there are customers.
     if (data && !dm->Table25->isEmpty())
@@ -423,13 +432,7 @@ void TFormMain::dailyBackupCheck()
     const QDate today = QDate::currentDate();
     // From the current row to the end: at start-up the table stands on its first row; a
     // later run starts wherever the cursor stands.
-    bool found = false;
-    while (!backup->eof()) {
-        if (backup->fieldByName(QStringLiteral("DATE_TRANSACTION"))->asDate() == today)
-            found = true;
-        backup->next();
-    }
-    if (found)
+    if (BackupRowForToday(*backup, today))
         return;
 
     backup->append();

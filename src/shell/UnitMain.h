@@ -151,6 +151,10 @@ QString ProgramFolder();
 // Server or client: a program run from a share of another computer is a client.
 bool IsClientComputer();
 
+// The main window's caption for a company name: the product, the name and the computer as
+// server or client. The first show and the company window's Save both write it.
+QString MainCaption(const QString& companyName);
+
 // Frees the main window's active sheet with its search bar.
 void CloseActiveSheet();
 

@@ -26,6 +26,7 @@ struct ProgramRun {
     bool finished = false;
     int exitCode = -1;
     QList<QJsonObject> boxes; // the message boxes asked for, in order
+    QStringList windows;      // the windows shown modally, in order
 };
 
 class ProgramProcess : public ::testing::Test {
@@ -86,8 +87,13 @@ protected:
             run.exitCode = p.exitCode();
         }
         for (const QByteArray& line : p.readAllStandardError().split('\n'))
-            if (line.startsWith("KV_UI "))
-                run.boxes << QJsonDocument::fromJson(line.mid(6)).object();
+            if (line.startsWith("KV_UI ")) {
+                const QJsonObject o = QJsonDocument::fromJson(line.mid(6)).object();
+                if (o["kind"].toString() == "Modal")
+                    run.windows << o["window"].toString();
+                else
+                    run.boxes << o;
+            }
         return run;
     }
 
@@ -225,5 +231,7 @@ TEST_F(ProgramProcess, BusyDatabaseIsWaitedForAndOpens)
     EXPECT_TRUE(run.boxes.isEmpty());
     for (const QJsonObject& box : run.boxes)
         ADD_FAILURE() << box["text"].toString().toStdString();
+    // The first show went on: with no company yet, the company window comes first.
+    EXPECT_EQ(run.windows, QStringList{"FormMyCompany"});
     EXPECT_TRUE(QFileInfo(database + ".lck").isFile()) << "the database was never opened";
 }

@@ -9,6 +9,7 @@
 #include "platform/os/WindowClose.h"
 #include "shell/ChildFrm.h"
 #include "shell/UnitSplash.h"
+#include "support/XvfbRun.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -26,31 +27,11 @@ using namespace shelltest;
 
 namespace {
 
-const char* const kInnerFlag = "KV_XVFB_INNER";
-
 QString shotFile(const QString& name) { return QStringLiteral(KV_TEST_BINARY_DIR "/") + name; }
 
-bool innerRun() { return qEnvironmentVariableIntValue(kInnerFlag) == 1 && QGuiApplication::platformName() == "xcb"; }
-
-// Lets the display and the program's window catch up.
-void settle(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-}
-
-// A screenshot of the whole screen: ImageMagick's import when it is there, else Qt's.
-QImage screenshot(const QString& file)
-{
-    const QString import = QStandardPaths::findExecutable("import");
-    if (!import.isEmpty() && QProcess::execute(import, {"-window", "root", file}) == 0)
-        return QImage(file);
-    const QImage image = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-    image.save(file);
-    return image;
-}
+bool innerRun() { return testsupport::innerXvfbRun(); }
+using testsupport::screenshot;
+using testsupport::settle;
 
 bool waitFor(const std::function<bool()>& done, int ms)
 {
@@ -70,28 +51,9 @@ TEST(XvfbRun, MainWindowOnARealDisplay)
 {
     if (innerRun())
         GTEST_SKIP() << "this is the inner run";
-    const QString xvfbRun = QStandardPaths::findExecutable("xvfb-run");
-    if (xvfbRun.isEmpty())
+    if (testsupport::xvfbMissing())
         GTEST_SKIP() << "xvfb-run is missing: the main window was not run on a real display";
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert(kInnerFlag, "1");
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(xvfbRun, {"-a", "-s", "-screen 0 1280x1024x24", QCoreApplication::applicationFilePath(),
-                      "--gtest_filter=XvfbInner*"});
-    ASSERT_TRUE(p.waitForStarted(10000));
-    const bool finished = p.waitForFinished(240000);
-    if (!finished) {
-        p.kill();
-        p.waitForFinished(10000);
-    }
-    const QByteArray output = p.readAll();
-    ASSERT_TRUE(finished) << output.toStdString();
-    EXPECT_EQ(p.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ]")) << output.toStdString();
-    EXPECT_FALSE(output.contains("[  SKIPPED ]")) << output.toStdString();
+    testsupport::runUnderXvfb("XvfbInner*", "1280x1024x24");
 }
 
 // ---- the inner tests ------------------------------------------------------------------------
@@ -168,7 +130,7 @@ TEST_F(XvfbInner, BuiltProgramShowsItsMainWindowAndEndsWhenAskedToClose)
 
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(kInnerFlag);
+    env.remove(testsupport::kXvfbInnerFlag);
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.insert("KV_UI_LOG", "1");
     env.insert("KV_WINDOWS_FOLDER", dir.file("windows"));

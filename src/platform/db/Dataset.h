@@ -3,12 +3,17 @@
 // engine's filter language, an optional master link, a current row with browse, insert and
 // edit states, declared field components, the dataset events, and the engine's error codes.
 // Rows are read in small ordered batches; no operation reads a whole table unless it is asked
-// to walk it.
+// to walk it. Reading waits until someone needs a row: an open, or a move of the master,
+// leaves the dataset on its first row, which is read when a row, a position or a value is
+// first asked for. Statements stay prepared for the dataset's life (open and close included);
+// texts become QStrings, and calculated fields get their values, only when they are used.
 
 #include "platform/db/DbError.h"
 #include "platform/db/Field.h"
+#include "platform/db/Money.h"
 #include "platform/db/TableDef.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -30,14 +35,38 @@ class Statement;
 enum class DataSetState { Inactive, Browse, Insert, Edit, CalcFields };
 enum class DataAction { Fail, Abort, Retry };
 
-// FromEnd finds the last matching row in the dataset's order instead of the first.
-enum LocateOption { CaseInsensitive = 0x1, PartialKey = 0x2, FromEnd = 0x4 };
+// FromEnd finds the last matching row in the dataset's order instead of the first;
+// FromCurrent looks only at the current row and those after it (none when there is no row).
+enum LocateOption { CaseInsensitive = 0x1, PartialKey = 0x2, FromEnd = 0x4, FromCurrent = 0x8 };
+
+// The texts of one row as the file returned them (UTF-8), by field index.
+struct RecordText {
+    QByteArray bytes;
+    std::vector<std::pair<int, int>> spans; // offset and length; offset -1: no text
+};
 
 // One row as read: its rowid and the values of every field (data fields, then calculated and
-// lookup fields, in declaration order).
-struct Record {
+// lookup fields, in declaration order). A text becomes a QString when it is first read.
+class Record {
+public:
     qint64 rowid = 0;
-    std::vector<QVariant> values;
+
+    int size() const { return int(m_values.size()); }
+    const QVariant& value(int index) const
+    {
+        if (m_text && !m_values[size_t(index)].isValid() && m_text->spans[size_t(index)].first >= 0)
+            decode(index);
+        return m_values[size_t(index)];
+    }
+    // The value to write: from now on it no longer comes from the row as read.
+    QVariant& at(int index);
+
+private:
+    friend class Dataset;
+    void decode(int index) const;
+    mutable std::vector<QVariant> m_values;
+    std::shared_ptr<const RecordText> m_text;
+    bool m_calculated = false;
 };
 
 class Dataset : public QObject {
@@ -88,8 +117,8 @@ public:
     void next();
     void prior();
     int moveBy(int distance);
-    bool bof() const { return m_bof; }
-    bool eof() const { return m_eof; }
+    bool bof() const { ensureRead(); return m_bof; }
+    bool eof() const { ensureRead(); return m_eof; }
     bool isEmpty();
     int recordCount();
     int recNo();                 // 0-based position of the current row; -1 when none
@@ -99,11 +128,13 @@ public:
     { return locate(field, QVariantList{value}, options); }
     // Key lookup on the current order: moves to the row whose order fields equal the values.
     bool findKey(const QVariantList& values);
-    // The result fields of the first row matching, without moving; null when none.
-    QVariant lookup(const QString& keyFields, const QVariantList& keyValues, const QString& resultField);
+    // The result fields of the first row matching, without moving; null when none. The
+    // options are locate's (a prefix, without case).
+    QVariant lookup(const QString& keyFields, const QVariantList& keyValues, const QString& resultField,
+                    int options = 0);
     void refresh();
-    qint64 currentRowId() const { return m_hasCurrent ? m_current.rowid : 0; }
-    bool hasCurrent() const { return m_hasCurrent; }
+    qint64 currentRowId() const { ensureRead(); return m_hasCurrent ? m_current.rowid : 0; }
+    bool hasCurrent() const { ensureRead(); return m_hasCurrent; }
 
     // ---- editing ----
     void insert();
@@ -125,8 +156,15 @@ public:
     // ---- rows by position, for grids ----
     // Rows of the dataset by position, read through a page cache; calculated fields filled.
     const Record* rowAt(int position);
+    // Up to limit rows in the dataset's order that follow the given one (from the first row
+    // when there is none), read from that row on, without moving the cursor.
+    std::vector<Record> rowsAfter(const Record* after, int limit);
     // Makes a record the active one while fn runs (fields then read that record).
     void withRecord(const Record& record, const std::function<void()>& fn);
+    // The sum over every row of the dataset, in its order, of a × b: each field's value as a
+    // floating value (empty 0), each product in floating point, each step of the sum rounded
+    // into the currency type. One query; the cursor does not move. Numeric data fields only.
+    Currency sumOfProducts(const QString& a, const QString& b);
 
     // ---- rows around a record, by key (for grids that show the rows near the current one) ----
     // Up to count rows that follow the record (after) or precede it in the dataset's order,
@@ -135,7 +173,11 @@ public:
     std::vector<Record> rowsBeside(const Record& record, bool after, int count);
     // The current row as read (its stored values, also while it is being edited); nullptr
     // when there is none.
-    const Record* currentRecord() const { return m_hasCurrent ? &m_current : nullptr; }
+    const Record* currentRecord() const
+    {
+        ensureRead();
+        return m_hasCurrent ? &m_current : nullptr;
+    }
     // Moves to the row with that rowid when it is still one of the dataset's rows (read
     // again); false, without moving, when it is not.
     bool moveToRow(qint64 rowid);
@@ -148,12 +190,34 @@ public:
     Event onCalcFields;
     ErrorEvent onEditError, onPostError, onDeleteError;
 
+    // Hooks inside the write transaction of a post and of a delete, for checks and writes
+    // that must see and change the file together with the row (another station cannot
+    // write in between):
+    //   beforePostWrite: before the row is written; the record being posted is the one the
+    //     fields read (and may still set);
+    //   afterPostWrite: after the row is written; the fields read the row as stored, so a
+    //     new row's automatic key is readable;
+    //   beforeDeleteWrite: after the record lock and the check that nobody changed the row,
+    //     before it is deleted.
+    // A hook that throws rolls the whole transaction back and the exception leaves the post
+    // or delete (a DbError through the dataset's error handler, after the rollback): the
+    // dataset stays as it was, inserting or editing with what was typed, or on the row it
+    // was to delete. A hook shows no message (the write lock is held while it runs); it
+    // throws, and the caller shows the message once the post or delete has failed. Other
+    // datasets a hook posts join the same transaction.
+    Event beforePostWrite, afterPostWrite, beforeDeleteWrite;
+
     // The data sources that show this dataset.
     void attachSource(DataSource* source);
     void detachSource(DataSource* source);
 
     // Internal: the active record that fields read and write.
-    Record* activeRecord() const { return m_active; }
+    Record* activeRecord() const
+    {
+        if (m_active == &m_current)
+            ensureRead();
+        return m_active;
+    }
     void setFieldValue(Field* field, const QVariant& value); // converts, cuts, recalculates
     QVariant activeValue(int index) const;
 
@@ -171,7 +235,17 @@ private:
     void requireActive() const;
     void buildFields();
     Record emptyRecord() const;
+    // The query's order, select list and filter (checked at once); the master link's values
+    // are taken when rows are next read.
     void buildQuery();
+    void buildShape();
+    void buildLink();
+    void ensureQuery();
+    // Reads the first row when the dataset stands on it unread.
+    void ensureRead() const { if (m_unread) const_cast<Dataset*>(this)->readFirstNow(); }
+    void readFirstNow();
+    void dropStatements();
+    Statement& selectStatement(const QString& extraWhere, bool descending);
     void reorder();
     void applyFilter();
     void invalidate();
@@ -182,19 +256,20 @@ private:
                               bool descending, int limit, int offset = 0);
     qint64 count(const QString& extraWhere, const QVariantList& extraBinds);
     Record readRow(Statement& st);
+    QVariant columnValue(Statement& st, int column, const Field& field) const;
     std::optional<Record> readStored(qint64 rowid);
     void calculate(Record& rec);
     bool usesLookupSource(const Dataset* source) const;
     void recalculateRows();
     QVariant lookupValue(const Field& field, const Record& rec);
     QVariant lookupRaw(const QString& keyFields, const QVariantList& keyValues, const QString& resultField);
-    void setCurrent(const Record& rec);
+    void setCurrent(Record rec);
     void clearCurrent();
     bool fetchCurrentByRowid(qint64 rowid, Record& out);
     std::pair<QString, QVariantList> keysetWhere(const Record& rec, bool after, bool withNulls) const;
     int fieldIndexOf(const QString& name) const;
     void afterMove();
-    void jumpTo(const Record& rec);   // makes a row found by key the current one
+    void jumpTo(Record rec);   // makes a row found by key the current one
     void masterChanged();
     QVariantList masterValues(bool* ok) const;
     void notifyScroll();
@@ -206,6 +281,7 @@ private:
     void verifyUnchanged(const Record& as, int goneCode, int changedCode);
     bool handleError(const ErrorEvent& handler, const DbError& e);
     void doPost();
+    void runAfterPostWrite(qint64 rowid);
     void doDelete();
     QString columnSql(const QString& field, bool nocase) const;
     bool hasNocaseIndex(const QString& field) const;
@@ -232,14 +308,25 @@ private:
     QMetaObject::Connection m_masterConn[4];
 
     // the query built from order, filter and master values
+    QString m_filterSql;
+    QVariantList m_filterBinds;
     QString m_where;
     QVariantList m_whereBinds;
+    bool m_linkStale = false;    // the master link's values are taken at the next read
+    bool m_linkTextStale = true; // the filter changed: the where text is built again
+    QString m_linkKey;           // which master values the where text was built for
     std::vector<OrderCol> m_order;
+    QString m_shape;             // the order settings that m_order and the SQL below were built for
     QString m_orderSql, m_orderSqlDesc;
     QString m_selectSql;
+    QString m_keysetSql[2][2];   // [after][withNulls], one order field with a value
     std::map<QString, std::unique_ptr<Statement>> m_statements;
+    QHash<QString, Statement*> m_selects;     // by extra condition and direction
+    mutable QHash<QString, QString> m_matchSql; // locate conditions by fields, options, empty values
+    quint64 m_statementsOpen = 0;             // the database's open count they were prepared in
 
     DataSetState m_state = DataSetState::Inactive;
+    bool m_unread = false;       // on the first row, which is read when first needed
     Record m_current;
     bool m_hasCurrent = false;
     bool m_bof = true, m_eof = true;
@@ -258,6 +345,7 @@ private:
     bool m_aheadToEnd = false;   // m_ahead holds every row after the current one
 
     std::deque<Record> m_ahead, m_behind;
+    int m_textSizeHint = 128;    // bytes of text a row has held so far
     quint64 m_cacheGen = 0;
     int m_count = -1;
     std::map<int, std::vector<Record>> m_pages;

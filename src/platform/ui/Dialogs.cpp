@@ -122,7 +122,9 @@ public:
     }
 };
 
-Answer ask(const Request& r)
+int g_boxes = 0;
+
+Answer askResponder(const Request& r)
 {
     if (g_responder)
         return g_responder->respond(r);
@@ -132,6 +134,17 @@ Answer ask(const Request& r)
         return log.respond(r);
     }
     return g_qt.respond(r);
+}
+
+Answer ask(const Request& r)
+{
+    if (r.kind == Kind::Modal)
+        return askResponder(r);
+    struct Count {
+        Count() { ++g_boxes; }
+        ~Count() { --g_boxes; }
+    } count;
+    return askResponder(r);
 }
 
 // An open or save file dialog: the chosen file, or "" when it was cancelled.
@@ -229,6 +242,8 @@ QString saveFileName(const QString& caption, const QString& folder, const QStrin
 {
     return askFileName(Kind::SaveFile, caption, folder, filter);
 }
+
+bool boxShowing() { return g_boxes > 0; }
 
 int showModal(QWidget* window)
 {

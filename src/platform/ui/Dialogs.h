@@ -87,6 +87,10 @@ QString openFileName(const QString& caption, const QString& folder, const QStrin
 QString saveFileName(const QString& caption, const QString& folder, const QString& filter);
 // Shows a window modally; returns its modal result.
 int showModal(QWidget* window);
+// True while a box, question, input box or file dialog of this seam is being answered (not
+// while a window is shown modally): a window that loses the activation to it may tell that
+// apart from a move to another window of the program.
+bool boxShowing();
 
 // Answers requests from a queue and records each one. An unexpected request (the queue is
 // empty) is recorded and answered with a safe default: Ok, No, Cancel or a cancelled input.

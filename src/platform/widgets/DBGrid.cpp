@@ -36,9 +36,9 @@ public:
 
     explicit DBGridModel(DBGrid* grid) : QAbstractTableModel(grid), m_grid(grid) {}
 
-    // While rows come and go, the view's current row moving with them is no user's move.
+    // Rows coming and going move the view's current row; that is no move of the user's.
     struct Changing {
-        explicit Changing(DBGrid* grid) : flag(grid->m_changingRows), was(flag) { flag = true; }
+        explicit Changing(DBGrid* grid) : flag(grid->m_refreshing), was(flag) { flag = true; }
         ~Changing() { flag = was; }
         bool& flag;
         bool was;
@@ -283,9 +283,21 @@ int DBGrid::currentRow() const
         return -1;
     if (ds->state() == db::DataSetState::Insert)
         return rowCount() - 1;
-    if (!ds->hasCurrent())
-        return -1;
-    return windowIndexOf(ds->currentRowId());
+    const qint64 rowid = currentRowid();
+    return rowid ? windowIndexOf(rowid) : -1;
+}
+
+qint64 DBGrid::currentRowid() const
+{
+    db::Dataset* ds = dataSet();
+    if (!ds || !ds->active())
+        return 0;
+    try {
+        return ds->currentRowId(); // reads the first row when the dataset has not yet
+    } catch (...) {
+        const_cast<DBGrid*>(this)->reportReadError(std::current_exception());
+        return 0;
+    }
 }
 
 int DBGrid::columnCount() const { return m_model->columnCount(); }
@@ -302,7 +314,8 @@ db::Field* DBGrid::columnField(int column) const
     const auto& cols = m_model->cols();
     if (!ds || !ds->active() || column < 0 || column >= int(cols.size()))
         return nullptr;
-    return cols[column].field;
+    db::Field* f = cols[column].field;
+    return f && f->dataSet() == ds ? f : ds->findField(cols[column].fieldName);
 }
 
 QString DBGrid::cellText(int row, int column) const
@@ -381,8 +394,9 @@ void DBGrid::followDataset()
         return;
     m_following = true;
     db::Dataset* ds = dataSet();
-    if (ds && ds->active() && ds->hasCurrent() && ds->state() != db::DataSetState::Insert
-        && (windowIndexOf(ds->currentRowId()) < 0
+    const qint64 current = currentRowid();
+    if (current && ds->state() != db::DataSetState::Insert
+        && (windowIndexOf(current) < 0
             || (ds->database() && ds->database()->generation() != m_windowGeneration))) {
         // Moved to a row not held (a locate, say), or rows changed since they were read.
         if (readAround())
@@ -408,11 +422,17 @@ void DBGrid::followDataset()
 void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     QTableView::currentChanged(current, previous);
-    if (m_following || m_changingRows || !current.isValid())
+    if (m_following || m_refreshing || !current.isValid())
         return;
     if (previous.isValid() && current.row() == previous.row())
         return;
     moveDatasetTo(current.row());
+}
+
+bool DBGrid::pending() const
+{
+    db::Dataset* ds = dataSet();
+    return ds && ds->active() && ds->isEditing();
 }
 
 void DBGrid::moveDatasetTo(int row)
@@ -420,6 +440,11 @@ void DBGrid::moveDatasetTo(int row)
     db::Dataset* ds = dataSet();
     if (!ds || !ds->active() || row == currentRow() || row < 0 || row >= int(m_window.size()))
         return;
+    if (pending()) {
+        // A record being inserted or edited keeps its row: the grid goes back to it.
+        followDataset();
+        return;
+    }
     try {
         if (!ds->moveToRow(m_window[size_t(row)].rowid))
             reloadRows(); // the row is gone: show what there is now
@@ -453,6 +478,10 @@ void DBGrid::keyPressEvent(QKeyEvent* event)
             return;
         }
     }
+    if (pending() && movesRow(event)) {
+        event->accept();
+        return;
+    }
     // Rows enough to move into; Ctrl+Home and Ctrl+End go to the dataset's first and last
     // records, wherever they are.
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
@@ -476,9 +505,47 @@ void DBGrid::keyPressEvent(QKeyEvent* event)
     QTableView::keyPressEvent(event);
 }
 
+bool DBGrid::movesRow(const QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Up: case Qt::Key_Down: case Qt::Key_PageUp: case Qt::Key_PageDown:
+    case Qt::Key_Home: case Qt::Key_End: case Qt::Key_Tab: case Qt::Key_Backtab:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void DBGrid::keyboardSearch(const QString& search)
+{
+    // Typing jumps to a matching row, except from a pending record.
+    if (!pending())
+        QTableView::keyboardSearch(search);
+}
+
+void DBGrid::mousePressEvent(QMouseEvent* event)
+{
+    if (pending()) {
+        setFocus(Qt::MouseFocusReason);
+        event->accept();
+        return;
+    }
+    QTableView::mousePressEvent(event);
+}
+
+void DBGrid::mouseMoveEvent(QMouseEvent* event)
+{
+    if (pending()) {
+        event->accept();
+        return;
+    }
+    QTableView::mouseMoveEvent(event);
+}
+
 void DBGrid::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    QTableView::mouseDoubleClickEvent(event);
+    if (!pending())
+        QTableView::mouseDoubleClickEvent(event);
     if (onDblClick) {
         try {
             onDblClick();
@@ -583,7 +650,8 @@ bool DBGrid::readAround()
 {
     db::Dataset* ds = dataSet();
     const int rows = std::max(shownRows(), kMinWindow);
-    int at = ds && ds->hasCurrent() ? windowIndexOf(ds->currentRowId()) : -1;
+    const qint64 current = currentRowid();
+    int at = current ? windowIndexOf(current) : -1;
     if (at < 0 || at >= rows)
         at = (rows - 1) / 2;
     return readWindow(at, rows - 1 - at);

@@ -84,6 +84,11 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    // While the dataset's record is being inserted or edited no click, key or typed search
+    // moves to another row (the wheel only scrolls).
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyboardSearch(const QString& search) override;
 
 private:
     friend class DBGridModel;
@@ -92,9 +97,13 @@ private:
     void moveDatasetTo(int row);
     void applyWidths();
     void connectDataSet();
+    bool pending() const;
+    static bool movesRow(const QKeyEvent* event);
 
     // ---- the window of rows ----
     int shownRows() const;   // rows that fit in the grid
+    // The rowid of the dataset's current row; 0 when none or when it cannot be read.
+    qint64 currentRowid() const;
     int windowIndexOf(qint64 rowid) const;
     // Reads the rows around the current record again: up to `before` rows before it and
     // `after` rows after it, more on one side when the other runs out. False when the read
@@ -119,7 +128,7 @@ private:
     std::vector<DBGridColumn> m_columns;
     DBGridModel* m_model;
     bool m_following = false;
-    bool m_changingRows = false;
+    bool m_refreshing = false;  // the model's rows are being changed
     bool m_sourceEnabled = true;
     std::vector<db::Record> m_window;  // rows around the current record, in order
     bool m_windowAtStart = true;       // the first row held is the dataset's first

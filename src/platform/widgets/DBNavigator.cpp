@@ -120,7 +120,9 @@ void DBNavigator::btnClick(NavigateBtn button)
     } catch (const db::AbortException&) {
         updateButtons();
         return;
-    } catch (const db::DbError& e) {
+    } catch (const std::exception& e) {
+        // An engine error the error handlers left, or any other failure of the action or
+        // of the window's handler: shown, and the action counts as not carried out.
         updateButtons();
         widgets::showError(e);
         return;

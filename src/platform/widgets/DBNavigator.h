@@ -8,7 +8,7 @@
 // the data source's dataset, with no confirmation of the bar's own (a delete is never
 // confirmed here: the windows ask their own questions). The click handler runs only after
 // an action that was carried out. An engine error that the dataset's error handlers did not
-// turn into an abort is shown with the error icon.
+// turn into an abort, or any other error of the action, is shown with the error icon.
 //
 // The bar is enabled or disabled as a whole (setEnabled); within an enabled bar each button
 // follows the dataset: First/Prior off at the first record, Next/Last off at the last,

@@ -1,0 +1,65 @@
+#include "support/XvfbRun.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+namespace testsupport {
+
+bool innerXvfbRun()
+{
+    return qEnvironmentVariableIntValue(kXvfbInnerFlag) == 1 && QGuiApplication::platformName() == "xcb";
+}
+
+bool xvfbMissing() { return QStandardPaths::findExecutable("xvfb-run").isEmpty(); }
+
+void runUnderXvfb(const QString& gtestFilter, const QString& screen)
+{
+    const QString xvfbRun = QStandardPaths::findExecutable("xvfb-run");
+    if (xvfbRun.isEmpty())
+        return;
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert(kXvfbInnerFlag, "1");
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(xvfbRun, {"-a", "-s", "-screen 0 " + screen, QCoreApplication::applicationFilePath(),
+                      "--gtest_filter=" + gtestFilter});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    const bool finished = p.waitForFinished(240000);
+    if (!finished) {
+        p.kill();
+        p.waitForFinished(10000);
+    }
+    const QByteArray output = p.readAll();
+    ASSERT_TRUE(finished) << output.toStdString();
+    EXPECT_EQ(p.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ]")) << output.toStdString();
+    EXPECT_FALSE(output.contains("[  SKIPPED ]")) << output.toStdString();
+}
+
+void settle(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+QImage screenshot(const QString& file)
+{
+    const QString import = QStandardPaths::findExecutable("import");
+    if (!import.isEmpty() && QProcess::execute(import, {"-window", "root", file}) == 0)
+        return QImage(file);
+    const QImage image = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    image.save(file);
+    return image;
+}
+
+} // namespace testsupport
