@@ -41,6 +41,14 @@ TFormToDoList::TFormToDoList(QWidget* parent) : QDialog(parent)
     DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
     DBNavigator1->setVisibleButtons({nbFirst, nbPrior, nbNext, nbLast, nbInsert, nbDelete, nbEdit, nbPost, nbCancel});
     DBNavigator1->setDataSource(source);
+    // The bar's pictures, as signs that fit nine buttons in the window's width; the hints
+    // name each button.
+    const std::pair<NavigateBtn, const char16_t*> signs[] = {
+        {nbFirst, u"|\u25C0"}, {nbPrior, u"\u25C0"}, {nbNext, u"\u25B6"},  {nbLast, u"\u25B6|"}, {nbInsert, u"+"},
+        {nbDelete, u"\u2212"}, {nbEdit, u"\u25B2"},  {nbPost, u"\u2713"}, {nbCancel, u"\u2717"},
+    };
+    for (const auto& [button, sign] : signs)
+        DBNavigator1->setCaption(button, QString::fromUtf16(sign));
 
     Label1 = new QLabel(QStringLiteral("DESCRIPTION"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
