@@ -11,7 +11,6 @@
 #include "shell/ShellHelpers.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -22,7 +21,7 @@ namespace {
 const QString kGlobalName = QStringLiteral("FormToDoList");
 } // namespace
 
-TFormToDoList::TFormToDoList(QWidget* parent) : QDialog(parent)
+TFormToDoList::TFormToDoList(QWidget* parent) : GuardedDialog(parent)
 {
     setObjectName(kGlobalName);
     setWindowTitle(QStringLiteral("MY TO-DO-LIST "));
@@ -121,25 +120,6 @@ void TFormToDoList::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
 {
     if (shell::isAltF4(key, shift))
         key = 0;
-}
-
-void TFormToDoList::closeEvent(QCloseEvent* event)
-{
-    bool ok = false;
-    shell::guarded([&] { ok = FormCloseQuery(); });
-    if (!ok) {
-        event->ignore();
-        return;
-    }
-    m_closing = true;
-    QDialog::closeEvent(event);
-    m_closing = false;
-}
-
-void TFormToDoList::reject()
-{
-    if (m_closing)
-        QDialog::reject();
 }
 
 bool TFormToDoList::eventFilter(QObject* watched, QEvent* event)

@@ -4,13 +4,13 @@
 // and deleted with the navigator bar; the window cannot be closed while a note is being
 // added or changed.
 
-#include <QDialog>
+#include "shell/GuardedDialog.h"
 
 class DBMemo;
 class DBNavigator;
 class QLabel;
 
-class TFormToDoList : public QDialog {
+class TFormToDoList : public shell::GuardedDialog {
     Q_OBJECT
 public:
     explicit TFormToDoList(QWidget* parent = nullptr);
@@ -31,16 +31,9 @@ public:
     // The window's key guard (it sees every key of the window first): Alt+F4 is dropped.
     void FormKeyDown(int& key, Qt::KeyboardModifiers shift);
 
-public slots:
-    // Escape never closes the window; closing goes through the guard.
-    void reject() override;
-
 protected:
-    void closeEvent(QCloseEvent* event) override;
+    bool mayClose() override { return FormCloseQuery(); }
     bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    bool m_closing = false;
 };
 
 extern TFormToDoList* FormToDoList;
