@@ -4,12 +4,20 @@
 
 #include "MainWindowFixture.h"
 
+#include "platform/os/IniFile.h"
+#include "platform/os/StartedPrograms.h"
+#include "platform/os/WindowClose.h"
 #include "platform/widgets/DBMemo.h"
+#include "settings/UnitSettings.h"
 #include "shell/UnitToDoList.h"
 #include "support/XvfbRun.h"
 
+#include <QAction>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <signal.h>
 
 using namespace shelltest;
 
@@ -78,6 +86,68 @@ TEST_F(XvfbMenusInner, MenuBarAndToDoWindow)
     EXPECT_FALSE(testsupport::screenshot(shotFile(QString("xvfb-menus-%1-todo.png").arg(size))).isNull());
     EXPECT_TRUE(todo.DBMemo1->toPlainText().startsWith("ORDER BRAKE PADS"));
     EXPECT_EQ(todo.size(), QSize(274, 447));
+}
+
+bool waitFor(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        QTest::qWait(50);
+    }
+    return true;
+}
+
+bool processRuns(qint64 pid) { return pid > 0 && ::kill(pid_t(pid), 0) == 0 && QFile::exists(QString("/proc/%1").arg(pid)); }
+
+TEST_F(XvfbMenusInner, ASecondCalculatorClickClosesTheFirstCalculatorsWindow)
+{
+    const QString helper = QStringLiteral(KV_TEST_BINARY_DIR "/test-helpers/titledwindow");
+    ASSERT_TRUE(QFile::exists(helper));
+    os::resetStartedPrograms();
+    // The calculator: a program in a folder with a blank that notes its process id and shows
+    // a window titled "Calculator".
+    const QString pids = dir.file("pids");
+    const QString calculator = dir.file("desk tools/calc");
+    QDir().mkpath(dir.file("desk tools"));
+    {
+        QFile f(calculator);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QString("#!/bin/sh\necho $$ >> '%1'\nexec '%2' Calculator\n").arg(pids, helper).toUtf8());
+        f.close();
+        f.setPermissions(f.permissions() | QFile::ExeOwner);
+    }
+    QDir().mkpath(os::windowsFolder());
+    os::IniFile ini(settings::kToolsIniFile);
+    ini.writeString("Programs", "Calculator", calculator);
+    ASSERT_TRUE(ini.save());
+    addCompany("SHOP");
+    start();
+    auto started = [&] {
+        QFile f(pids);
+        QList<qint64> out;
+        if (f.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : f.readAll().split('\n'))
+                if (!line.trimmed().isEmpty())
+                    out << line.trimmed().toLongLong();
+        return out;
+    };
+
+    FormMain->findChild<QAction*>("Calculator1")->trigger();
+    ASSERT_TRUE(waitFor([&] { return started().size() == 1 && os::windowWithTitleExists("Calculator"); }, 15000));
+    const qint64 first = started()[0];
+    FormMain->findChild<QAction*>("Calculator1")->trigger();
+    ASSERT_TRUE(waitFor([&] { return started().size() == 2; }, 15000));
+    EXPECT_TRUE(waitFor([&] { return !processRuns(first); }, 10000)) << "the first calculator's window stayed";
+    const qint64 second = started()[1];
+    EXPECT_TRUE(processRuns(second));
+    // The main window's close asks the calculator to close as well.
+    ASSERT_TRUE(waitFor([&] { return os::windowWithTitleExists("Calculator"); }, 15000));
+    FormMain->close();
+    EXPECT_TRUE(waitFor([&] { return !processRuns(second); }, 10000));
+    os::resetStartedPrograms();
 }
 
 } // namespace
