@@ -7,9 +7,9 @@
 #include "platform/os/StartedPrograms.h"
 #include "settings/UnitSettings.h"
 #include "shell/StartedTools.h"
+#include "support/XvfbRun.h"
 
 #include <QAction>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -19,14 +19,7 @@ namespace {
 
 bool waitForFile(const QString& path, int ms = 10000)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!QFileInfo::exists(path)) {
-        if (t.elapsed() > ms)
-            return false;
-        QTest::qWait(20);
-    }
-    return true;
+    return testsupport::waitFor([&] { return QFileInfo::exists(path); }, ms);
 }
 
 QString readAll(const QString& path)

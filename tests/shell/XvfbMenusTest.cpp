@@ -13,11 +13,9 @@
 #include "support/XvfbRun.h"
 
 #include <QAction>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
-#include <signal.h>
 
 using namespace shelltest;
 
@@ -88,19 +86,8 @@ TEST_F(XvfbMenusInner, MenuBarAndToDoWindow)
     EXPECT_EQ(todo.size(), QSize(274, 447));
 }
 
-bool waitFor(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QTest::qWait(50);
-    }
-    return true;
-}
-
-bool processRuns(qint64 pid) { return pid > 0 && ::kill(pid_t(pid), 0) == 0 && QFile::exists(QString("/proc/%1").arg(pid)); }
+using testsupport::processRuns;
+using testsupport::waitFor;
 
 TEST_F(XvfbMenusInner, ASecondCalculatorClickClosesTheFirstCalculatorsWindow)
 {
