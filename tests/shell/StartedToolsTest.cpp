@@ -17,9 +17,10 @@ using namespace shelltest;
 
 namespace {
 
+// Waits until the file holds something (the tool has written its line).
 bool waitForFile(const QString& path, int ms = 10000)
 {
-    return testsupport::waitFor([&] { return QFileInfo::exists(path); }, ms);
+    return testsupport::waitFor([&] { return QFileInfo(path).size() > 0; }, ms);
 }
 
 QString readAll(const QString& path)
@@ -78,7 +79,6 @@ TEST_F(StartedToolsTest, PathsWithBlanksAndShellSignsStartWholeWithoutAShell)
         const QString tool = makeTool(dir.file(name), marker);
         EXPECT_EQ(os::startTool("Calculator", tool), os::StartOutcome::Started);
         ASSERT_TRUE(waitForFile(marker));
-        QTest::qWait(50);
         // No arguments; the program is the whole path.
         EXPECT_EQ(readAll(marker), "0 " + tool);
     }
