@@ -107,7 +107,7 @@ private:
     int windowIndexOf(qint64 rowid) const;
     // Reads the rows around the current record again: up to `before` rows before it and
     // `after` rows after it, more on one side when the other runs out. False when the read
-    // failed (the rows held stay; another read is scheduled).
+    // failed (the rows held stay; the error is shown once).
     bool readWindow(int before, int after);
     // The rows around the current record read again, the current one kept at its row when
     // it is held, else in the middle (false when the read failed); reloadRows also shows them.
