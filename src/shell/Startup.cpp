@@ -4,6 +4,7 @@
 #include "platform/ui/Dialogs.h"
 #include "settings/UnitLogoConstructor.h"
 #include "settings/UnitSettings.h"
+#include "shopwork/UnitAccountCust.h"
 #include "shopwork/UnitCust.h"
 #include "shopwork/UnitVehicles.h"
 #include "shell/UnitMain.h"
@@ -135,12 +136,18 @@ bool createFormMyCompany()
     return true;
 }
 
+bool createFormAccountCust()
+{
+    own(FormAccountCust, shopwork::createFormAccountCust());
+    return true;
+}
+
 // The main window comes first, so that its creation handler has set the program folder when
 // the data module opens the database. Each window joins the table, at its place, when it is
 // written; still to come:
 //   FormWhatNew 8, FormHelp 12,
 //   FormPeriod -, FormGroup 33,
-//   FormServiceGroup 35, FormLaborServiceAdd -, FormAccountCust 40,
+//   FormServiceGroup 35, FormLaborServiceAdd -,
 //   FormPartServiceAdd 50, FormReport 55, FormTroubleCodes 60, FormServices -,
 //   FormServicesWideScreen 70, FormReturn 75, FormSuppRetSelect 80, FormAccountSupplier 85,
 //   FormAccountMyCompany 88, FormToDoList 90, FormStatusBackup 95,
@@ -156,6 +163,7 @@ const std::vector<StartupStep> kSteps = {
     {"FormCust", createFormCust, 25},
     {"FormVehicles", createFormVehicles, 30},
     {"FormMyCompany", createFormMyCompany, 37},
+    {"FormAccountCust", createFormAccountCust, 40},
     {"FormEmployee", createFormEmployee, 93},
 };
 
