@@ -6,6 +6,7 @@
 #include "AccountCustFixture.h"
 
 #include "platform/widgets/DragMode.h"
+#include "support/PeerProcess.h"
 
 #include <QLabel>
 #include <QRadioButton>
@@ -419,4 +420,32 @@ TEST_F(AccountCust, PrintSetsTheModeWordOfThePeriodDialogAndKeepsARowPending)
     EXPECT_EQ(payments()->state(), db::DataSetState::Edit);
     UnregisterWindow("FormPeriod");
     form->DBNavigator2->btnClick(nbCancel);
+}
+
+TEST_F(AccountCust, EraseOfAPaymentLockedByAnotherCopyAnsweredNoKeepsPaymentAndMirror)
+{
+    showActive();
+    ASSERT_TRUE(payments()->locate("COD_TRANSACTION", 2));
+    const QStringList ledgerBefore = ledger();
+    const QStringList bookBefore = cashBook();
+    testsupport::PeerProcess peer("kvpeer", database, 100);
+    ASSERT_EQ(peer.send("edit Account_Cust COD_TRANSACTION 2"), "ok");
+
+    ui::script()->answer(ui::Yes);  // the erase question
+    ui::script()->answer(ui::No);   // the lock: no retry
+    form->DBNavigator1->btnClick(nbDelete);
+    const QStringList asked = ui::script()->texts();
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[1], "The record is locked! Try delete this record again?");
+    EXPECT_EQ(ledger(), ledgerBefore);
+    EXPECT_EQ(cashBook(), bookBefore);
+    EXPECT_EQ(payments()->fieldValue("COD_TRANSACTION").toLongLong(), 2);
+
+    // Once the other copy lets go, the erase takes both.
+    ASSERT_EQ(peer.send("cancel"), "ok");
+    ui::script()->clear();
+    ui::script()->answer(ui::Yes);
+    form->DBNavigator1->btnClick(nbDelete);
+    EXPECT_EQ(ledger().size(), ledgerBefore.size() - 1);
+    EXPECT_EQ(cashBook(), QStringList{"OTHER RECEIVEMENT|TIPS|5|0"});
 }
