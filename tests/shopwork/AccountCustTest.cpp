@@ -449,3 +449,16 @@ TEST_F(AccountCust, EraseOfAPaymentLockedByAnotherCopyAnsweredNoKeepsPaymentAndM
     EXPECT_EQ(ledger().size(), ledgerBefore.size() - 1);
     EXPECT_EQ(cashBook(), QStringList{"OTHER RECEIVEMENT|TIPS|5|0"});
 }
+
+TEST_F(AccountCust, TextsAreCutAtTheirWidthAndStoredLiterally)
+{
+    showActive();
+    const QString quoted = "CHECK : 'O''BRIEN' 100% \"PAID\" ";
+    addPayment("05042024", "", "5");
+    paste(form->EditCK_CARD_CASH, quoted + QString("X").repeated(120));
+    form->DBNavigator2->btnClick(nbPost);
+    ASSERT_EQ(payments()->state(), db::DataSetState::Browse);
+    const QString stored = ledger().last().section('|', 2, 2);
+    EXPECT_EQ(stored, (quoted + QString("X").repeated(120)).left(100));
+    EXPECT_EQ(cashBook().last().section('|', 1, 1), stored) << "the notes keep 100 characters";
+}
