@@ -118,27 +118,30 @@ protected:
         const QVariant v = conn().scalar(query, binds);
         return v.isNull() ? QStringLiteral("<null>") : v.toString();
     }
+    // The rows of a query, each its columns joined by "|".
+    QStringList rows(const QString& query)
+    {
+        db::Statement st(conn(), query);
+        QStringList out;
+        while (st.step()) {
+            QStringList cols;
+            for (int i = 0; i < st.columnCount(); ++i)
+                cols << st.column(i).toString();
+            out << cols.join('|');
+        }
+        return out;
+    }
     // The cash book as "kind|notes|total|cust link", in key order.
     QStringList cashBook()
     {
-        db::Statement st(conn(), "SELECT \"TRANSACTION\", NOTES, TOTAL_VALUE, COD_TRANS_CUST FROM Account_My_Company "
-                                 "ORDER BY COD_TRANSACTION");
-        QStringList rows;
-        while (st.step())
-            rows << QStringLiteral("%1|%2|%3|%4").arg(st.column(0).toString(), st.column(1).toString(),
-                                                      st.column(2).toString(), st.column(3).toString());
-        return rows;
+        return rows("SELECT \"TRANSACTION\", NOTES, TOTAL_VALUE, COD_TRANS_CUST FROM Account_My_Company "
+                    "ORDER BY COD_TRANSACTION");
     }
     // The payments as "customer|date|text|total", in key order.
     QStringList ledger()
     {
-        db::Statement st(conn(), "SELECT COD_CUST, TRANSACTION_DATE, CASH_CHECK_CARD, TOTAL_VALUE FROM Account_Cust "
-                                 "WHERE INVOICE_PAYM = 0 ORDER BY COD_TRANSACTION");
-        QStringList rows;
-        while (st.step())
-            rows << QStringLiteral("%1|%2|%3|%4").arg(st.column(0).toString(), st.column(1).toString(),
-                                                      st.column(2).toString(), st.column(3).toString());
-        return rows;
+        return rows("SELECT COD_CUST, TRANSACTION_DATE, CASH_CHECK_CARD, TOTAL_VALUE FROM Account_Cust "
+                    "WHERE INVOICE_PAYM = 0 ORDER BY COD_TRANSACTION");
     }
 
     static QList<ui::Request> boxes()
