@@ -407,7 +407,19 @@ bool RecordWindow::eventFilter(QObject* watched, QEvent* event)
         formKeyDown(key, ke->modifiers());
         swallowed = key == 0;
     });
-    return swallowed;
+    if (swallowed)
+        return true;
+    // Enter on a focused push button presses it, as the platform's buttons do: no button is a
+    // default one, so without this a button reached by Enter (the company window's Save)
+    // could be pressed only with the mouse or the space bar.
+    auto* button = qobject_cast<QPushButton*>(first);
+    if (button && (key == Qt::Key_Return || key == Qt::Key_Enter)
+        && (ke->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (button->isEnabled())
+            button->click();
+        return true;
+    }
+    return false;
 }
 
 } // namespace shopwork

@@ -240,6 +240,10 @@ TEST_F(MyCompanyTest, EnterInTheEmailEditGoesToSave)
     QTest::keyClick(form->EditCOMPANY_EMAIL, Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), form->ButtonOK);
     EXPECT_EQ(rows(), "0"); // Enter does not press it
+    // A second Enter presses the focused Save, as on the platform's buttons.
+    QTest::keyClick(form->ButtonOK, Qt::Key_Return);
+    EXPECT_EQ(rows(), "1");
+    EXPECT_TRUE(buttons(false, true));
 }
 
 // Another copy of the program saves the first company row while this one has begun its
