@@ -198,6 +198,10 @@ void TFormMyCompany::save()
             if (!ds->isEditing())
                 ds->append();
             putTyped();
+            // The user may also leave without it: when the file cannot be written at all
+            // (replaced or deleted under the program, made read-only), no Save can ever
+            // succeed, and EXIT would be the only way out of the program.
+            ButtonExit->setEnabled(true);
             throw;
         }
     }

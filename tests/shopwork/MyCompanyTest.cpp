@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QWindow>
+#include <cstdio>
 #include <functional>
 
 namespace {
@@ -291,6 +292,30 @@ TEST_F(MyCompanyTest, TwoCopiesOnAnEmptyTableMakeOneRow)
     EXPECT_EQ(fileValue("SELECT COMPANY_CITY || '|' || COMPANY_PHONE FROM My_Company"), "DOVERS|999");
     EXPECT_EQ(rows(), "1");
     EXPECT_TRUE(buttons(false, true));
+}
+
+// A Save that cannot be written (here the file was replaced under the program) keeps what
+// was typed open for another Save, and lets the user leave with EXIT: the window must not
+// become a trap that only ending the process gets out of.
+TEST_F(MyCompanyTest, AFailedWriteLetsTheUserLeave)
+{
+    ASSERT_TRUE(showActive(form.get()));
+    type(valid());
+    const QString other = dir.file("other.abs");
+    shopfile::makeEmpty(other);
+    ASSERT_EQ(::rename(other.toLocal8Bit().constData(), file.toLocal8Bit().constData()), 0);
+
+    ui::script()->clear();
+    form->ButtonOK->click();
+    ASSERT_EQ(ui::script()->requests().size(), 1);
+    EXPECT_TRUE(ui::script()->last()->text.contains("was replaced")) << ui::script()->last()->text.toStdString();
+    EXPECT_TRUE(DataModule1->Table8->isEditing());
+    EXPECT_EQ(form->EditCOMPANY_NAME->text(), "FAST LANE GARAGE");
+    EXPECT_TRUE(buttons(true, true));
+
+    form->ButtonExit->click();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(DataModule1->Table8->isEditing());
 }
 
 // ---- on a real display -------------------------------------------------------------------
