@@ -1,8 +1,13 @@
 #include "BenchOptions.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 
 namespace bench {
 
@@ -107,5 +112,19 @@ ui::Answer PrintingResponder::respond(const ui::Request& request)
     ++messages;
     return {};
 }
+
+PrivateCopy::PrivateCopy(const ShopFile& shop, const QString& cache, const QString& name)
+{
+    folder = QDir(cache).filePath(QStringLiteral("%1-%2/").arg(name).arg(QCoreApplication::applicationPid()));
+    QDir(folder).removeRecursively();
+    if (!QDir().mkpath(folder))
+        throw std::runtime_error("cannot make " + folder.toStdString());
+    fileName = folder + QStringLiteral("Kestrovane43.abs");
+    if (!QFile::copy(shop.fileName, fileName))
+        throw std::runtime_error("cannot copy the shop file to " + fileName.toStdString());
+    QFile::setPermissions(fileName, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+PrivateCopy::~PrivateCopy() { QDir(folder).removeRecursively(); }
 
 } // namespace bench

@@ -45,6 +45,19 @@ void useOffscreenUnlessSet();
 // Throws std::runtime_error on failure.
 ShopFile prepareShop(const char* program, const BenchOptions& options, const char* stepPrefix = "  generating: ");
 
+// A private program folder under the cache holding a copy of the shop file, for a benchmark
+// that writes to the file (the cache stays as generated); removed with the object. The
+// folder is named after the benchmark and the process ("totals-1234/").
+// Throws std::runtime_error on failure.
+struct PrivateCopy {
+    QString folder;    // with a trailing "/"
+    QString fileName;  // the copy of the database file in it
+    PrivateCopy(const ShopFile& shop, const QString& cache, const QString& name);
+    ~PrivateCopy();
+    PrivateCopy(const PrivateCopy&) = delete;
+    PrivateCopy& operator=(const PrivateCopy&) = delete;
+};
+
 // Message boxes never block a benchmark: each is printed ("<program>: message: <text>"),
 // counted and answered with the default answer.
 class PrintingResponder : public ui::Responder {

@@ -15,6 +15,7 @@
 #include "RawSqlite.h"
 #include "ShopGenerator.h"
 
+#include "data/BackupCheck.h"
 #include "data/DataModule1.h"
 #include "data/Schema.h"
 #include "platform/db/Dataset.h"
@@ -24,6 +25,7 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QFile>
 #include <QStringList>
 
@@ -31,6 +33,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -102,12 +105,19 @@ struct ChainRows {
 
 // The customer cursor by hand: customers by name; for the current one, its vehicles; for the
 // first vehicle, its orders; for the first order, its groups with their names; for the first
-// group, its part and labor lines.
+// group, its part and labor lines. Like the datasets, it ends every read when its statement
+// is done: customers are read 64 at a time from the last one read, never by a statement kept
+// open between moves (that would hold the file's read lock and keep every other copy of the
+// program from writing).
 class RawChain {
 public:
     explicit RawChain(sqlite3* db)
-        : customers(db, QStringLiteral("SELECT %1 FROM \"Cust\" ORDER BY \"CUST_NAME\" COLLATE NOCASE, rowid")
-                            .arg(columns("Cust"))),
+        : firstCustomers(db, QStringLiteral("SELECT %1 FROM \"Cust\" ORDER BY \"CUST_NAME\" COLLATE NOCASE, rowid "
+                                            "LIMIT %2").arg(columns("Cust")).arg(kShownRows)),
+          customers(db, QStringLiteral("SELECT %1 FROM \"Cust\" WHERE \"CUST_NAME\" COLLATE NOCASE >= ?1 AND "
+                                       "(\"CUST_NAME\" COLLATE NOCASE, rowid) > (?1, ?2) "
+                                       "ORDER BY \"CUST_NAME\" COLLATE NOCASE, rowid LIMIT %3")
+                            .arg(columns("Cust")).arg(kShownRows)),
           vehicles(db, QStringLiteral("SELECT %1 FROM \"Vehicles\" WHERE \"COD_CUST\" = ?1 ORDER BY rowid LIMIT %2")
                            .arg(columns("Vehicles")).arg(kShownRows)),
           services(db, QStringLiteral("SELECT %1 FROM \"Services\" WHERE \"VEHICLE_VIN\" = ?1 COLLATE NOCASE "
@@ -126,12 +136,13 @@ public:
 
     std::vector<const RawQuery*> queries() const
     {
-        return {&customers, &vehicles, &services, &groups, &partLines, &laborLines};
+        return {&firstCustomers, &customers, &vehicles, &services, &groups, &partLines, &laborLines};
     }
 
     void first()
     {
-        customers.reset();
+        batch.clear();
+        readCustomers(firstCustomers);
         next();
     }
 
@@ -139,11 +150,16 @@ public:
     bool next()
     {
         rows = {};
-        if (!customers.step())
+        if (batch.empty() && !lastName.empty()) {
+            customers.bind(1, lastName);
+            customers.bind(2, lastRowid);
+            readCustomers(customers);
+        }
+        if (batch.empty())
             return false;
-        customers.consume(sink);
-        rows.cust = customers.integer(0);
-        const long long cust = customers.integer(1); // COD_CUST
+        rows.cust = batch.front().first;
+        const long long cust = batch.front().second; // COD_CUST
+        batch.pop_front();
 
         std::string vin;
         readAll(vehicles, cust, rows.vehicle, [&] { vin = vehicles.text(2); }); // VEHICLE_VIN
@@ -166,6 +182,19 @@ public:
     unsigned long long sink = 0;
 
 private:
+    // The next customers, each read whole; the last one's name and rowid start the next batch.
+    void readCustomers(RawQuery& q)
+    {
+        lastName.clear();
+        while (q.step()) {
+            q.consume(sink);
+            batch.emplace_back(q.integer(0), q.integer(1));
+            lastName = q.text(2);
+            lastRowid = q.integer(0);
+        }
+        q.reset();
+    }
+
     template <typename Key, typename OnFirst>
     void readAll(RawQuery& q, const Key& key, long long& firstRowid, OnFirst onFirst)
     {
@@ -182,7 +211,10 @@ private:
         q.reset();
     }
 
-    RawQuery customers, vehicles, services, groups, partLines, laborLines;
+    RawQuery firstCustomers, customers, vehicles, services, groups, partLines, laborLines;
+    std::deque<std::pair<long long, long long>> batch; // rowid, COD_CUST
+    std::string lastName;
+    long long lastRowid = 0;
 };
 
 ChainRows moduleChain(TDataModule1& dm)
@@ -294,10 +326,32 @@ std::unique_ptr<TDataModule1> openModule(const QString& folder)
     return dm;
 }
 
+// What the main window's first show reads once the data module is open (the company row, the
+// customers, the daily backup check on a file with customers), and the current rows of the
+// customer, vehicle and order grids that the window then shows.
+void firstShowReads(TDataModule1& dm)
+{
+    unsigned long long sink = 0;
+    sink += dm.Table8->isEmpty();
+    sink += dm.Table25->isEmpty();
+    sink += dm.Table8->fieldByName(QStringLiteral("COMPANY_NAME"))->asString().size();
+    if (!dm.Table25->isEmpty())
+        sink += BackupRowForToday(*dm.Table22, QDate::currentDate());
+    for (db::Dataset* ds : {dm.Table25, dm.Table6, dm.Table15})
+        sink += ds->currentRowId();
+    static volatile unsigned long long keep;
+    keep = sink;
+}
+
+// The program's start on the file of that program folder: the data module's creation, then the
+// first show's reads.
 double timeOpen(const QString& folder)
 {
     std::unique_ptr<TDataModule1> dm;
-    const double s = timed([&] { dm = openModule(folder); });
+    const double s = timed([&] {
+        dm = openModule(folder);
+        firstShowReads(*dm);
+    });
     dm.reset();
     return s;
 }
@@ -315,6 +369,7 @@ std::map<QString, double> timeDatasetOpens(const ShopFile& file, Profile* profil
     std::map<QString, double> out;
     for (const QString& name : TDataModule1::openingOrder())
         out[name] = timed([&] { dm.dataSet(name)->open(); });
+    out[QStringLiteral("(first show's reads)")] = timed([&] { firstShowReads(dm); });
     if (profile)
         stopProfile(dm);
     return out;
@@ -385,7 +440,7 @@ int main(int argc, char** argv)
                 onEmpty.push_back(timeOpen(empty.folder));
                 onShop.push_back(timeOpen(shop.folder));
             }
-            printFigure("open the data module (shop file vs empty):", "shop", median(onShop), "empty",
+            printFigure("open the data module and first show (shop vs empty):", "shop", median(onShop), "empty",
                         median(onEmpty));
         }
 
@@ -411,12 +466,16 @@ int main(int argc, char** argv)
 
             std::vector<double> ours, base;
             int moves = 0;
+            unsigned long long shown = 0;
+            // Each move is followed by reading the current row of every level, as the controls
+            // showing them do: details are read only when someone looks at them.
             auto walkModule = [&] {
                 dm->Table25->first();
                 moves = 0;
                 const double s = timed([&] {
                     for (int i = 0; i < opt.moves && !dm->Table25->eof(); ++i) {
                         dm->Table25->next();
+                        shown += moduleChain(*dm).partLine;
                         ++moves;
                     }
                 });
@@ -500,7 +559,7 @@ int main(int argc, char** argv)
                 slowest.emplace_back(median(v), name);
             std::sort(slowest.rbegin(), slowest.rend());
             char buf[32];
-            std::printf("  slowest datasets to open on the shop file:");
+            std::printf("  slowest datasets to open (and the first show's reads) on the shop file:");
             for (size_t i = 0; i < 5 && i < slowest.size(); ++i)
                 std::printf("%s %s %s", i ? "," : "", qPrintable(slowest[i].second),
                             formatDuration(slowest[i].first, buf, sizeof buf));
@@ -511,8 +570,10 @@ int main(int argc, char** argv)
             Profile profile;
             dm->Table25->first();
             startProfile(*dm, profile);
-            for (int i = 0; i < opt.moves && !dm->Table25->eof(); ++i)
+            for (int i = 0; i < opt.moves && !dm->Table25->eof(); ++i) {
                 dm->Table25->next();
+                moduleChain(*dm);
+            }
             stopProfile(*dm);
             printCosts("statements of one cursor walk", profile, raw.handle(), 6);
             for (const RawQuery* q : chain.queries())

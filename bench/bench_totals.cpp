@@ -86,23 +86,6 @@ private:
     std::vector<sqlite3_stmt*> m_statements;
 };
 
-// A private program folder holding a copy of the shop file; removed at the end.
-struct PrivateCopy {
-    QString folder;
-    QString fileName;
-    explicit PrivateCopy(const ShopFile& shop, const QString& cache)
-    {
-        folder = QDir(cache).filePath(QStringLiteral("totals-%1/").arg(QCoreApplication::applicationPid()));
-        QDir(folder).removeRecursively();
-        if (!QDir().mkpath(folder))
-            throw std::runtime_error("cannot make " + folder.toStdString());
-        fileName = folder + QStringLiteral("Kestrovane43.abs");
-        if (!QFile::copy(shop.fileName, fileName))
-            throw std::runtime_error("cannot copy the shop file to " + fileName.toStdString());
-    }
-    ~PrivateCopy() { QDir(folder).removeRecursively(); }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -117,7 +100,7 @@ int main(int argc, char** argv)
 
     try {
         const ShopFile shop = prepareShop("kv_bench_totals", opt);
-        const PrivateCopy copy(shop, opt.cache);
+        const PrivateCopy copy(shop, opt.cache, QStringLiteral("totals"));
 
         // ---- the order of 60 lines, the newest of the shop ----
         long long order = 0;

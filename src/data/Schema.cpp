@@ -29,8 +29,9 @@ IndexDef primary(const char* name, const char* field, bool caseInsensitive = fal
     return {name, field, true, caseInsensitive, {}};
 }
 IndexDef plain(const char* name, const char* field) { return {name, field, false, false, {}}; }
-// Indexes that only this program's files have: they let the open orders and one order's lines
-// be found without reading the whole table (the started-orders view, the order totals). A file
+// Indexes that only this program's files have: they let the open orders, one order's lines and
+// one customer's ledger rows be found without reading the whole table (the started-orders
+// view, the order totals, the customer's erase guard). A file
 // without them still opens and works, only slower.
 IndexDef ownIndex(const char* name, const char* field) { return plain(name, field); }
 IndexDef noCase(const char* name, const char* field) { return {name, field, false, true, {}}; }
@@ -149,7 +150,9 @@ std::vector<TableDef> buildTables()
                   text("BILL_NUMBER", 10), date("DATE_TRANSACTION"), text("DESCRIPTION_PART", 50),
                   currency("COST_PRICE"), currency("SELL_PRICE")},
                  {primary("idxPrimaryKey", "COD_TRANSACTION"), noCase("BYNAME", "DESCRIPTION_PART"),
-                  noCase("BYCODPART", "COD_PART")}});
+                  noCase("BYCODPART", "COD_PART"),
+                  // The supplier's erase guard asks for a part of the supplier.
+                  ownIndex("BYSUPPLIER", "COD_SUPPLIER")}});
 
     t.push_back({"Suppliers",
                  {autoInc("COD_SUPPLIER"), text("SUPPLIER_NAME", 50), text("SUPPLIER_ADDRESS", 50),
@@ -162,7 +165,7 @@ std::vector<TableDef> buildTables()
                   text("VEHICLE_VIN", 30), date("TRANSACTION_DATE"), boolean("INVOICE_PAYM"),
                   text("CASH_CHECK_CARD", 100), currency("TOTAL_VALUE")},
                  {primary("idxPrimaryKey", "COD_TRANSACTION"), noCase("byDate", "TRANSACTION_DATE"),
-                  plain("ByService", "COD_SERVICE")}});
+                  plain("ByService", "COD_SERVICE"), ownIndex("BYCUST", "COD_CUST")}});
 
     t.push_back({"Account_Supp",
                  {autoInc("COD_TRANSACTION"), integer("COD_SUPPLIER"), date("TRANSACTION_DATE"),

@@ -24,15 +24,8 @@ db::Currency sumLines(db::Dataset* lines, const QString& filter, const char* pri
     lines->setFilter(filter);
     lines->setFiltered(true);
     lines->open();
-    lines->first();
-    db::Field* priceField = lines->fieldByName(QString::fromLatin1(price));
-    db::Field* qtyField = lines->fieldByName(QString::fromLatin1(quantity));
-    db::Currency sum;
-    for (; !lines->eof(); lines->next()) {
-        const double product = priceField->asFloat() * qtyField->asFloat();
-        sum = db::Currency::fromDecimal(sum.toDecimal() + db::Decimal::fromDouble(product));
-    }
-    return sum;
+    // Every row from the first to the end, in one query reading only the two fields.
+    return lines->sumOfProducts(QString::fromLatin1(price), QString::fromLatin1(quantity));
 }
 
 void recalcFor(const QString& window)

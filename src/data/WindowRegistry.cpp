@@ -11,11 +11,21 @@ QHash<QString, QPointer<QWidget>>& registry()
     return windows;
 }
 
+QHash<QString, std::function<void(const QVariant&)>>& receivers()
+{
+    static QHash<QString, std::function<void(const QVariant&)>> all;
+    return all;
+}
+
 } // namespace
 
 void RegisterWindow(const QString& name, QWidget* window) { registry().insert(name, window); }
 
-void UnregisterWindow(const QString& name) { registry().remove(name); }
+void UnregisterWindow(const QString& name)
+{
+    registry().remove(name);
+    receivers().remove(name);
+}
 
 QWidget* FindWindow(const QString& name) { return registry().value(name).data(); }
 
@@ -41,4 +51,21 @@ bool SetControlText(const QString& window, const QString& control, const QString
     if (!c)
         return false;
     return c->setProperty("text", text);
+}
+
+void RegisterReceiver(const QString& name, std::function<void(const QVariant&)> receiver)
+{
+    if (receiver)
+        receivers().insert(name, std::move(receiver));
+    else
+        receivers().remove(name);
+}
+
+bool PassToWindow(const QString& name, const QVariant& value)
+{
+    const auto it = receivers().constFind(name);
+    if (it == receivers().constEnd() || !FindWindow(name))
+        return false;
+    (*it)(value);
+    return true;
 }

@@ -9,7 +9,9 @@
 
 #include <QPointer>
 #include <QString>
+#include <QVariant>
 #include <QWidget>
+#include <functional>
 
 void RegisterWindow(const QString& name, QWidget* window);
 void UnregisterWindow(const QString& name);
@@ -29,3 +31,9 @@ T* FindControl(const QString& window, const QString& control)
 QString ControlText(const QString& window, const QString& control);
 // Sets the text (caption) of a control; false when there is no such control.
 bool SetControlText(const QString& window, const QString& control, const QString& text);
+
+// A window that takes a value from its opener (a mode, a customer's key, a record to show)
+// registers a receiver under its global name; the opener passes the value before it shows the
+// window. False when no such receiver is registered (the window is not built).
+void RegisterReceiver(const QString& name, std::function<void(const QVariant&)> receiver);
+bool PassToWindow(const QString& name, const QVariant& value);

@@ -4,10 +4,15 @@
 #include "platform/ui/Dialogs.h"
 #include "settings/UnitLogoConstructor.h"
 #include "settings/UnitSettings.h"
+#include "shopwork/UnitCust.h"
+#include "shopwork/UnitVehicles.h"
 #include "shell/UnitMain.h"
 #include "shell/UnitSplash.h"
 #include "shell/Unitvideoresolution.h"
+#include "shopwork/UnitEmployee.h"
 #include "shopwork/UnitMyCompany.h"
+#include "shopwork/UnitParts.h"
+#include "shopwork/UnitSupplier.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>
@@ -94,6 +99,36 @@ bool createFormSettings()
     return true;
 }
 
+bool createFormCust()
+{
+    own(FormCust, shopwork::createFormCust());
+    return true;
+}
+
+bool createFormVehicles()
+{
+    own(FormVehicles, shopwork::createFormVehicles());
+    return true;
+}
+
+bool createFormParts()
+{
+    own(FormParts, shopwork::createFormParts());
+    return true;
+}
+
+bool createFormSupplier()
+{
+    own(FormSupplier, shopwork::createFormSupplier());
+    return true;
+}
+
+bool createFormEmployee()
+{
+    own(FormEmployee, shopwork::createFormEmployee());
+    return true;
+}
+
 bool createFormMyCompany()
 {
     own(FormMyCompany, shopwork::createFormMyCompany());
@@ -103,12 +138,12 @@ bool createFormMyCompany()
 // The main window comes first, so that its creation handler has set the program folder when
 // the data module opens the database. Each window joins the table, at its place, when it is
 // written; still to come:
-//   FormWhatNew 8, FormHelp 12, FormParts 18,
-//   FormSupplier 20, FormCust 25, FormVehicles 30, FormPeriod -, FormGroup 33,
+//   FormWhatNew 8, FormHelp 12,
+//   FormPeriod -, FormGroup 33,
 //   FormServiceGroup 35, FormLaborServiceAdd -, FormAccountCust 40,
 //   FormPartServiceAdd 50, FormReport 55, FormTroubleCodes 60, FormServices -,
 //   FormServicesWideScreen 70, FormReturn 75, FormSuppRetSelect 80, FormAccountSupplier 85,
-//   FormAccountMyCompany 88, FormToDoList 90, FormEmployee 93, FormStatusBackup 95,
+//   FormAccountMyCompany 88, FormToDoList 90, FormStatusBackup 95,
 //   FormBackup32 98, FormImportData 99.
 const std::vector<StartupStep> kSteps = {
     {"FormMain", createFormMain, -1},
@@ -116,7 +151,12 @@ const std::vector<StartupStep> kSteps = {
     {"DataModule1", createDataModule1, kDataModuleProgress},
     {"FormLogoConstructor", createFormLogoConstructor, 10},
     {"FormSettings", createFormSettings, 15},
+    {"FormParts", createFormParts, 18},
+    {"FormSupplier", createFormSupplier, 20},
+    {"FormCust", createFormCust, 25},
+    {"FormVehicles", createFormVehicles, 30},
     {"FormMyCompany", createFormMyCompany, 37},
+    {"FormEmployee", createFormEmployee, 93},
 };
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "shell/UnitMain.h"
 #include "ui_UnitMain.h"
 
+#include "data/BackupCheck.h"
 #include "data/DataModule1.h"
+#include "data/WindowRegistry.h"
 #include "platform/db/DbError.h"
 #include "platform/os/Display.h"
 #include "platform/os/Paths.h"
@@ -236,6 +238,8 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), m_ui(std::make_uniq
 
     // Key preview: the window sees every key of its controls first.
     qApp->installEventFilter(this);
+    // Other units reach its grids and panels by name.
+    RegisterWindow(QStringLiteral("FormMain"), this);
 
     FormCreate();
 }
@@ -243,6 +247,8 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), m_ui(std::make_uniq
 TFormMain::~TFormMain()
 {
     qApp->removeEventFilter(this);
+    if (FindWindow(QStringLiteral("FormMain")) == this)
+        UnregisterWindow(QStringLiteral("FormMain"));
     if (settings::mainWindow() == this)
         settings::setMainWindow(nullptr);
     if (FormMain == this)
@@ -425,13 +431,7 @@ void TFormMain::dailyBackupCheck()
     const QDate today = QDate::currentDate();
     // From the current row to the end: at start-up the table stands on its first row; a
     // later run starts wherever the cursor stands.
-    bool found = false;
-    while (!backup->eof()) {
-        if (backup->fieldByName(QStringLiteral("DATE_TRANSACTION"))->asDate() == today)
-            found = true;
-        backup->next();
-    }
-    if (found)
+    if (BackupRowForToday(*backup, today))
         return;
 
     backup->append();

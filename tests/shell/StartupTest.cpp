@@ -2,6 +2,7 @@
 
 #include "data/DataModule1.h"
 #include "data/Schema.h"
+#include "data/WindowRegistry.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
 #include "settings/UnitLogoConstructor.h"
@@ -10,6 +11,8 @@
 #include "shell/UnitMain.h"
 #include "shell/UnitSplash.h"
 #include "shell/Unitvideoresolution.h"
+#include "shopwork/UnitCust.h"
+#include "shopwork/UnitVehicles.h"
 #include "support/FileHolder.h"
 #include "support/TempDir.h"
 
@@ -100,7 +103,8 @@ TEST_F(StartupTest, RowsStandInTheirPlacesWithTheirProgress)
         ++at;
     }
     // The windows written so far are all in the table.
-    for (const char* written : {"FormMain", "Formvideoresolution", "DataModule1", "FormLogoConstructor", "FormSettings"})
+    for (const char* written : {"FormMain", "Formvideoresolution", "DataModule1", "FormLogoConstructor", "FormSettings",
+                                "FormCust", "FormVehicles", "FormParts", "FormSupplier", "FormEmployee"})
         EXPECT_TRUE(rows.contains(written)) << written;
 }
 
@@ -119,13 +123,29 @@ TEST_F(StartupTest, EachRowCreatesItsWindowHidden)
             ASSERT_TRUE(step.create());
             ASSERT_NE(FormSettings, nullptr);
             EXPECT_FALSE(FormSettings->isVisible());
+        } else if (qstrcmp(step.global, "FormCust") == 0 || qstrcmp(step.global, "FormVehicles") == 0
+                   || qstrcmp(step.global, "FormParts") == 0 || qstrcmp(step.global, "FormSupplier") == 0
+                   || qstrcmp(step.global, "FormEmployee") == 0) {
+            // Record windows: registered under their global names, hidden.
+            ASSERT_TRUE(step.create());
+            QWidget* w = FindWindow(QString::fromLatin1(step.global));
+            ASSERT_NE(w, nullptr) << step.global;
+            EXPECT_FALSE(w->isVisible());
         }
     }
     ASSERT_NE(FormLogoConstructor, nullptr);
     ASSERT_NE(FormSettings, nullptr);
+    ASSERT_NE(FormCust, nullptr);
+    ASSERT_NE(FormVehicles, nullptr);
     shell::destroyWindows();
     EXPECT_EQ(FormLogoConstructor, nullptr);
     EXPECT_EQ(FormSettings, nullptr);
+    EXPECT_EQ(FormCust, nullptr);
+    EXPECT_EQ(FormVehicles, nullptr);
+    EXPECT_EQ(FindWindow("FormCust"), nullptr);
+    EXPECT_EQ(FindWindow("FormParts"), nullptr);
+    EXPECT_EQ(FindWindow("FormSupplier"), nullptr);
+    EXPECT_EQ(FindWindow("FormEmployee"), nullptr);
     os::setWindowsFolder(savedWindows);
 }
 

@@ -34,8 +34,9 @@ namespace testsupport {
 
 // The definition of a table named in a command.
 using PeerTables = std::function<const db::TableDef*(const QString& name)>;
-// The helper's own commands, each answered "ok" unless it throws.
-using PeerExtraCommands = std::map<QString, std::function<void(db::Database&)>>;
+// The helper's own commands, given the command's words (the name first); each is answered
+// with the text it returns, "ok" when that is empty, unless it throws.
+using PeerExtraCommands = std::map<QString, std::function<QString(db::Database&, const QStringList& words)>>;
 
 // Answers "ready", then runs the commands of standard input until "quit" or its end.
 inline int runPeerCommands(int argc, char** argv, const PeerTables& tableDef,
@@ -128,7 +129,9 @@ inline int runPeerCommands(int argc, char** argv, const PeerTables& tableDef,
                 std::cout << "ok" << std::endl;
                 return 0;
             } else if (const auto own = extra.find(cmd); own != extra.end()) {
-                own->second(database);
+                const QString answer = own->second(database, w);
+                if (!answer.isEmpty())
+                    reply = answer;
             } else {
                 reply = "unknown";
             }

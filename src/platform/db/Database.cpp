@@ -110,8 +110,10 @@ Database::Database(QObject* parent) : QObject(parent) {}
 
 Database::~Database()
 {
-    for (Dataset* ds : m_datasets)
+    for (Dataset* ds : m_datasets) {
+        ds->dropStatements();
         ds->m_db = nullptr;
+    }
     m_conn.close();
     closeLockFile();
 }
@@ -156,6 +158,7 @@ void Database::open()
         m_conn.close();
         throw;
     }
+    ++m_openCount;
 }
 
 void Database::close()
@@ -163,6 +166,10 @@ void Database::close()
     for (Dataset* ds : m_datasets)
         if (ds->active())
             ds->close();
+    // The datasets keep their prepared statements while they are closed; none may outlive
+    // the connection.
+    for (Dataset* ds : m_datasets)
+        ds->dropStatements();
     if (m_txDepth > 0) {
         try { m_conn.exec(QStringLiteral("ROLLBACK")); } catch (...) {}
         m_txDepth = 0;

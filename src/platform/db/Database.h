@@ -45,6 +45,8 @@ public:
     void close();
     bool isOpen() const { return m_conn.isOpen(); }
     SqliteConnection& connection() { return m_conn; }
+    // Counts the opens of the file: statements prepared on an earlier connection are stale.
+    quint64 openCount() const { return m_openCount; }
 
     // Transactions: nested calls join the outer one. The copies queue for the write lock and
     // get it in turn; a failure to get it within the busy time-out throws DbError(-13). A file
@@ -104,6 +106,7 @@ private:
     SqliteConnection m_conn;
     int m_txDepth = 0;
     quint64 m_generation = 1;
+    quint64 m_openCount = 0;
     int m_lockFd = -1;
     dev_t m_fileDev = 0, m_lockDev = 0;
     ino_t m_fileIno = 0, m_lockIno = 0;

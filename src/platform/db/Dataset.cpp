@@ -48,7 +48,7 @@ Dataset::~Dataset()
         disconnect(c);
     for (DataSource* s : m_sources)
         s->m_dataset = nullptr;
-    m_statements.clear();
+    dropStatements();
     if (m_locked && m_db)
         m_db->unlockRecord(tableName(), m_lockedRowid);
     if (m_db)
@@ -72,6 +72,9 @@ void Dataset::setTableDef(const TableDef* def)
         throw DbError(code::DatasetState, QStringLiteral("Cannot change the table of an open dataset"));
     m_def = def;
     m_fields.clear();
+    m_filterExpr.reset();
+    m_matchSql.clear();
+    m_selectSql.clear();
 }
 
 QString Dataset::tableName() const { return m_def ? m_def->name : QString(); }
@@ -83,6 +86,7 @@ void Dataset::setFieldSpecs(const std::vector<FieldSpec>& specs)
     m_specs = specs;
     m_specsSet = true;
     m_fields.clear();
+    m_selectSql.clear();
 }
 
 void Dataset::buildFields()
@@ -119,7 +123,7 @@ void Dataset::buildFields()
 Record Dataset::emptyRecord() const
 {
     Record r;
-    r.values.resize(m_fields.size());
+    r.m_values.resize(m_fields.size());
     return r;
 }
 
@@ -171,6 +175,7 @@ void Dataset::setIndexFieldNames(const QString& fields)
 void Dataset::reorder()
 {
     checkBrowseMode();
+    ensureRead();
     const bool had = m_hasCurrent;
     const qint64 rowid = m_current.rowid;
     buildQuery();
@@ -254,13 +259,16 @@ QVariantList Dataset::masterValues(bool* ok) const
     Dataset* m = m_master->dataSet();
     if (!m || !m->active())
         return out;
-    if (!m->m_hasCurrent && m->state() == DataSetState::Browse)
+    if (!m->isEditing() && !m->hasCurrent())
         return out;
+    // The master's current row (or the row it is editing), whatever record its fields are
+    // looking at just now.
+    const Record& row = m->isEditing() ? m->m_editBuffer : m->m_current;
     for (const auto& name : m_masterFields) {
         Field* f = m->findField(name);
         if (!f)
             throw DbError(code::FieldNotFound, QStringLiteral("%1: master field '%2' not found").arg(objectName(), name));
-        out << m->activeValue(f->index());
+        out << row.value(f->index());
     }
     *ok = true;
     return out;
@@ -273,9 +281,11 @@ void Dataset::masterChanged()
     m_inMasterChange = true;
     try {
         checkBrowseMode();
-        buildQuery();
+        // The rows of the master's new row are read when someone looks at them.
+        m_linkStale = m_master != nullptr;
         invalidate();
-        loadFirst();
+        clearCurrent();
+        m_unread = true;
         notifyDataChanged();
         if (afterScroll)
             afterScroll(*this);
@@ -324,7 +334,32 @@ void Dataset::buildQuery()
 {
     if (!m_def)
         throw DbError(code::DatasetState, QStringLiteral("%1: no table").arg(objectName()));
-    // order
+    // The order and the select list change only with the order settings and the fields.
+    const QString shape = m_indexName + QChar(1) + m_indexFieldNames;
+    if (shape != m_shape || m_selectSql.isEmpty())
+        buildShape();
+    m_shape = shape;
+
+    // where: the filter now, the master link's values when rows are read
+    m_filterSql.clear();
+    m_filterBinds.clear();
+    if (m_filtered && !m_filterText.trimmed().isEmpty()) {
+        if (!m_filterExpr)
+            m_filterExpr = parseFilter(m_filterText, *m_def);
+        if (m_filterExpr)
+            m_filterExpr->toSql(m_filterSql, m_filterBinds);
+    }
+    for (const QString& name : m_master ? m_detailFields : QStringList())
+        if (!m_def->field(name))
+            throw DbError(code::FieldNotFound, QStringLiteral("Field '%1' not found in table '%2'").arg(name, m_def->name));
+    m_linkStale = true;
+    m_linkTextStale = true;
+    if (!m_master)
+        buildLink();
+}
+
+void Dataset::buildShape()
+{
     m_order.clear();
     if (!m_indexName.isEmpty()) {
         const IndexDef* ix = m_def->index(m_indexName);
@@ -348,50 +383,81 @@ void Dataset::buildQuery()
     }
     asc << QStringLiteral("rowid");
     desc << QStringLiteral("rowid DESC");
-    m_orderSql = asc.join(QStringLiteral(", "));
-    m_orderSqlDesc = desc.join(QStringLiteral(", "));
+    const QString orderSql = asc.join(QStringLiteral(", "));
+    const QString orderSqlDesc = desc.join(QStringLiteral(", "));
+
+    // The keyset conditions of a single order field: a row-value comparison, so that the
+    // index on the order field walks from the current row; the plain range beside it lets the
+    // planner start the index walk at the row.
+    if (m_order.size() == 1) {
+        const QString col = columnSql(m_order[0].field, m_order[0].nocase);
+        for (int after = 0; after < 2; ++after) {
+            const QString rv = QStringLiteral("%1 %2 ? AND (%1, rowid) %3 (?, ?)")
+                                   .arg(col, after ? ">=" : "<=", after ? ">" : "<");
+            m_keysetSql[after][0] = rv;
+            m_keysetSql[after][1] = after ? rv : QStringLiteral("((%1) OR %2 IS NULL)").arg(rv, quoteName(m_order[0].field));
+        }
+    }
 
     // select list: the data fields
     QStringList cols{QStringLiteral("rowid")};
     for (int fi : m_dataColumns)
         cols << quoteName(m_fields[fi]->fieldName());
-    m_selectSql = QStringLiteral("SELECT %1 FROM %2").arg(cols.join(QStringLiteral(", ")), quoteName(m_def->name));
-
-    // where: filter and master link
-    m_where.clear();
-    m_whereBinds.clear();
-    if (m_filtered && !m_filterText.trimmed().isEmpty()) {
-        if (!m_filterExpr)
-            m_filterExpr = parseFilter(m_filterText, *m_def);
-        if (m_filterExpr) {
-            QString sql;
-            m_filterExpr->toSql(sql, m_whereBinds);
-            m_where = sql;
-        }
+    const QString selectSql = QStringLiteral("SELECT %1 FROM %2").arg(cols.join(QStringLiteral(", ")), quoteName(m_def->name));
+    if (selectSql != m_selectSql || orderSql != m_orderSql) {
+        m_selects.clear();
+        m_matchSql.clear();
     }
+    m_selectSql = selectSql;
+    m_orderSql = orderSql;
+    m_orderSqlDesc = orderSqlDesc;
+}
+
+void Dataset::buildLink()
+{
+    // The link's text depends only on which master values are empty ('-': no master row):
+    // it is built again only when that changes. The values are bound.
+    m_whereBinds = m_filterBinds;
+    QString key;
+    QVariantList values;
     if (m_master) {
         bool ok = false;
-        QVariantList values = masterValues(&ok);
-        if (!ok) {
-            m_where = andJoin(m_where, QStringLiteral("0"));
-        } else {
-            QString link;
-            for (int i = 0; i < m_detailFields.size() && i < values.size(); ++i) {
-                const FieldDef* f = m_def->field(m_detailFields[i]);
-                if (!f)
-                    throw DbError(code::FieldNotFound, QStringLiteral("Field '%1' not found in table '%2'")
-                                                           .arg(m_detailFields[i], m_def->name));
-                QVariant v = toStorageValue(f->type, values[i]);
-                if (v.isNull()) {
-                    link = andJoin(link, QStringLiteral("0"));
-                    continue;
-                }
-                link = andJoin(link, equalsSql(f->name, false));
-                bindEquals(f->name, false, v, m_whereBinds);
-            }
-            m_where = andJoin(m_where, link);
+        values = masterValues(&ok);
+        if (!ok)
+            key = QStringLiteral("-");
+        for (int i = 0; ok && i < m_detailFields.size() && i < values.size(); ++i) {
+            const FieldDef* f = m_def->field(m_detailFields[i]);
+            values[i] = toStorageValue(f->type, values[i]);
+            key += values[i].isNull() ? QLatin1Char('0') : QLatin1Char('1');
+            if (!values[i].isNull())
+                bindEquals(f->name, false, values[i], m_whereBinds);
         }
     }
+    if (m_linkTextStale || key != m_linkKey) {
+        QString where = m_filterSql;
+        if (key == QLatin1String("-")) {
+            where = andJoin(where, QStringLiteral("0"));
+        } else if (m_master) {
+            QString link;
+            for (int i = 0; i < key.size(); ++i)
+                link = andJoin(link, key[i] == QLatin1Char('0') ? QStringLiteral("0")
+                                                                : equalsSql(m_def->field(m_detailFields[i])->name, false));
+            where = andJoin(where, link);
+        }
+        if (where != m_where) {
+            m_where = where;
+            m_selects.clear();
+        }
+        m_linkKey = key;
+        m_linkTextStale = false;
+    }
+    m_linkStale = false;
+}
+
+void Dataset::ensureQuery()
+{
+    if (m_linkStale)
+        buildLink();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -399,35 +465,32 @@ void Dataset::buildQuery()
 
 Statement& Dataset::statement(const QString& sql)
 {
+    if (m_statementsOpen != m_db->openCount()) {
+        dropStatements();
+        m_statementsOpen = m_db->openCount();
+    }
     auto it = m_statements.find(sql);
     if (it != m_statements.end())
         return *it->second;
     if (m_statements.size() >= kMaxStatements)
-        m_statements.clear();
+        dropStatements();
     auto st = std::make_unique<Statement>(m_db->connection(), sql);
     return *m_statements.emplace(sql, std::move(st)).first->second;
 }
 
-Record Dataset::readRow(Statement& st)
+void Dataset::dropStatements()
 {
-    Record r = emptyRecord();
-    r.rowid = st.columnInt64(0);
-    for (size_t i = 0; i < m_dataColumns.size(); ++i) {
-        QVariant v = st.column(int(i) + 1);
-        const Field* f = m_fields[m_dataColumns[i]].get();
-        // Booleans and integers come back as integers; money always as a floating value.
-        if (!v.isNull() && f->dataType() == FieldType::Currency)
-            v = QVariant(v.toDouble());
-        r.values[m_dataColumns[i]] = v;
-    }
-    return r;
+    m_selects.clear();
+    m_statements.clear();
 }
 
-std::vector<Record> Dataset::fetch(const QString& extraWhere, const QVariantList& extraBinds,
-                                   bool descending, int limit, int offset)
+Statement& Dataset::selectStatement(const QString& extraWhere, bool descending)
 {
-    if (!m_db || !m_db->isOpen())
-        throw DbError(code::DatasetState, QStringLiteral("%1: the database is closed").arg(objectName()));
+    if (m_statementsOpen == m_db->openCount()) {
+        const auto it = m_selects.constFind(descending ? extraWhere + QChar(1) : extraWhere);
+        if (it != m_selects.cend())
+            return **it;
+    }
     QString where = andJoin(m_where, extraWhere);
     QString sql = m_selectSql;
     if (!where.isEmpty())
@@ -435,6 +498,121 @@ std::vector<Record> Dataset::fetch(const QString& extraWhere, const QVariantList
     sql += QStringLiteral(" ORDER BY ") + (descending ? m_orderSqlDesc : m_orderSql);
     sql += QStringLiteral(" LIMIT ? OFFSET ?");
     Statement& st = statement(sql);
+    m_selects.insert(descending ? extraWhere + QChar(1) : extraWhere, &st);
+    return st;
+}
+
+void Record::decode(int index) const
+{
+    const auto [offset, length] = m_text->spans[size_t(index)];
+    m_values[size_t(index)] = QVariant(QString::fromUtf8(m_text->bytes.constData() + offset, length));
+}
+
+QVariant& Record::at(int index)
+{
+    if (m_text && m_text->spans[size_t(index)].first >= 0) {
+        for (int i = 0; i < size(); ++i)
+            value(i);
+        m_text.reset();
+    }
+    return m_values[size_t(index)];
+}
+
+QVariant Dataset::columnValue(Statement& st, int column, const Field& field) const
+{
+    // Booleans and integers come back as integers; money always as a floating value.
+    const bool money = field.dataType() == FieldType::Currency;
+    switch (st.columnType(column)) {
+    case Statement::Integer:
+        return money ? QVariant(double(st.columnInt64(column))) : QVariant(st.columnInt64(column));
+    case Statement::Float: return QVariant(st.columnDouble(column));
+    case Statement::Text: {
+        int length = 0;
+        const char* p = st.columnText(column, &length);
+        QVariant v(QString::fromUtf8(p, length));
+        return money ? QVariant(v.toDouble()) : v;
+    }
+    case Statement::Blob: return st.column(column);
+    case Statement::Null: break;
+    }
+    return QVariant();
+}
+
+Record Dataset::readRow(Statement& st)
+{
+    Record r = emptyRecord();
+    r.rowid = st.columnInt64(0);
+    // Texts are copied as they are, all into one buffer; they become QStrings when read.
+    std::shared_ptr<RecordText> text;
+    for (size_t i = 0; i < m_dataColumns.size(); ++i) {
+        const int column = int(i) + 1;
+        const int fi = m_dataColumns[i];
+        const Field& field = *m_fields[size_t(fi)];
+        if (st.columnType(column) != Statement::Text || field.dataType() == FieldType::Currency) {
+            r.m_values[size_t(fi)] = columnValue(st, column, field);
+            continue;
+        }
+        int length = 0;
+        const char* p = st.columnText(column, &length);
+        if (!text) {
+            text = std::make_shared<RecordText>();
+            text->spans.assign(m_fields.size(), {-1, 0});
+            text->bytes.reserve(m_textSizeHint);
+        }
+        text->spans[size_t(fi)] = {int(text->bytes.size()), length};
+        text->bytes.append(p, length);
+    }
+    if (text && text->bytes.size() > m_textSizeHint)
+        m_textSizeHint = int(text->bytes.size()) + 64;
+    r.m_text = std::move(text);
+    return r;
+}
+
+Currency Dataset::sumOfProducts(const QString& a, const QString& b)
+{
+    requireActive();
+    if (!m_db || !m_db->isOpen())
+        throw DbError(code::DatasetState, QStringLiteral("%1: the database is closed").arg(objectName()));
+    ensureQuery();
+    const Field* fa = fieldByName(a);
+    const Field* fb = fieldByName(b);
+    for (const Field* f : {fa, fb})
+        if (!f->isData() || !f->isNumeric())
+            throw DbError(code::General, QStringLiteral("%1: '%2' is not a numeric data field").arg(objectName(), f->fieldName()));
+    const QString key = QChar(2) + fa->fieldName() + QChar(1) + fb->fieldName();
+    Statement* st = m_statementsOpen == m_db->openCount() ? m_selects.value(key) : nullptr;
+    if (!st) {
+        // The rows come to the sum in the dataset's order: each step rounds.
+        QString rows = QStringLiteral("SELECT %1 AS a, %2 AS b FROM %3")
+                           .arg(quoteName(fa->fieldName()), quoteName(fb->fieldName()), quoteName(m_def->name));
+        if (!m_where.isEmpty())
+            rows += QStringLiteral(" WHERE ") + m_where;
+        rows += QStringLiteral(" ORDER BY ") + m_orderSql;
+        st = &statement(QStringLiteral("SELECT kv_money_sum(a, b) FROM (%1)").arg(rows));
+        m_selects.insert(key, st);
+    }
+    int n = 1;
+    for (const auto& v : m_whereBinds)
+        st->bind(n++, v);
+    qint64 units = 0;
+    try {
+        if (st->step())
+            units = st->columnInt64(0);
+    } catch (...) {
+        st->reset();
+        throw;
+    }
+    st->reset();
+    return Currency::fromUnits(units);
+}
+
+std::vector<Record> Dataset::fetch(const QString& extraWhere, const QVariantList& extraBinds,
+                                   bool descending, int limit, int offset)
+{
+    if (!m_db || !m_db->isOpen())
+        throw DbError(code::DatasetState, QStringLiteral("%1: the database is closed").arg(objectName()));
+    ensureQuery();
+    Statement& st = selectStatement(extraWhere, descending);
     int n = 1;
     for (const auto& v : m_whereBinds)
         st.bind(n++, v);
@@ -451,13 +629,12 @@ std::vector<Record> Dataset::fetch(const QString& extraWhere, const QVariantList
         throw;
     }
     st.reset();
-    for (auto& r : rows)
-        calculate(r);
     return rows;
 }
 
 qint64 Dataset::count(const QString& extraWhere, const QVariantList& extraBinds)
 {
+    ensureQuery();
     QString where = andJoin(m_where, extraWhere);
     QString sql = QStringLiteral("SELECT count(*) FROM ") + quoteName(m_def->name);
     if (!where.isEmpty())
@@ -515,18 +692,10 @@ std::pair<QString, QVariantList> Dataset::keysetWhere(const Record& rec, bool af
     }
     std::vector<QVariant> vals;
     for (const auto& c : m_order)
-        vals.push_back(rec.values[m_fields[fieldIndexOf(c.field)]->index()]);
+        vals.push_back(rec.value(m_fields[fieldIndexOf(c.field)]->index()));
     if (m_order.size() == 1 && !vals[0].isNull()) {
-        // A row-value comparison: the index on the order field walks from the current row.
-        // The plain range beside it lets the planner start the index walk at the row.
-        const auto& c = m_order[0];
-        const QString col = columnSql(c.field, c.nocase);
         binds << vals[0] << vals[0] << rec.rowid;
-        QString rv = QStringLiteral("%1 %2 ? AND (%1, rowid) %3 (?, ?)")
-                         .arg(col, after ? ">=" : "<=", after ? ">" : "<");
-        if (!after && withNulls)
-            rv = QStringLiteral("((%1) OR %2 IS NULL)").arg(rv, quoteName(c.field));
-        return {rv, binds};
+        return {m_keysetSql[after][withNulls], binds};
     }
     // The general form, exact for empty values (which sort first).
     std::function<QString(size_t)> build = [&](size_t i) -> QString {
@@ -565,6 +734,7 @@ int Dataset::fieldIndexOf(const QString& name) const
 
 void Dataset::calculate(Record& rec)
 {
+    rec.m_calculated = true;
     if (m_calcCount == 0)
         return;
     Record* saved = m_active;
@@ -574,9 +744,9 @@ void Dataset::calculate(Record& rec)
         for (auto& f : m_fields) {
             if (f->kind() == FieldKind::Data)
                 continue;
-            rec.values[f->index()] = QVariant();
+            rec.at(f->index()) = QVariant();
             if (f->kind() == FieldKind::Lookup)
-                rec.values[f->index()] = lookupValue(*f, rec);
+                rec.at(f->index()) = lookupValue(*f, rec);
         }
         if (onCalcFields)
             onCalcFields(*this);
@@ -598,7 +768,7 @@ QVariant Dataset::lookupValue(const Field& f, const Record& rec)
     Field* key = findField(s.keyFields);
     if (!key)
         return QVariant();
-    QVariant k = rec.values[key->index()];
+    QVariant k = rec.value(key->index());
     if (k.isNull())
         return QVariant();
     if (!other->active())
@@ -634,7 +804,7 @@ void Dataset::recalculateRows()
     m_ahead.clear();
     m_aheadToEnd = false;
     m_behind.clear();
-    if (m_hasCurrent)
+    if (m_hasCurrent && !m_unread)
         calculate(m_current);
     if (isEditing())
         calculate(m_editBuffer);
@@ -663,19 +833,38 @@ void Dataset::syncCache()
     }
 }
 
-void Dataset::setCurrent(const Record& rec)
+void Dataset::setCurrent(Record rec)
 {
     m_freshFirst = false;
-    m_current = rec;
+    m_unread = false;
+    m_current = std::move(rec);
     m_hasCurrent = true;
     m_active = &m_current;
+    // Calculated fields are filled when a row is first shown.
+    if (!m_current.m_calculated)
+        calculate(m_current);
 }
 
 void Dataset::clearCurrent()
 {
+    m_unread = false;
     m_current = emptyRecord();
     m_hasCurrent = false;
     m_active = &m_current;
+}
+
+void Dataset::readFirstNow()
+{
+    if (!m_unread)
+        return;
+    m_unread = false;
+    try {
+        loadFirst();
+    } catch (...) {
+        clearCurrent();
+        m_unread = true;
+        throw;
+    }
 }
 
 void Dataset::loadFirst()
@@ -689,7 +878,7 @@ void Dataset::loadFirst()
         m_count = 0;
         return;
     }
-    setCurrent(rows.front());
+    setCurrent(std::move(rows.front()));
     for (size_t i = 1; i < rows.size(); ++i)
         m_ahead.push_back(std::move(rows[i]));
     if (int(rows.size()) < kBatch) {
@@ -720,22 +909,19 @@ void Dataset::open()
         m_db->markTableChecked(m_def->name);
     }
     buildFields();
-    m_filterExpr.reset();
     buildQuery();
     m_state = DataSetState::Browse;
-    try {
-        loadFirst();
-    } catch (...) {
-        m_state = DataSetState::Inactive;
-        throw;
-    }
+    // On the first row, read when first needed.
+    invalidate();
+    clearCurrent();
+    m_unread = true;
     emit activeChanged();
     for (DataSource* s : sources())
         emit s->activeChanged();
     notifyDataChanged();
     // Datasets that look values up in this one can now find them.
     for (Dataset* d : m_db->dataSets())
-        if (d != this && d->active() && d->usesLookupSource(this))
+        if (d != this && d->m_calcCount > 0 && d->active() && d->usesLookupSource(this))
             d->recalculateRows();
     if (afterOpen)
         afterOpen(*this);
@@ -758,7 +944,6 @@ void Dataset::close()
     clearCurrent();
     m_bof = m_eof = true;
     invalidate();
-    m_statements.clear();
     m_lookupCache.clear();
     emit activeChanged();
     emit stateChanged();
@@ -795,6 +980,7 @@ void Dataset::first()
         beforeScroll(*this);
     // Already on the first row just read (right after an open, say): no need to read again.
     syncCache();
+    ensureRead();
     if (!(m_freshFirst && m_recNo == 0 && m_hasCurrent))
         loadFirst();
     m_freshFirst = false;
@@ -808,19 +994,14 @@ void Dataset::last()
     if (beforeScroll)
         beforeScroll(*this);
     invalidate();
-    auto rows = fetch({}, {}, true, kBatch);
+    // The last row alone: the rows before it are read when someone moves back.
+    auto rows = fetch({}, {}, true, 1);
     if (rows.empty()) {
         clearCurrent();
         m_bof = m_eof = true;
         m_count = 0;
     } else {
-        setCurrent(rows.front());
-        for (size_t i = 1; i < rows.size(); ++i)
-            m_behind.push_back(std::move(rows[i]));
-        if (int(rows.size()) < kBatch) {
-            m_count = int(rows.size());
-            m_recNo = m_count - 1;
-        }
+        setCurrent(std::move(rows.front()));
         m_aheadToEnd = true; // nothing follows the last row
         m_eof = true;
         m_bof = false;
@@ -832,6 +1013,7 @@ void Dataset::next()
 {
     requireActive();
     checkBrowseMode();
+    ensureRead();
     if (!m_hasCurrent) {
         m_eof = true;
         return;
@@ -850,10 +1032,10 @@ void Dataset::next()
     }
     if (beforeScroll)
         beforeScroll(*this);
-    m_behind.push_front(m_current);
+    m_behind.push_front(std::move(m_current));
     if (m_behind.size() > kMaxBehind)
         m_behind.pop_back();
-    setCurrent(m_ahead.front());
+    setCurrent(std::move(m_ahead.front()));
     m_ahead.pop_front();
     if (m_recNo >= 0)
         ++m_recNo;
@@ -865,6 +1047,7 @@ void Dataset::prior()
 {
     requireActive();
     checkBrowseMode();
+    ensureRead();
     if (!m_hasCurrent) {
         m_bof = true;
         return;
@@ -875,7 +1058,7 @@ void Dataset::prior()
         auto rows = fetch(w, b, true, kBatch);
         // Rows with an empty order value come first of all; read them when the rest ran out.
         if (int(rows.size()) < kBatch && m_order.size() == 1
-            && !m_current.values[fieldIndexOf(m_order[0].field)].isNull()) {
+            && !m_current.value(fieldIndexOf(m_order[0].field)).isNull()) {
             auto more = fetch(quoteName(m_order[0].field) + QStringLiteral(" IS NULL"), {}, true,
                               kBatch - int(rows.size()));
             for (auto& r : more)
@@ -890,12 +1073,12 @@ void Dataset::prior()
     }
     if (beforeScroll)
         beforeScroll(*this);
-    m_ahead.push_front(m_current);
+    m_ahead.push_front(std::move(m_current));
     if (m_ahead.size() > kMaxBehind) {
         m_ahead.pop_back();
         m_aheadToEnd = false;
     }
-    setCurrent(m_behind.front());
+    setCurrent(std::move(m_behind.front()));
     m_behind.pop_front();
     if (m_recNo > 0)
         --m_recNo;
@@ -905,6 +1088,7 @@ void Dataset::prior()
 
 int Dataset::moveBy(int distance)
 {
+    ensureRead();
     int moved = 0;
     while (distance > 0 && !m_eof) {
         qint64 before = m_current.rowid;
@@ -930,6 +1114,7 @@ bool Dataset::isEmpty()
     requireActive();
     if (m_state == DataSetState::Insert)
         return false;
+    ensureRead();
     return !m_hasCurrent;
 }
 
@@ -945,13 +1130,14 @@ int Dataset::recordCount()
 int Dataset::recNo()
 {
     requireActive();
+    ensureRead();
     if (!m_hasCurrent)
         return -1;
     syncCache();
     if (m_recNo < 0) {
         // Rows before the current one; those with an empty order value come first of all.
         const bool split = m_order.size() == 1
-            && !m_current.values[fieldIndexOf(m_order[0].field)].isNull();
+            && !m_current.value(fieldIndexOf(m_order[0].field)).isNull();
         auto [w, b] = keysetWhere(m_current, false, !split);
         qint64 n = count(w, b);
         if (split)
@@ -965,6 +1151,7 @@ void Dataset::setRecNo(int position)
 {
     requireActive();
     checkBrowseMode();
+    ensureRead();
     const Record* r = rowAt(position);
     if (!r)
         return;
@@ -997,7 +1184,10 @@ const Record* Dataset::rowAt(int position)
     const int i = position % kPageSize;
     if (i >= int(it->second.size()))
         return nullptr;
-    return &it->second[i];
+    Record& rec = it->second[size_t(i)];
+    if (!rec.m_calculated)
+        calculate(rec);
+    return &rec;
 }
 
 std::vector<Record> Dataset::rowsAfter(const Record* after, int limit)
@@ -1027,16 +1217,26 @@ std::pair<QString, QVariantList> Dataset::matchWhere(const QStringList& fields, 
 {
     if (fields.size() != values.size())
         throw DbError(code::General, QStringLiteral("%1: %2 fields and %3 values").arg(objectName()).arg(fields.size()).arg(values.size()));
-    QString where;
-    QVariantList binds;
+    // The condition's text depends on the fields, the options and which values are empty; it
+    // is built once for each and the values are bound.
+    std::vector<std::pair<const FieldDef*, QVariant>> converted;
+    QString key = fields.join(';') + QChar(1) + QString::number(options & (CaseInsensitive | PartialKey)) + QChar(1);
     for (int i = 0; i < fields.size(); ++i) {
         const FieldDef* f = m_def->field(fields[i]);
         if (!f)
             throw DbError(code::FieldNotFound, QStringLiteral("Field '%1' not found in table '%2'").arg(fields[i], m_def->name));
-        QVariant v = toStorageValue(f->type, values[i]);
+        converted.emplace_back(f, toStorageValue(f->type, values[i]));
+        key += converted.back().second.isNull() ? QLatin1Char('0') : QLatin1Char('1');
+    }
+    auto cached = m_matchSql.constFind(key);
+    const bool build = cached == m_matchSql.cend();
+    QString where;
+    QVariantList binds;
+    for (const auto& [f, v] : converted) {
         const QString name = quoteName(f->name);
         if (v.isNull()) {
-            where = andJoin(where, name + QStringLiteral(" IS NULL"));
+            if (build)
+                where = andJoin(where, name + QStringLiteral(" IS NULL"));
             continue;
         }
         const bool text = f->type == FieldType::String;
@@ -1045,22 +1245,28 @@ std::pair<QString, QVariantList> Dataset::matchWhere(const QStringList& fields, 
             // A prefix, compared literally: never LIKE, whose % and _ are wildcards. The range
             // lets an index on the field find the candidates.
             const QString prefix = v.toString();
+            binds << prefix << prefix + QChar(0xDBFF) + QChar(0xDFFF);
+            binds << qint64(charCount(prefix)) << prefix; // substr counts characters
+            if (!build)
+                continue;
             const bool nocase = ci || hasNocaseIndex(f->name);
             const QString coll = nocase ? QStringLiteral(" COLLATE NOCASE") : QString();
             QString cond = QStringLiteral("%1 >= ?%2 AND %1 < ?%2").arg(name, coll);
-            binds << prefix << prefix + QChar(0xDBFF) + QChar(0xDFFF);
             if (ci) {
                 cond += QStringLiteral(" AND substr(%1, 1, ?) = ? COLLATE NOCASE").arg(name);
             } else {
                 cond += QStringLiteral(" AND substr(%1, 1, ?) = ?").arg(name);
             }
-            binds << qint64(charCount(prefix)) << prefix; // substr counts characters
             where = andJoin(where, cond);
             continue;
         }
-        where = andJoin(where, equalsSql(f->name, ci));
+        if (build)
+            where = andJoin(where, equalsSql(f->name, ci));
         bindEquals(f->name, ci, v, binds);
     }
+    if (!build)
+        return {*cached, binds};
+    m_matchSql.insert(key, where);
     return {where, binds};
 }
 
@@ -1072,6 +1278,14 @@ bool Dataset::locate(const QString& fields, const QVariantList& values, int opti
     for (auto& n : names)
         n = n.trimmed();
     auto [w, b] = matchWhere(names, values, options);
+    if (options & FromCurrent) {
+        ensureRead();
+        if (!m_hasCurrent)
+            return false;
+        auto [after, afterBinds] = keysetWhere(m_current, true, true);
+        w = andJoin(w, QStringLiteral("rowid = ? OR (%1)").arg(after));
+        b << m_current.rowid << afterBinds;
+    }
     auto rows = fetch(w, b, (options & FromEnd) != 0, 1);
     if (rows.empty())
         return false;
@@ -1081,7 +1295,7 @@ bool Dataset::locate(const QString& fields, const QVariantList& values, int opti
     m_ahead.clear();
     m_aheadToEnd = false;
     m_behind.clear();
-    setCurrent(rows.front());
+    setCurrent(std::move(rows.front()));
     m_recNo = -1;
     m_bof = m_eof = false;
     afterMove();
@@ -1112,7 +1326,7 @@ QVariant Dataset::lookupRaw(const QString& keyFields, const QVariantList& keyVal
     if (rows.empty())
         return QVariant();
     Field* f = fieldByName(resultField);
-    return rows.front().values[f->index()];
+    return rows.front().value(f->index());
 }
 
 QVariant Dataset::lookup(const QString& keyFields, const QVariantList& keyValues, const QString& resultField,
@@ -1125,6 +1339,8 @@ QVariant Dataset::lookup(const QString& keyFields, const QVariantList& keyValues
     if (rows.empty())
         return QVariant();
     Field* f = fieldByName(resultField);
+    if (!f->isData())
+        calculate(rows.front());
     QVariant out;
     withRecord(rows.front(), [&] { out = f->value(); });
     return out;
@@ -1134,6 +1350,7 @@ void Dataset::refresh()
 {
     requireActive();
     checkBrowseMode();
+    ensureRead();
     const bool had = m_hasCurrent;
     const Record old = m_current;
     buildQuery();
@@ -1152,7 +1369,7 @@ void Dataset::refresh()
             clearCurrent();
             m_bof = m_eof = true;
         } else {
-            setCurrent(rows.front());
+            setCurrent(std::move(rows.front()));
             m_bof = m_eof = false;
         }
     } else {
@@ -1194,6 +1411,7 @@ void Dataset::startInsert(bool append)
     Q_UNUSED(append);
     requireActive();
     checkBrowseMode();
+    ensureRead();
     if (beforeInsert)
         beforeInsert(*this);
     if (beforeScroll)
@@ -1209,7 +1427,7 @@ void Dataset::startInsert(bool append)
         const QVariantList values = masterValues(&ok);
         for (int i = 0; ok && i < m_detailFields.size() && i < values.size(); ++i)
             if (Field* f = findField(m_detailFields[i]); f && f->isData())
-                m_editBuffer.values[f->index()] = f->convert(values[i]);
+                m_editBuffer.at(f->index()) = f->convert(values[i]);
     }
     m_modified = false;
     calculate(m_editBuffer);
@@ -1261,7 +1479,7 @@ void Dataset::verifyUnchanged(const Record& as, int goneCode, int changedCode)
     if (!stored)
         throw DbError(goneCode, QStringLiteral("Record was deleted by another user"));
     for (int fi : m_dataColumns)
-        if (!sameValue(stored->values[fi], as.values[fi]))
+        if (!sameValue(stored->value(fi), as.value(fi)))
             throw DbError(changedCode, QStringLiteral("Record was modified by another user"));
 }
 
@@ -1270,6 +1488,7 @@ void Dataset::edit()
     requireActive();
     if (isEditing())
         return;
+    ensureRead();
     if (!m_hasCurrent) {
         insert();
         return;
@@ -1303,7 +1522,7 @@ void Dataset::setFieldValue(Field* field, const QVariant& value)
     if (field->kind() != FieldKind::Data) {
         // Calculated and lookup values are written while a row is calculated.
         if (m_active)
-            m_active->values[field->index()] = field->convert(value);
+            m_active->at(field->index()) = field->convert(value);
         return;
     }
     if (!isEditing())
@@ -1313,7 +1532,7 @@ void Dataset::setFieldValue(Field* field, const QVariant& value)
         if (!v.isNull() && (v.toLongLong() < INT32_MIN || v.toLongLong() > INT32_MAX))
             throw DbError(code::FieldError, QStringLiteral("'%1' is not a valid integer value").arg(value.toString()));
     }
-    m_editBuffer.values[field->index()] = v;
+    m_editBuffer.at(field->index()) = v;
     m_modified = true;
     calculate(m_editBuffer);
     m_active = &m_editBuffer;
@@ -1324,9 +1543,11 @@ void Dataset::setFieldValue(Field* field, const QVariant& value)
 
 QVariant Dataset::activeValue(int index) const
 {
-    if (!m_active || index < 0 || index >= int(m_active->values.size()))
+    if (m_active == &m_current)
+        ensureRead();
+    if (!m_active || index < 0 || index >= m_active->size())
         return QVariant();
-    return m_active->values[index];
+    return m_active->value(index);
 }
 
 void Dataset::post()
@@ -1357,7 +1578,7 @@ void Dataset::doPost()
 {
     for (const auto& f : m_fields) {
         if (f->isData() && f->def() && f->def()->required && f->def()->type != FieldType::AutoInc
-            && m_editBuffer.values[f->index()].isNull())
+            && m_editBuffer.value(f->index()).isNull())
             throw DbError(code::Constraint, QStringLiteral("Field '%1' must have a value").arg(f->fieldName()));
     }
     Transaction tx(*m_db);
@@ -1372,7 +1593,7 @@ void Dataset::doPost()
         QStringList cols, marks;
         QVariantList binds;
         for (int fi : m_dataColumns) {
-            const QVariant& v = m_editBuffer.values[fi];
+            const QVariant& v = m_editBuffer.value(fi);
             if (v.isNull())
                 continue;
             cols << quoteName(m_fields[fi]->fieldName());
@@ -1395,10 +1616,10 @@ void Dataset::doPost()
         QStringList sets;
         QVariantList binds;
         for (int fi : m_dataColumns) {
-            if (sameValue(m_editBuffer.values[fi], m_original.values[fi]))
+            if (sameValue(m_editBuffer.value(fi), m_original.value(fi)))
                 continue;
             sets << quoteName(m_fields[fi]->fieldName()) + QStringLiteral(" = ?");
-            binds << m_editBuffer.values[fi];
+            binds << m_editBuffer.value(fi);
         }
         rowid = m_original.rowid;
         if (!sets.isEmpty()) {
@@ -1467,6 +1688,7 @@ void Dataset::deleteRecord()
         return;
     }
     checkBrowseMode();
+    ensureRead();
     if (!m_hasCurrent)
         throw DbError(code::DatasetState, QStringLiteral("Cannot perform this operation on an empty dataset"));
     if (beforeDelete)
@@ -1521,7 +1743,7 @@ void Dataset::doDelete()
     auto [w, b] = keysetWhere(old, true, true);
     auto rows = fetch(w, b, false, 1);
     if (!rows.empty()) {
-        setCurrent(rows.front());
+        setCurrent(std::move(rows.front()));
         m_bof = m_eof = false;
         return;
     }
@@ -1530,7 +1752,7 @@ void Dataset::doDelete()
         clearCurrent();
         m_bof = m_eof = true;
     } else {
-        setCurrent(rows.front());
+        setCurrent(std::move(rows.front()));
         m_bof = false;
         m_eof = true;
     }

@@ -3,12 +3,17 @@
 // engine's filter language, an optional master link, a current row with browse, insert and
 // edit states, declared field components, the dataset events, and the engine's error codes.
 // Rows are read in small ordered batches; no operation reads a whole table unless it is asked
-// to walk it.
+// to walk it. Reading waits until someone needs a row: an open, or a move of the master,
+// leaves the dataset on its first row, which is read when a row, a position or a value is
+// first asked for. Statements stay prepared for the dataset's life (open and close included);
+// texts become QStrings, and calculated fields get their values, only when they are used.
 
 #include "platform/db/DbError.h"
 #include "platform/db/Field.h"
+#include "platform/db/Money.h"
 #include "platform/db/TableDef.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -30,14 +35,38 @@ class Statement;
 enum class DataSetState { Inactive, Browse, Insert, Edit, CalcFields };
 enum class DataAction { Fail, Abort, Retry };
 
-// FromEnd finds the last matching row in the dataset's order instead of the first.
-enum LocateOption { CaseInsensitive = 0x1, PartialKey = 0x2, FromEnd = 0x4 };
+// FromEnd finds the last matching row in the dataset's order instead of the first;
+// FromCurrent looks only at the current row and those after it (none when there is no row).
+enum LocateOption { CaseInsensitive = 0x1, PartialKey = 0x2, FromEnd = 0x4, FromCurrent = 0x8 };
+
+// The texts of one row as the file returned them (UTF-8), by field index.
+struct RecordText {
+    QByteArray bytes;
+    std::vector<std::pair<int, int>> spans; // offset and length; offset -1: no text
+};
 
 // One row as read: its rowid and the values of every field (data fields, then calculated and
-// lookup fields, in declaration order).
-struct Record {
+// lookup fields, in declaration order). A text becomes a QString when it is first read.
+class Record {
+public:
     qint64 rowid = 0;
-    std::vector<QVariant> values;
+
+    int size() const { return int(m_values.size()); }
+    const QVariant& value(int index) const
+    {
+        if (m_text && !m_values[size_t(index)].isValid() && m_text->spans[size_t(index)].first >= 0)
+            decode(index);
+        return m_values[size_t(index)];
+    }
+    // The value to write: from now on it no longer comes from the row as read.
+    QVariant& at(int index);
+
+private:
+    friend class Dataset;
+    void decode(int index) const;
+    mutable std::vector<QVariant> m_values;
+    std::shared_ptr<const RecordText> m_text;
+    bool m_calculated = false;
 };
 
 class Dataset : public QObject {
@@ -88,8 +117,8 @@ public:
     void next();
     void prior();
     int moveBy(int distance);
-    bool bof() const { return m_bof; }
-    bool eof() const { return m_eof; }
+    bool bof() const { ensureRead(); return m_bof; }
+    bool eof() const { ensureRead(); return m_eof; }
     bool isEmpty();
     int recordCount();
     int recNo();                 // 0-based position of the current row; -1 when none
@@ -104,8 +133,8 @@ public:
     QVariant lookup(const QString& keyFields, const QVariantList& keyValues, const QString& resultField,
                     int options = 0);
     void refresh();
-    qint64 currentRowId() const { return m_hasCurrent ? m_current.rowid : 0; }
-    bool hasCurrent() const { return m_hasCurrent; }
+    qint64 currentRowId() const { ensureRead(); return m_hasCurrent ? m_current.rowid : 0; }
+    bool hasCurrent() const { ensureRead(); return m_hasCurrent; }
 
     // ---- editing ----
     void insert();
@@ -132,6 +161,10 @@ public:
     std::vector<Record> rowsAfter(const Record* after, int limit);
     // Makes a record the active one while fn runs (fields then read that record).
     void withRecord(const Record& record, const std::function<void()>& fn);
+    // The sum over every row of the dataset, in its order, of a × b: each field's value as a
+    // floating value (empty 0), each product in floating point, each step of the sum rounded
+    // into the currency type. One query; the cursor does not move. Numeric data fields only.
+    Currency sumOfProducts(const QString& a, const QString& b);
 
     // ---- events (one handler each, as the original components have) ----
     Event beforeOpen, afterOpen, beforeClose, afterClose;
@@ -163,7 +196,12 @@ public:
     void detachSource(DataSource* source);
 
     // Internal: the active record that fields read and write.
-    Record* activeRecord() const { return m_active; }
+    Record* activeRecord() const
+    {
+        if (m_active == &m_current)
+            ensureRead();
+        return m_active;
+    }
     void setFieldValue(Field* field, const QVariant& value); // converts, cuts, recalculates
     QVariant activeValue(int index) const;
 
@@ -181,7 +219,17 @@ private:
     void requireActive() const;
     void buildFields();
     Record emptyRecord() const;
+    // The query's order, select list and filter (checked at once); the master link's values
+    // are taken when rows are next read.
     void buildQuery();
+    void buildShape();
+    void buildLink();
+    void ensureQuery();
+    // Reads the first row when the dataset stands on it unread.
+    void ensureRead() const { if (m_unread) const_cast<Dataset*>(this)->readFirstNow(); }
+    void readFirstNow();
+    void dropStatements();
+    Statement& selectStatement(const QString& extraWhere, bool descending);
     void reorder();
     void applyFilter();
     void invalidate();
@@ -192,13 +240,14 @@ private:
                               bool descending, int limit, int offset = 0);
     qint64 count(const QString& extraWhere, const QVariantList& extraBinds);
     Record readRow(Statement& st);
+    QVariant columnValue(Statement& st, int column, const Field& field) const;
     std::optional<Record> readStored(qint64 rowid);
     void calculate(Record& rec);
     bool usesLookupSource(const Dataset* source) const;
     void recalculateRows();
     QVariant lookupValue(const Field& field, const Record& rec);
     QVariant lookupRaw(const QString& keyFields, const QVariantList& keyValues, const QString& resultField);
-    void setCurrent(const Record& rec);
+    void setCurrent(Record rec);
     void clearCurrent();
     bool fetchCurrentByRowid(qint64 rowid, Record& out);
     std::pair<QString, QVariantList> keysetWhere(const Record& rec, bool after, bool withNulls) const;
@@ -242,14 +291,25 @@ private:
     QMetaObject::Connection m_masterConn[4];
 
     // the query built from order, filter and master values
+    QString m_filterSql;
+    QVariantList m_filterBinds;
     QString m_where;
     QVariantList m_whereBinds;
+    bool m_linkStale = false;    // the master link's values are taken at the next read
+    bool m_linkTextStale = true; // the filter changed: the where text is built again
+    QString m_linkKey;           // which master values the where text was built for
     std::vector<OrderCol> m_order;
+    QString m_shape;             // the order settings that m_order and the SQL below were built for
     QString m_orderSql, m_orderSqlDesc;
     QString m_selectSql;
+    QString m_keysetSql[2][2];   // [after][withNulls], one order field with a value
     std::map<QString, std::unique_ptr<Statement>> m_statements;
+    QHash<QString, Statement*> m_selects;     // by extra condition and direction
+    mutable QHash<QString, QString> m_matchSql; // locate conditions by fields, options, empty values
+    quint64 m_statementsOpen = 0;             // the database's open count they were prepared in
 
     DataSetState m_state = DataSetState::Inactive;
+    bool m_unread = false;       // on the first row, which is read when first needed
     Record m_current;
     bool m_hasCurrent = false;
     bool m_bof = true, m_eof = true;
@@ -268,6 +328,7 @@ private:
     bool m_aheadToEnd = false;   // m_ahead holds every row after the current one
 
     std::deque<Record> m_ahead, m_behind;
+    int m_textSizeHint = 128;    // bytes of text a row has held so far
     quint64 m_cacheGen = 0;
     int m_count = -1;
     std::map<int, std::vector<Record>> m_pages;

@@ -1,6 +1,9 @@
 #include "platform/db/Money.h"
 
 #include <QLocale>
+#include <array>
+#include <charconv>
+#include <cstdlib>
 #include <QRegularExpression>
 #include <cmath>
 #include <limits>
@@ -15,10 +18,14 @@ constexpr int kMaxPow = 38;
 
 i128 pow10(int n)
 {
-    i128 p = 1;
-    for (int i = 0; i < n; ++i)
-        p *= 10;
-    return p;
+    static const auto table = [] {
+        std::array<i128, kMaxPow + 1> t{};
+        t[0] = 1;
+        for (int i = 1; i <= kMaxPow; ++i)
+            t[size_t(i)] = t[size_t(i) - 1] * 10;
+        return t;
+    }();
+    return table[size_t(n)];
 }
 
 i128 abs128(i128 v) { return v < 0 ? -v : v; }
@@ -63,9 +70,36 @@ Decimal Decimal::fromDouble(double v)
 {
     if (std::isnan(v) || std::isinf(v) || v == 0.0)
         return Decimal();
-    const QString s = QString::number(v, 'g', QLocale::FloatingPointShortest);
-    auto d = fromText(s);
-    return d ? *d : Decimal();
+    // The shortest digits that read back as v ("d.ddde±x"), taken as they are: the value that
+    // the text of the number shows.
+    char buf[40];
+    const auto res = std::to_chars(buf, buf + sizeof buf - 1, v, std::chars_format::scientific);
+    *res.ptr = '\0';
+    const char* p = buf;
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+    i128 mant = 0;
+    int digits = 0;
+    for (; p < res.ptr && *p != 'e'; ++p) {
+        if (*p == '.')
+            continue;
+        mant = mant * 10 + (*p - '0');
+        ++digits;
+    }
+    const int exponent = p < res.ptr ? std::atoi(p + 1) : 0;
+    int scale = digits - 1 - exponent;
+    while (scale > 0 && mant % 10 == 0) {
+        mant /= 10;
+        --scale;
+    }
+    if (scale < 0) {
+        if (-scale + digits > 36)
+            return Decimal();
+        mant *= pow10(-scale);
+        scale = 0;
+    }
+    return Decimal(negative ? -mant : mant, scale);
 }
 
 std::optional<Decimal> Decimal::fromText(const QString& text)
@@ -161,8 +195,15 @@ i128 Decimal::roundedMantissa(int decimals, Half half) const
         return 0;
     const i128 p = pow10(diff);
     const i128 a = abs128(m_mantissa);
-    i128 q = a / p;
-    const i128 r = a % p;
+    i128 q, r;
+    if (a <= std::numeric_limits<quint64>::max() && p <= std::numeric_limits<quint64>::max()) {
+        // The usual amounts: 64-bit division, far cheaper than 128-bit.
+        q = i128(quint64(a) / quint64(p));
+        r = i128(quint64(a) % quint64(p));
+    } else {
+        q = a / p;
+        r = a % p;
+    }
     const i128 rest = p - r;
     if (r > rest)
         ++q;

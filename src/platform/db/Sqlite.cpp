@@ -1,5 +1,6 @@
 #include "platform/db/Sqlite.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Money.h"
 
 #include <sqlite3.h>
 
@@ -29,6 +30,39 @@ QString textFor(int rc, sqlite3* db)
     if (db)
         return QString::fromUtf8(sqlite3_errmsg(db));
     return QString::fromUtf8(sqlite3_errstr(rc));
+}
+
+// A stored value as a floating value: empty 0, a text as the number it reads as (0 when none).
+double floatingValue(sqlite3_value* v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: return double(sqlite3_value_int64(v));
+    case SQLITE_FLOAT: return sqlite3_value_double(v);
+    case SQLITE_TEXT:
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v))
+            .toDouble();
+    default: return 0.0;
+    }
+}
+
+// kv_money_sum(a, b): the sum of a × b over the rows in the order they come, each product
+// taken in floating point and each step of the sum rounded into the currency type; the result
+// in units of the currency type.
+void moneySumStep(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    auto* units = static_cast<qint64*>(sqlite3_aggregate_context(ctx, sizeof(qint64)));
+    if (!units) {
+        sqlite3_result_error_nomem(ctx);
+        return;
+    }
+    const double product = floatingValue(argv[0]) * floatingValue(argv[1]);
+    *units = Currency::fromDecimal(Currency::fromUnits(*units).toDecimal() + Decimal::fromDouble(product)).units();
+}
+
+void moneySumFinal(sqlite3_context* ctx)
+{
+    auto* units = static_cast<qint64*>(sqlite3_aggregate_context(ctx, 0));
+    sqlite3_result_int64(ctx, units ? *units : 0);
 }
 
 } // namespace
@@ -159,6 +193,21 @@ QVariant Statement::column(int i) const
 }
 
 qint64 Statement::columnInt64(int i) const { return sqlite3_column_int64(m_stmt, i); }
+double Statement::columnDouble(int i) const { return sqlite3_column_double(m_stmt, i); }
+
+Statement::ColumnType Statement::columnType(int i) const
+{
+    static_assert(SQLITE_INTEGER == Integer && SQLITE_FLOAT == Float && SQLITE_TEXT == Text
+                  && SQLITE_BLOB == Blob && SQLITE_NULL == Null);
+    return ColumnType(sqlite3_column_type(m_stmt, i));
+}
+
+const char* Statement::columnText(int i, int* length) const
+{
+    const char* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
+    *length = sqlite3_column_bytes(m_stmt, i);
+    return p;
+}
 bool Statement::columnIsNull(int i) const { return sqlite3_column_type(m_stmt, i) == SQLITE_NULL; }
 
 // ---- SqliteConnection ----
@@ -168,7 +217,9 @@ SqliteConnection::~SqliteConnection() { close(); }
 void SqliteConnection::open(const QString& fileName, bool create)
 {
     close();
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX;
+    // A connection belongs to the thread that opened it (the program's one GUI thread): no
+    // lock around every call, which reading a row's columns would pay once a column.
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
     if (create)
         flags |= SQLITE_OPEN_CREATE;
     sqlite3* db = nullptr;
@@ -181,6 +232,8 @@ void SqliteConnection::open(const QString& fileName, bool create)
     }
     m_db = db;
     sqlite3_extended_result_codes(m_db, 0);
+    sqlite3_create_function_v2(m_db, "kv_money_sum", 2, SQLITE_UTF8, nullptr, nullptr, moneySumStep,
+                               moneySumFinal, nullptr);
 }
 
 void SqliteConnection::close()

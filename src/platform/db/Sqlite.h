@@ -34,6 +34,12 @@ public:
 
     int columnCount() const;
     QVariant column(int index) const; // raw SQLite value: qint64, double, QString, or null
+    // The storage class of a column of the current row, and its value without conversion.
+    enum ColumnType { Integer = 1, Float = 2, Text = 3, Blob = 4, Null = 5 };
+    ColumnType columnType(int index) const;
+    double columnDouble(int index) const;
+    // The UTF-8 bytes of a text column (valid until the next step or reset).
+    const char* columnText(int index, int* length) const;
     qint64 columnInt64(int index) const;
     bool columnIsNull(int index) const;
 

@@ -6,6 +6,7 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace db;
 
@@ -37,6 +38,16 @@ protected:
         ds.fieldByName("CITY")->setValue(city);
         ds.fieldByName("AGE")->setValue(age);
         ds.post();
+    }
+
+    // The people by name, with the cars of the current person as their detail.
+    static void linkPeopleAndCars(Dataset& people, DataSource& peopleSrc, Dataset& cars)
+    {
+        peopleSrc.setDataSet(&people);
+        people.setIndexName("BYNAME");
+        cars.setIndexFieldNames("OWNER");
+        cars.setMasterSource(&peopleSrc);
+        cars.setMasterFields("ID", "OWNER");
     }
 
     QStringList walk(Dataset& ds, const QString& field = "NAME")
@@ -268,12 +279,8 @@ TEST_F(DatasetTest, MasterDetailChainFollowsMasterAndOpensLate)
     auto cars = make(testtables::car(), "cars");
     auto jobs = make(testtables::job(), "jobs");
     DataSource peopleSrc, carsSrc;
-    peopleSrc.setDataSet(people.get());
+    linkPeopleAndCars(*people, peopleSrc, *cars);
     carsSrc.setDataSet(cars.get());
-    people->setIndexName("BYNAME");
-    cars->setIndexFieldNames("OWNER");
-    cars->setMasterSource(&peopleSrc);
-    cars->setMasterFields("ID", "OWNER");
     jobs->setIndexFieldNames("VIN");
     jobs->setMasterSource(&carsSrc);
     jobs->setMasterFields("VIN");
@@ -525,6 +532,120 @@ TEST_F(DatasetTest, DatabaseClosesAndReopensItsDatasets)
     cars->first();
     cars->edit(); // record locks work again
     cars->cancel();
+}
+
+} // namespace
+
+namespace {
+
+// Counts the statements that the connection runs on one table.
+struct StatementCounter {
+    StatementCounter(Database& db, const char* table) : handle(db.connection().handle()), table(table)
+    {
+        sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, &StatementCounter::traced, this);
+    }
+    ~StatementCounter() { sqlite3_trace_v2(handle, 0, nullptr, nullptr); }
+    static int traced(unsigned, void* self, void* st, void*)
+    {
+        auto* c = static_cast<StatementCounter*>(self);
+        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(st));
+        if (sql && QString::fromUtf8(sql).contains(QString("FROM \"%1\"").arg(c->table)))
+            ++c->count;
+        return 0;
+    }
+    sqlite3* handle;
+    QString table;
+    int count = 0;
+};
+
+TEST_F(DatasetTest, DetailsAreReadWhenLookedAtWithTheMasterRowOfThatMoment)
+{
+    auto people = make(testtables::person(), "people");
+    auto cars = make(testtables::car(), "cars");
+    DataSource peopleSrc, carsSrc;
+    linkPeopleAndCars(*people, peopleSrc, *cars);
+    carsSrc.setDataSet(cars.get());
+    people->open();
+    for (const char* n : {"ANN", "BOB", "CY"})
+        addPerson(*people, n);
+    database.connection().exec("INSERT INTO Car (OWNER, VIN) VALUES (1, 'V1'), (2, 'V2'), (3, 'V3'), (3, 'V4')");
+    database.bumpGeneration();
+    cars->open();
+    int scrolls = 0, changes = 0;
+    cars->afterScroll = [&](Dataset&) { ++scrolls; };
+    QObject::connect(&carsSrc, &DataSource::dataChanged, [&] { ++changes; });
+
+    StatementCounter carReads(database, "Car");
+    people->first();
+    people->next();
+    people->next();
+    EXPECT_EQ(people->fieldByName("NAME")->asString(), "CY");
+    EXPECT_EQ(carReads.count, 0) << "nobody looked at the cars";
+    EXPECT_EQ(scrolls, 3) << "the detail still scrolls with every move of its master";
+    EXPECT_EQ(changes, 3);
+
+    EXPECT_EQ(walk(*cars, "VIN"), QStringList({"V3", "V4"})) << "the rows of the master's row when read";
+    EXPECT_EQ(carReads.count, 1);
+
+    // A detail whose master is being inserted has no rows; after the cancel, the master's row's.
+    people->insert();
+    EXPECT_TRUE(cars->isEmpty());
+    people->cancel();
+    EXPECT_EQ(cars->fieldByName("VIN")->asString(), "V3");
+
+    // A closed and reopened dataset stands on its first row again, read when needed.
+    const int before = carReads.count;
+    cars->close();
+    cars->open();
+    EXPECT_EQ(carReads.count, before) << "an open reads nothing";
+    EXPECT_FALSE(cars->eof());
+    EXPECT_EQ(cars->fieldByName("VIN")->asString(), "V3");
+}
+
+TEST_F(DatasetTest, TextsOfARowReadFromTheFileCanBeClearedAndKept)
+{
+    auto ds = make(testtables::person());
+    ds->open();
+    addPerson(*ds, "ANN", "PARIS", 30);
+    ds->refresh();
+
+    // Cleared: empty at once and once stored, while the untouched text stays.
+    ds->edit();
+    ds->fieldByName("NAME")->clear();
+    EXPECT_TRUE(ds->fieldByName("NAME")->isNull());
+    EXPECT_EQ(ds->fieldByName("CITY")->asString(), "PARIS");
+    ds->post();
+    ds->close();
+    ds->open();
+    EXPECT_TRUE(ds->fieldByName("NAME")->isNull());
+    EXPECT_EQ(ds->fieldByName("CITY")->asString(), "PARIS");
+
+    // A cancelled change leaves the row as read.
+    ds->edit();
+    ds->fieldByName("CITY")->setAsString("ROME");
+    ds->cancel();
+    EXPECT_EQ(ds->fieldByName("CITY")->asString(), "PARIS");
+    EXPECT_EQ(ds->fieldByName("AGE")->asInteger(), 30);
+}
+
+TEST_F(DatasetTest, SumOfProductsRoundsEachStepIntoTheCurrencyType)
+{
+    auto jobs = make(testtables::job(), "jobs");
+    jobs->open();
+    database.connection().exec(
+        "INSERT INTO Job (JOB, VIN, PRICE, QTY) VALUES (1, 'A', 0.00005, 1), (2, 'A', 0.00005, 1), "
+        "(3, 'A', NULL, 5), (4, 'B', 100, 2), (5, 'A', 0.333, 1.0), (6, 'A', 0.333, 1.0)");
+    database.bumpGeneration();
+    jobs->setFilter("VIN = 'A'");
+    jobs->setFiltered(true);
+    const qint64 row = jobs->currentRowId();
+    // 0.00005 twice: each step rounds to the even 0.0000 (the exact sum would be 0.0001); an
+    // empty price counts 0; 0.333 twice is 0.6660; the row of B is filtered out.
+    EXPECT_EQ(jobs->sumOfProducts("PRICE", "QTY").units(), 6660);
+    EXPECT_EQ(jobs->currentRowId(), row) << "the cursor stays";
+    jobs->setFiltered(false);
+    EXPECT_EQ(jobs->sumOfProducts("PRICE", "QTY").units(), 2006660);
+    EXPECT_THROW(jobs->sumOfProducts("VIN", "QTY"), DbError) << "a text field is no number";
 }
 
 } // namespace

@@ -111,3 +111,27 @@ TEST(MoneyTest, GroupedTextsReadBackWhateverTheLocale)
 }
 
 } // namespace
+
+namespace {
+
+// A double becomes the decimal that its shortest text shows, as reading that text gives.
+TEST(MoneyTest, DoubleBecomesTheDecimalOfItsShortestText)
+{
+    std::vector<double> values = {1.0, -1.0, 0.5, 100.0, 1200.0, 1200.5, 0.1 * 3, 7.13 * 29, 1e20, -1e-7,
+                                  123456789.125, 0.000001, 9.99e15, 1.7976931348623157e308, 5e-324, 45.0 * 1.75};
+    unsigned state = 7;
+    for (int i = 0; i < 2000; ++i) {
+        state = state * 1103515245u + 12345u;
+        const double price = double(state % 100000) / 100.0;
+        state = state * 1103515245u + 12345u;
+        values.push_back(price * (double(state % 1000) / 4.0) * (i % 2 ? 1 : -1));
+    }
+    for (double v : values) {
+        const auto viaText = Decimal::fromText(QString::number(v, 'g', QLocale::FloatingPointShortest));
+        const Decimal expected = viaText ? *viaText : Decimal();
+        const Decimal d = Decimal::fromDouble(v);
+        EXPECT_TRUE(d.mantissa() == expected.mantissa() && d.scale() == expected.scale()) << v;
+    }
+}
+
+} // namespace

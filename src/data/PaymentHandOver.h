@@ -1,0 +1,25 @@
+#pragma once
+// The payment that a service order hands over to the customer account window: the wide
+// order window's "Insert Payment" sets it, and the payment's Save or Cancel clears it.
+// While it is set, the account window books to this customer, on this date, this amount,
+// whatever the main window's customer grid shows.
+
+#include "platform/db/Money.h"
+
+#include <QDate>
+#include <optional>
+
+namespace data {
+
+struct PaymentHandOver {
+    qint64 codCust = 0;      // the order's COD_CUST
+    QDate date;              // the order's date
+    db::Currency total;      // the order's total due
+};
+
+void setPaymentHandOver(const PaymentHandOver& handOver);
+// The payment handed over, if one is pending.
+std::optional<PaymentHandOver> paymentHandOver();
+void clearPaymentHandOver();
+
+} // namespace data

@@ -1,0 +1,52 @@
+#include "shopwork/RecordEdits.h"
+
+#include "platform/db/DbError.h"
+#include "platform/db/Money.h"
+#include "platform/widgets/DBEdit.h"
+#include "platform/widgets/DataLink.h"
+#include "shopwork/RecordWindow.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace shopwork {
+
+void bindEdits(RecordWindow& window, db::DataSource* source, const std::vector<EditSpec>& edits)
+{
+    for (const EditSpec& spec : edits) {
+        auto* edit = window.findChild<DBEdit*>(QString::fromLatin1(spec.edit));
+        if (!edit)
+            throw std::logic_error(std::string("no edit ") + spec.edit);
+        edit->setDataSource(source);
+        edit->setDataField(edit->objectName().mid(4));
+        if (spec.enterMax <= 0)
+            continue; // a display
+        if (spec.amount) {
+            window.bindAmount(edit, spec.enterMax);
+        } else {
+            edit->setCharCase(widgets::CharCase::Upper);
+            window.bindEnter(edit, spec.enterMax);
+        }
+    }
+}
+
+void takeAmounts(const std::vector<DBEdit*>& amounts)
+{
+    for (DBEdit* edit : amounts) {
+        // A text the field has not taken at all shows the field's own message here.
+        bool taken = edit->updateRecord();
+        const QString text = edit->text();
+        if (taken && !text.isEmpty() && !db::Currency::fromText(text)) {
+            // The field reads grouped numbers ("1,000") too; an amount edit takes none.
+            widgets::showError(db::DbError(db::code::FieldError,
+                                           QStringLiteral("'%1' is not a valid floating point value").arg(text)));
+            taken = false;
+        }
+        if (!taken) {
+            edit->setFocus(Qt::OtherFocusReason);
+            db::abort();
+        }
+    }
+}
+
+} // namespace shopwork
