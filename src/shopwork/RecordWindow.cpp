@@ -312,6 +312,22 @@ bool RecordWindow::event(QEvent* e)
             m_leftForOther = true;
         break;
     }
+    case QEvent::WindowStateChange:
+        // A modal window has no minimise button; a window manager that offers one anyway
+        // would leave the program with its windows blocked and nothing to click: the window
+        // comes back at once.
+        if (windowState() & Qt::WindowMinimized)
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (!(windowState() & Qt::WindowMinimized))
+                        return;
+                    setWindowState(windowState() & ~Qt::WindowMinimized);
+                    raise();
+                    activateWindow();
+                },
+                Qt::QueuedConnection);
+        break;
     default:
         break;
     }

@@ -235,6 +235,21 @@ TEST_F(RecordWindowTest, EveryCloseRequestIsRefusedWhilePending)
     EXPECT_TRUE(ui::script()->requests().isEmpty());
 }
 
+// A window manager may offer a minimise button on the modal window anyway: the window comes
+// back, so the program is never left blocked with nothing visible.
+TEST_F(RecordWindowTest, AMinimisedWindowComesBack)
+{
+    ASSERT_TRUE(showActive(form.get()));
+    form->DBNavigator1->btnClick(nbEdit);
+    form->setWindowState(form->windowState() | Qt::WindowMinimized);
+    for (int i = 0; i < 50 && (form->windowState() & Qt::WindowMinimized); ++i)
+        QTest::qWait(10);
+    EXPECT_FALSE(form->windowState() & Qt::WindowMinimized);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(cust()->state(), db::DataSetState::Edit);
+    cust()->cancel();
+}
+
 TEST_F(RecordWindowTest, AltF4AndCtrlDeleteInTheGridAreSwallowed)
 {
     ASSERT_TRUE(showActive(form.get()));
