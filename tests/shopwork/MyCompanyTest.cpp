@@ -318,6 +318,29 @@ TEST_F(MyCompanyTest, AFailedWriteLetsTheUserLeave)
     EXPECT_FALSE(DataModule1->Table8->isEditing());
 }
 
+// Another copy holds the file locked even against readers (its commit) past the busy time
+// while this one saves: the user is asked as for a locked post, and No keeps what was typed.
+TEST_F(MyCompanyTest, SaveWhileTheFileIsLockedForReadersAsksAgain)
+{
+    testsupport::PeerProcess peer("kvpeer", file, 100);
+    ASSERT_TRUE(showActive(form.get()));
+    type(valid());
+    ASSERT_EQ(peer.send("exclusive"), "ok");
+    ui::script()->clear();
+    ui::script()->answer(ui::No);
+    form->ButtonOK->click();
+    ASSERT_EQ(ui::script()->requests().size(), 1);
+    EXPECT_EQ(ui::script()->last()->text, "The table is locked. Do you want to try to post this record again?");
+    EXPECT_TRUE(DataModule1->Table8->isEditing());
+    EXPECT_EQ(form->EditCOMPANY_NAME->text(), "FAST LANE GARAGE");
+
+    ASSERT_EQ(peer.send("release"), "ok");
+    ui::script()->clear();
+    form->ButtonOK->click();
+    EXPECT_EQ(ui::script()->texts(), QStringList{"Company informations registered with sucess!                "});
+    EXPECT_EQ(rows(), "1");
+}
+
 // ---- on a real display -------------------------------------------------------------------
 
 // Runs the test below on Xvfb screens of two sizes; its screenshots stay in the build folder
