@@ -216,6 +216,7 @@ void RecordWindow::bindEnter(DBEdit* edit, int enterMax)
 
 void RecordWindow::bindAmount(DBEdit* edit, int enterMax)
 {
+    edit->setPlainAmount(true);
     edit->onKeyPress = [this, edit, enterMax](QChar& key) {
         amountKey(edit->text(), key);
         enterKey(edit, key, enterMax);
