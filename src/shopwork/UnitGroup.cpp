@@ -188,9 +188,11 @@ void TFormGroup::openPanel(bool part)
     DBEdit1->setVisible(part);
     // At the left edge of the parts grid, where the group list stood.
     Panel2->move(DBGrid2->x() - Panel2->width() - 12, DBGrid1->y());
-    DBGrid1->hide();
+    // The focus goes to the panel before the group list hides, so that it never passes
+    // through another control on the way.
     Panel2->show();
     (part ? DBEdit1 : DBEdit2)->setFocus(Qt::OtherFocusReason);
+    DBGrid1->hide();
 }
 
 void TFormGroup::closePanel()
@@ -198,6 +200,7 @@ void TFormGroup::closePanel()
     Label4->show();
     DBEdit1->show();
     DBGrid1->show();
+    DBGrid1->setFocus(Qt::OtherFocusReason);
     Panel2->hide();
 }
 
