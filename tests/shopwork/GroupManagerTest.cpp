@@ -45,17 +45,8 @@ protected:
             n += b->isEnabled();
         return n;
     }
-    static void type(QWidget* edit, const QString& text)
-    {
-        edit->setFocus();
-        QTest::keyClicks(edit, text);
-    }
-    static void paste(QWidget* edit, const QString& text)
-    {
-        QApplication::clipboard()->setText(text);
-        edit->setFocus();
-        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
-    }
+    static void type(QWidget* edit, const QString& text) { testsupport::typeInto(edit, text); }
+    static void paste(QWidget* edit, const QString& text) { testsupport::pasteInto(edit, text); }
     void addGroup(const QString& name)
     {
         form->DBNavigator1->btnClick(nbInsert);

@@ -8,8 +8,6 @@
 #include "shopwork/UnitLaborServiceAdd.h"
 #include "shopwork/UnitPartServiceAdd.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QLabel>
 #include <QPushButton>
 
@@ -40,10 +38,9 @@ protected:
     // Pastes a text into an edit as the user does (no key rule applies).
     static void paste(QLineEdit* edit, const QString& text)
     {
-        QApplication::clipboard()->setText(text);
         edit->setFocus();
         edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        testsupport::pasteInto(edit, text);
     }
     static void fill(const std::vector<Edit*>& edits, const QStringList& texts)
     {

@@ -8,12 +8,13 @@
 // own. Templates: BRAKES has P-PAD (2 × 20) and "BRAKE WORK" (1 h × 40), OIL has P-OIL (4 × 5).
 
 #include "shopwork/ShopworkFixture.h"
+#include "support/Answering.h"
+#include "support/Typing.h"
 
 #include "platform/db/Dataset.h"
 #include "platform/db/Sqlite.h"
 
 #include <QPointer>
-#include <functional>
 
 namespace shopworktest {
 
@@ -84,26 +85,6 @@ protected:
     QList<QPointer<QWidget>> made;
 };
 
-// Answers every box with a function of its request.
-class Answering : public ui::Responder {
-public:
-    explicit Answering(std::function<int(const ui::Request&)> fn) : m_fn(std::move(fn)), m_saved(ui::responder())
-    {
-        ui::setResponder(this);
-    }
-    ~Answering() override { ui::setResponder(m_saved); }
-    ui::Answer respond(const ui::Request& r) override
-    {
-        asked << r;
-        ui::Answer a;
-        a.button = m_fn(r);
-        return a;
-    }
-    QList<ui::Request> asked;
-
-private:
-    std::function<int(const ui::Request&)> m_fn;
-    ui::Responder* m_saved;
-};
+using testsupport::Answering;
 
 } // namespace shopworktest
