@@ -3,8 +3,11 @@
 
 #include "shopwork/OrderDialogsFixture.h"
 
+#include "platform/widgets/DBEdit.h"
 #include "platform/widgets/DBGrid.h"
+#include "platform/widgets/DBNavigator.h"
 #include "shopwork/GroupCopy.h"
+#include "shopwork/UnitGroup.h"
 #include "shopwork/UnitServiceGroup.h"
 #include "support/PeerProcess.h"
 
@@ -208,4 +211,28 @@ TEST_F(GroupPicker, ExitClosesAndNoTitleBarButtons)
     EXPECT_FALSE(picker->windowFlags() & Qt::WindowCloseButtonHint);
     picker->Button1->click();
     EXPECT_FALSE(picker->isVisible());
+}
+
+// A group made in the group manager, opened from the picker, is in the list at once and a
+// click takes it.
+TEST_F(GroupPicker, ANewGroupFromTheManagerIsTakenAtOnce)
+{
+    TFormGroup* manager = keep(shopwork::createFormGroup());
+    ASSERT_TRUE(showActive(picker));
+    ui::script()->onModal([&](QWidget* w) {
+        EXPECT_EQ(w, manager);
+        manager->DBNavigator1->btnClick(nbInsert);
+        manager->EditGROUP->setFocus();
+        QTest::keyClicks(manager->EditGROUP, "wheels");
+        manager->DBNavigator2->btnClick(nbPost);
+        return 0;
+    });
+    picker->Button2->click();
+    EXPECT_EQ(ui::script()->pending(), 0) << "the manager was shown";
+    ASSERT_TRUE(module->Table20->locate("GROUP_NAME", "WHEELS"));
+    EXPECT_GT(picker->DBGrid1->rowCount(), 2);
+    picker->groupClicked();
+    EXPECT_TRUE(texts().isEmpty()) << texts().join('|').toStdString();
+    EXPECT_EQ(memo(), "BRAKES\nWHEELS");
+    EXPECT_EQ(count("Service_Group", "COD_SERVICE = 10"), 2);
 }
