@@ -4,6 +4,7 @@
 #include "platform/ui/Dialogs.h"
 #include "settings/UnitLogoConstructor.h"
 #include "settings/UnitSettings.h"
+#include "shopwork/UnitAccountCust.h"
 #include "shopwork/UnitCust.h"
 #include "shopwork/UnitVehicles.h"
 #include "shell/UnitMain.h"
@@ -164,6 +165,12 @@ bool createFormMyCompany()
     return true;
 }
 
+bool createFormAccountCust()
+{
+    own(FormAccountCust, shopwork::createFormAccountCust());
+    return true;
+}
+
 bool createFormToDoList()
 {
     own(FormToDoList, new TFormToDoList);
@@ -174,7 +181,7 @@ bool createFormToDoList()
 // the data module opens the database. Each window joins the table, at its place, when it is
 // written; still to come:
 //   FormWhatNew 8, FormHelp 12,
-//   FormPeriod -, FormAccountCust 40, FormReport 55, FormTroubleCodes 60, FormServices -,
+//   FormPeriod -, FormReport 55, FormTroubleCodes 60, FormServices -,
 //   FormServicesWideScreen 70, FormReturn 75, FormSuppRetSelect 80, FormAccountSupplier 85,
 //   FormAccountMyCompany 88, FormStatusBackup 95,
 //   FormBackup32 98, FormImportData 99.
@@ -192,6 +199,7 @@ const std::vector<StartupStep> kSteps = {
     {"FormServiceGroup", createFormServiceGroup, 35},
     {"FormMyCompany", createFormMyCompany, 37},
     {"FormLaborServiceAdd", createFormLaborServiceAdd, -1},
+    {"FormAccountCust", createFormAccountCust, 40},
     {"FormPartServiceAdd", createFormPartServiceAdd, 50},
     {"FormToDoList", createFormToDoList, 90},
     {"FormEmployee", createFormEmployee, 93},

@@ -10,12 +10,26 @@
 #include "platform/db/Money.h"
 #include "platform/widgets/Edit.h"
 #include "shell/ShellHelpers.h"
-#include "shopwork/RecordEdits.h"
 
 #include <QLabel>
 #include <QPushButton>
 
 namespace shopwork {
+
+namespace {
+
+// Whether a text is a plain amount (digits and one point, as the amount keys allow); when it
+// is not (pasted), the field's conversion message is shown.
+bool amountOrSay(const QString& text)
+{
+    if (db::Currency::fromText(text))
+        return true;
+    widgets::showError(
+        db::DbError(db::code::FieldError, QStringLiteral("'%1' is not a valid floating point value").arg(text)));
+    return false;
+}
+
+} // namespace
 
 LineDialog::LineDialog(QWidget* parent) : RecordWindow(parent) {}
 

@@ -73,6 +73,9 @@ TFormGroup::TFormGroup(QWidget* parent) : RecordWindow(parent), m_ui(std::make_u
     EditGROUP->setCharCase(widgets::CharCase::Upper);
     for (DBEdit* e : {DBEdit1, DBEdit2, DBEdit3, DBEdit4})
         e->setCharCase(widgets::CharCase::Upper);
+    // The quantity and the price take plain amounts only, typed or pasted.
+    DBEdit2->setPlainAmount(true);
+    DBEdit4->setPlainAmount(true);
     DBEdit1->setDataField(QStringLiteral("COD_NUMBER"));
     DBEdit2->setDataField(QStringLiteral("QTY"));
     DBEdit3->setDataField(QStringLiteral("DESCRIPTION"));
