@@ -105,6 +105,7 @@ TEST_F(StartupTest, RowsStandInTheirPlacesWithTheirProgress)
     // The windows written so far are all in the table.
     for (const char* written : {"FormMain", "Formvideoresolution", "DataModule1", "FormLogoConstructor", "FormSettings",
                                 "FormCust", "FormVehicles", "FormParts", "FormSupplier", "FormEmployee",
+                                "FormGroup", "FormServiceGroup", "FormLaborServiceAdd", "FormPartServiceAdd",
                                 "FormToDoList", "FormAccountCust"})
         EXPECT_TRUE(rows.contains(written)) << written;
 }
@@ -127,6 +128,8 @@ TEST_F(StartupTest, EachRowCreatesItsWindowHidden)
         } else if (qstrcmp(step.global, "FormCust") == 0 || qstrcmp(step.global, "FormVehicles") == 0
                    || qstrcmp(step.global, "FormParts") == 0 || qstrcmp(step.global, "FormSupplier") == 0
                    || qstrcmp(step.global, "FormEmployee") == 0 || qstrcmp(step.global, "FormToDoList") == 0
+                   || qstrcmp(step.global, "FormGroup") == 0 || qstrcmp(step.global, "FormServiceGroup") == 0
+                   || qstrcmp(step.global, "FormLaborServiceAdd") == 0 || qstrcmp(step.global, "FormPartServiceAdd") == 0
                    || qstrcmp(step.global, "FormAccountCust") == 0) {
             // Record windows: registered under their global names, hidden.
             ASSERT_TRUE(step.create());
@@ -150,6 +153,8 @@ TEST_F(StartupTest, EachRowCreatesItsWindowHidden)
     EXPECT_EQ(FindWindow("FormEmployee"), nullptr);
     EXPECT_EQ(FindWindow("FormToDoList"), nullptr);
     EXPECT_EQ(FindWindow("FormAccountCust"), nullptr);
+    for (const char* gone : {"FormGroup", "FormServiceGroup", "FormLaborServiceAdd", "FormPartServiceAdd"})
+        EXPECT_EQ(FindWindow(gone), nullptr) << gone;
     os::setWindowsFolder(savedWindows);
 }
 
