@@ -185,6 +185,8 @@ void ownMessage(const db::DbError& e) { ui::messageDlg(e.message(), ui::Icon::Er
 
 } // namespace
 
+void SwitchOrderWindowLock(bool editing) { switchOrderWindow(editing); }
+
 void TDataModule1::bindTableEvents()
 {
     for (const NavigatorPair& p : kPairs) {

@@ -19,6 +19,9 @@ void RecalcServiceTotals();
 void SetOrderWindowOnScreen(const QString& global);
 void ClearOrderWindowOnScreen(const QString& global);
 QString OrderWindowOnScreen();
+// Switches the order window on screen as the data module's lock does on an insert or edit
+// (editing) and after a post or cancel (for the window's first state when it is shown).
+void SwitchOrderWindowLock(bool editing);
 
 // The amounts of one order as the routine computes them.
 struct ServiceTotals {

@@ -12,6 +12,8 @@
 #include "shopwork/UnitEmployee.h"
 #include "shopwork/UnitMyCompany.h"
 #include "shopwork/UnitParts.h"
+#include "shopwork/UnitServices.h"
+#include "shopwork/UnitServicesWideScreen.h"
 #include "shopwork/UnitSupplier.h"
 
 #include <QApplication>
@@ -135,14 +137,25 @@ bool createFormMyCompany()
     return true;
 }
 
+bool createFormServices()
+{
+    own(FormServices, shopwork::createFormServices());
+    return true;
+}
+
+bool createFormServicesWideScreen()
+{
+    own(FormServicesWideScreen, shopwork::createFormServicesWideScreen());
+    return true;
+}
+
 // The main window comes first, so that its creation handler has set the program folder when
 // the data module opens the database. Each window joins the table, at its place, when it is
 // written; still to come:
 //   FormWhatNew 8, FormHelp 12,
 //   FormPeriod -, FormGroup 33,
 //   FormServiceGroup 35, FormLaborServiceAdd -, FormAccountCust 40,
-//   FormPartServiceAdd 50, FormReport 55, FormTroubleCodes 60, FormServices -,
-//   FormServicesWideScreen 70, FormReturn 75, FormSuppRetSelect 80, FormAccountSupplier 85,
+//   FormPartServiceAdd 50, FormReport 55, FormTroubleCodes 60, FormReturn 75, FormSuppRetSelect 80, FormAccountSupplier 85,
 //   FormAccountMyCompany 88, FormToDoList 90, FormStatusBackup 95,
 //   FormBackup32 98, FormImportData 99.
 const std::vector<StartupStep> kSteps = {
@@ -156,6 +169,8 @@ const std::vector<StartupStep> kSteps = {
     {"FormCust", createFormCust, 25},
     {"FormVehicles", createFormVehicles, 30},
     {"FormMyCompany", createFormMyCompany, 37},
+    {"FormServices", createFormServices, -1},
+    {"FormServicesWideScreen", createFormServicesWideScreen, 70},
     {"FormEmployee", createFormEmployee, 93},
 };
 

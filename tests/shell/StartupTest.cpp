@@ -104,7 +104,8 @@ TEST_F(StartupTest, RowsStandInTheirPlacesWithTheirProgress)
     }
     // The windows written so far are all in the table.
     for (const char* written : {"FormMain", "Formvideoresolution", "DataModule1", "FormLogoConstructor", "FormSettings",
-                                "FormCust", "FormVehicles", "FormParts", "FormSupplier", "FormEmployee"})
+                                "FormCust", "FormVehicles", "FormParts", "FormSupplier", "FormEmployee",
+                                "FormServices", "FormServicesWideScreen"})
         EXPECT_TRUE(rows.contains(written)) << written;
 }
 
