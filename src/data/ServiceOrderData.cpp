@@ -245,7 +245,7 @@ bool exitNewOrder(db::Database& database, qint64 number, const std::function<boo
         askRetry);
 }
 
-void eraseOrderRows(db::Database& database, qint64 number)
+void eraseOrderRows(db::Database& database, qint64 number, const CashBookStep& cashBookStep)
 {
     deleteOrderGroups(database, number);
     // The last of the order's ledger rows in the ledger's order: its cash-book mirror goes
@@ -256,16 +256,16 @@ void eraseOrderRows(db::Database& database, qint64 number)
                                  "ORDER BY TRANSACTION_DATE COLLATE NOCASE DESC, rowid DESC LIMIT 1",
                                  {number});
     exec(database, "DELETE FROM Account_Cust WHERE COD_SERVICE = ?1", {number});
-    if (!last.isNull())
-        exec(database, "DELETE FROM Account_My_Company WHERE COD_TRANS_CUST = ?1", {last});
+    if (!last.isNull() && cashBookStep)
+        cashBookStep(database, last.toLongLong());
 }
 
-EraseHook::EraseHook(db::Dataset& services) : m_services(services)
+EraseHook::EraseHook(db::Dataset& services, CashBookStep cashBookStep) : m_services(services)
 {
-    m_services.beforeDeleteWrite = [](db::Dataset& ds) {
+    m_services.beforeDeleteWrite = [step = std::move(cashBookStep)](db::Dataset& ds) {
         const QVariant number = ds.fieldByName(QStringLiteral("COD_SERVICE"))->value();
         if (!number.isNull())
-            eraseOrderRows(*ds.database(), number.toLongLong());
+            eraseOrderRows(*ds.database(), number.toLongLong(), step);
     };
 }
 

@@ -102,14 +102,17 @@ void deleteOrderGroups(db::Database& database, qint64 number);
 // transaction). The order row itself is never stored, so nothing else is touched.
 bool exitNewOrder(db::Database& database, qint64 number, const std::function<bool(const db::DbError&)>& askRetry = {});
 // Erase's clean-up inside the delete's transaction: groups and lines, the order's invoice
-// rows in the customer's account, and the cash-book rows that mirror the last of them.
-void eraseOrderRows(db::Database& database, qint64 number);
-// Makes the next delete of the order on the dataset (a cursor over Services) run
-// eraseOrderRows inside its write transaction (the data module's archive joins it).
-// The hook lasts while the returned object lives.
+// rows in the customer's account, then the cash-book step, given the key of the last of
+// those rows deleted (the cash book's mirror service deletes the rows linked to it; none
+// when the order had no row).
+using CashBookStep = std::function<void(db::Database& database, qint64 lastInvoiceKey)>;
+void eraseOrderRows(db::Database& database, qint64 number, const CashBookStep& cashBookStep);
+// Makes the deletes of orders on the dataset (a cursor over Services) run eraseOrderRows
+// inside their write transaction (the data module's archive joins it), while the object
+// lives.
 class EraseHook {
 public:
-    explicit EraseHook(db::Dataset& services);
+    EraseHook(db::Dataset& services, CashBookStep cashBookStep);
     ~EraseHook();
     EraseHook(const EraseHook&) = delete;
     EraseHook& operator=(const EraseHook&) = delete;

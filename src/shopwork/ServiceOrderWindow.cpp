@@ -23,6 +23,7 @@
 #include "settings/LiveSettings.h"
 #include "shell/OtherWindows.h"
 #include "shell/ShellHelpers.h"
+#include "shopwork/CashBookMirror.h"
 #include "shopwork/LineDialog.h"
 
 #include <QAbstractButton>
@@ -693,7 +694,9 @@ void ServiceOrderWindow::eraseConfirmed()
     {
         // Lines, groups, invoice rows and the cash-book step join the delete's transaction,
         // with the register's "DELETED" and the archive copy.
-        orders::EraseHook hook(s);
+        orders::EraseHook hook(s, [](db::Database& database, qint64 lastInvoiceKey) {
+            CashBookMirror(database).remove(MirrorKind::CustPayment, lastInvoiceKey);
+        });
         s.deleteRecord();
     }
     data::refreshOpenOrderLines();

@@ -70,6 +70,15 @@ public:
         EXPECT_TRUE(s->locate("COD_SERVICE", number));
         return s;
     }
+    // The cash-book step records the key it is given and deletes the rows linked to it.
+    orders::CashBookStep cashBookStep()
+    {
+        return [this](db::Database& d, qint64 key) {
+            cashBookKeys << key;
+            d.connection().exec("DELETE FROM Account_My_Company WHERE COD_TRANS_CUST = ?1", {key});
+        };
+    }
+    QList<qint64> cashBookKeys;
     static orders::SaveValues values(double total)
     {
         orders::SaveValues v;
@@ -107,7 +116,7 @@ TEST_F(ServiceOrderDataTest, RegisterProtocol)
          [](ServiceOrderDataTest& t, qint64 n) {
              db::Dataset* s = t.newOrder(n);
              orders::saveOrder(*s, values(1));
-             orders::EraseHook hook(*s);
+             orders::EraseHook hook(*s, t.cashBookStep());
              s->deleteRecord();
          },
          5, {"4:POST", "5:DELETED"}},
@@ -296,8 +305,9 @@ TEST_F(ServiceOrderDataTest, CleanUpsTouchOnlyTheirOrder)
         {"Erase of order 10 (groups)",
          [](ServiceOrderDataTest& t) {
              db::Dataset* s = t.existingOrder(10);
-             orders::EraseHook hook(*s);
+             orders::EraseHook hook(*s, t.cashBookStep());
              s->deleteRecord();
+             EXPECT_EQ(t.cashBookKeys, QList<qint64>{1}) << "the cash-book step is given the invoice row's key";
          },
          {"Service_Group WHERE COD_SERVICE = 10", "Parts_By_Group WHERE COD_SERVICE = 10",
           "Labor_By_Group WHERE COD_SERVICE = 10", "Account_Cust WHERE COD_SERVICE = 10",
@@ -310,7 +320,7 @@ TEST_F(ServiceOrderDataTest, CleanUpsTouchOnlyTheirOrder)
              t.sql("INSERT INTO Account_Cust (COD_SERVICE, COD_CUST, TRANSACTION_DATE, INVOICE_PAYM, TOTAL_VALUE) "
                    "VALUES (13, 2, '2024-03-04', 1, 1)");
              db::Dataset* s = t.existingOrder(13);
-             orders::EraseHook hook(*s);
+             orders::EraseHook hook(*s, t.cashBookStep());
              s->deleteRecord();
          },
          {"Account_Cust WHERE COD_SERVICE = 13", "Services WHERE COD_SERVICE = 13"},
@@ -345,7 +355,7 @@ TEST_F(ServiceOrderDataTest, AFailureMidwayChangesNothing)
     // Erase: the data module's archive joins the transaction and goes back with it.
     db::Dataset* s = existingOrder(10);
     {
-        orders::EraseHook hook(*s);
+        orders::EraseHook hook(*s, cashBookStep());
         EXPECT_ANY_THROW(s->deleteRecord());
     }
     EXPECT_EQ(fileState(), before);

@@ -247,6 +247,32 @@ TEST_F(ServiceOrderWindowTest, SaveStoresThePanelsAndBooksAClosedOrder)
     module->Table15->cancel();
 }
 
+TEST_F(ServiceOrderWindowTest, EraseTakesTheOrderWholeAndLeavesPayments)
+{
+    // The customer's payment 2 has its cash-book mirror (row 1).
+    database().connection().exec("UPDATE Account_My_Company SET COD_TRANS_CUST = 2 WHERE COD_TRANSACTION = 1");
+    database().connection().exec("INSERT INTO Last_Service (LAST_SERVICE, STATUS) VALUES (10, 'POST')");
+    module->Table19->setFiltered(false);
+    openExisting(wide.get(), 10);
+    // No: nothing happens.
+    ui::script()->answer(ui::No);
+    navigate(wide->DBNavigator1, nbDelete);
+    EXPECT_TRUE(wide->isVisible());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Services WHERE COD_SERVICE = 10"), 1);
+    // Yes: lines, group, invoice row, order; archived, number DELETED; the window closes.
+    ui::script()->answer(ui::Yes);
+    navigate(wide->DBNavigator1, nbDelete);
+    EXPECT_FALSE(wide->isVisible());
+    for (const char* gone : {"Services", "Service_Group", "Parts_By_Group", "Labor_By_Group", "Account_Cust"})
+        EXPECT_EQ(count(QString("SELECT COUNT(*) FROM %1 WHERE COD_SERVICE = 10").arg(gone)), 0) << gone;
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DeletedServices WHERE COD_SERVICE = 10"), 1);
+    EXPECT_EQ(orders::numberState(database(), 10), "DELETED");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Parts_By_Group WHERE COD_SERVICE = 12"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Account_Cust WHERE INVOICE_PAYM = 0"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Account_My_Company"), 2) << "the payment's mirror stays";
+    EXPECT_EQ(ui::script()->unexpected(), 0);
+}
+
 // ---- closing ----
 
 TEST_F(ServiceOrderWindowTest, CloseGuard)
