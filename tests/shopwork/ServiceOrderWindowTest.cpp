@@ -16,6 +16,7 @@
 #include "platform/widgets/DBNavigator.h"
 #include "platform/widgets/DragMode.h"
 #include "platform/widgets/MaskEdit.h"
+#include "shopwork/LineDialog.h"
 #include "shopwork/UnitServices.h"
 #include "shopwork/UnitServicesWideScreen.h"
 
@@ -317,6 +318,69 @@ TEST_F(ServiceOrderWindowTest, GroupDeleteAndExitKeepOtherOrdersLines)
     EXPECT_TRUE(ui::script()->last()->text.contains("empty dataset"));
     press(wide->ButtonEXIT);
     EXPECT_EQ(count("SELECT COUNT(*) FROM Labor_By_Group WHERE COD_GROUP = 1"), 2);
+}
+
+TEST_F(ServiceOrderWindowTest, LineButtonsOpenTheDialogsOnlyWhenTheyMay)
+{
+    // Stand-ins for the dialogs: what mode each was given, how often it was shown.
+    QWidget partDialog, laborDialog, picker;
+    QStringList opened;
+    const std::pair<QWidget*, QString> dialogs[] = {
+        {&partDialog, "FormPartServiceAdd"}, {&laborDialog, "FormLaborServiceAdd"}, {&picker, "FormServiceGroup"}};
+    for (const auto& [d, name] : dialogs) {
+        d->setObjectName(name);
+        RegisterWindow(name, d);
+        RegisterReceiver(name, [&opened, n = name](const QVariant& v) {
+            opened << n + (v.value<shopwork::LineDialogMode>() == shopwork::LineDialogMode::Add ? " add" : " change");
+        });
+    }
+    struct Case {
+        const char* what;
+        bool edit;             // the order is being edited
+        bool emptyOrder;       // order 13: no group, no line
+        void (shopwork::ServiceOrderWindow::*handler)();
+        QStringList expected;  // modes passed
+        int shown;             // modal shows
+    };
+    const Case cases[] = {
+        {"part add while browsing", false, false, &shopwork::ServiceOrderWindow::ButtonADD_PARTClick, {}, 0},
+        {"part add while editing", true, false, &shopwork::ServiceOrderWindow::ButtonADD_PARTClick, {"FormPartServiceAdd add"}, 1},
+        {"part add without a group", true, true, &shopwork::ServiceOrderWindow::ButtonADD_PARTClick, {}, 0},
+        {"part double click while browsing", false, false, &shopwork::ServiceOrderWindow::DBGrid4DblClick, {}, 0},
+        {"part double click while editing", true, false, &shopwork::ServiceOrderWindow::DBGrid4DblClick,
+         {"FormPartServiceAdd change"}, 1},
+        {"labor double click while editing", true, false, &shopwork::ServiceOrderWindow::DBGrid3DblClick,
+         {"FormLaborServiceAdd change"}, 1},
+        {"labor add without a group", true, true, &shopwork::ServiceOrderWindow::ButtonADD_LABORClick, {}, 0},
+        {"group add while browsing", false, false, &shopwork::ServiceOrderWindow::ButtonADD_GROUPClick, {}, 0},
+        {"group add while editing", true, true, &shopwork::ServiceOrderWindow::ButtonADD_GROUPClick, {}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.emptyOrder)
+            ASSERT_TRUE(module->Table6->locate("VEHICLE_VIN", "VIN-A2"));
+        else
+            ASSERT_TRUE(module->Table6->locate("VEHICLE_VIN", "VIN-A1"));
+        openExisting(wide.get(), c.emptyOrder ? 13 : 10);
+        if (c.edit)
+            navigate(wide->DBNavigator1, nbEdit);
+        opened.clear();
+        int shown = 0;
+        ui::script()->clear();
+        ui::script()->onModal([&](QWidget*) { ++shown; return 0; });
+        (wide.get()->*c.handler)();
+        EXPECT_EQ(opened, c.expected);
+        EXPECT_EQ(shown, c.shown);
+        if (!c.expected.isEmpty() && c.expected.first().startsWith("FormPart"))
+            EXPECT_EQ(partDialog.pos(), QPoint(213, 350)) << "the wide window's place for the part dialog";
+        if (module->Table15->isEditing())
+            module->Table15->cancel();
+        wide->close();
+    }
+    for (const auto& [d, name] : dialogs) {
+        RegisterReceiver(name, nullptr);
+        UnregisterWindow(name);
+    }
 }
 
 // ---- the window on screen ----
