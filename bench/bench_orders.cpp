@@ -190,11 +190,12 @@ int main(int argc, char** argv)
         auto window = std::make_unique<TFormServicesWideScreen>();
         TFormServicesWideScreen* w = window.get();
         int shownParts = 0, shownLabor = 0, shownGroups = 0;
+        // The main window has put its cursors on the customer, the vehicle and the order.
+        if (!module->Table25->locate(QStringLiteral("COD_CUST"), cust)
+            || !module->Table6->locate(QStringLiteral("VEHICLE_VIN"), vin)
+            || !module->Table15->locate(QStringLiteral("COD_SERVICE"), order))
+            throw std::runtime_error("the order was not found through the main window's cursors");
         auto open = [&] {
-            if (!module->Table25->locate(QStringLiteral("COD_CUST"), cust)
-                || !module->Table6->locate(QStringLiteral("VEHICLE_VIN"), vin)
-                || !module->Table15->locate(QStringLiteral("COD_SERVICE"), order))
-                throw std::runtime_error("the order was not found through the main window's cursors");
             w->show();
             shownGroups = readGrid(w->DBGrid1);
             shownParts = readGrid(w->DBGrid4);
@@ -203,7 +204,11 @@ int main(int argc, char** argv)
 
         // ---- the raw side of the opening ----
         Raw raw(copy.fileName);
-        sqlite3_stmt* orderRow = raw.prepare("SELECT * FROM Services WHERE COD_SERVICE = ?");
+        // The window reaches the order through its vehicle; the raw side by its row id, found
+        // once (Services has no index by number).
+        const long long orderRowid =
+            raw.integer(QStringLiteral("SELECT rowid FROM Services WHERE COD_SERVICE = %1").arg(order).toUtf8().constData());
+        sqlite3_stmt* orderRow = raw.prepare("SELECT * FROM Services WHERE rowid = ?");
         sqlite3_stmt* groups = raw.prepare(
             "SELECT sg.COD_GROUP, g.GROUP_NAME FROM Service_Group sg LEFT JOIN \"Group\" g ON g.COD_GROUP = sg.COD_GROUP "
             "WHERE sg.COD_SERVICE = ? ORDER BY sg.COD_SERVICE");
@@ -218,7 +223,7 @@ int main(int argc, char** argv)
         int rawGroups = 0, rawParts = 0, rawLabor = 0;
         double rawPartSum = 0, rawLaborSum = 0;
         auto rawOpen = [&] {
-            sqlite3_bind_int64(orderRow, 1, order);
+            sqlite3_bind_int64(orderRow, 1, orderRowid);
             Raw::rows(orderRow);
             sqlite3_bind_int64(groups, 1, order);
             long long firstGroup = 0;
@@ -260,12 +265,49 @@ int main(int argc, char** argv)
         w->close();
 
         std::vector<double> ours, base;
+        // Between two openings the line cursors are left on another order, as after a
+        // window showed another one: every opening reads its lines afresh.
+        auto elsewhere = [&] {
+            for (db::Dataset* lines : {module->Table18, module->Table19})
+                lines->setFilter(QStringLiteral("COD_SERVICE = 1"));
+        };
         for (int i = 0; i < opt.repeat; ++i) {
+            elsewhere();
             ours.push_back(timed(open));
             w->close();
             base.push_back(timed(rawOpen));
         }
         printFigure("Opening a 60-line order, wide window:", "window", median(ours), "raw queries", median(base));
+        // Where the time goes: the statements of one opening, and the opening without the
+        // window system's show (the handler alone).
+        {
+            std::vector<std::string> statements;
+            sqlite3_trace_v2(
+                module->ABSDatabase->connection().handle(), SQLITE_TRACE_STMT,
+                [](unsigned, void* context, void* p, void*) -> int {
+                    const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(p));
+                    static_cast<std::vector<std::string>*>(context)->push_back(sql ? sql : "?");
+                    return 0;
+                },
+                &statements);
+            elsewhere();
+            open();
+            sqlite3_trace_v2(module->ABSDatabase->connection().handle(), 0, nullptr, nullptr);
+            std::vector<double> handler;
+            for (int i = 0; i < opt.repeat; ++i)
+                handler.push_back((elsewhere(), timed([&] {
+                    w->FormActivate();
+                    readGrid(w->DBGrid1);
+                    readGrid(w->DBGrid4);
+                    readGrid(w->DBGrid3);
+                })));
+            w->close();
+            printFigure("  the opening handler alone:", "handler", median(handler), "raw queries", median(base));
+            std::printf("  statements of one opening: %zu\n", statements.size());
+            for (const std::string& sql : statements)
+                std::printf("    %s\n", sql.substr(0, 140).c_str());
+            std::fflush(stdout);
+        }
 
         // ---- Save as CLOSED ----
         open();
@@ -278,7 +320,7 @@ int main(int argc, char** argv)
         };
         sqlite3_stmt* upd = raw.prepare(
             "UPDATE Services SET STATUS_BILL = 'CLOSED', SERVICE_DATE = ?, TAX_TOTAL = ?, PARTS_TOTAL = ?, LABOR_TOTAL = ?, "
-            "DUE_TOTAL = ?, SERVICE_TOTAL = ? WHERE COD_SERVICE = ?");
+            "DUE_TOTAL = ?, SERVICE_TOTAL = ? WHERE rowid = ?");
         sqlite3_stmt* mark = raw.prepare("UPDATE Last_Service SET STATUS = 'POST' WHERE LAST_SERVICE = ?");
         sqlite3_stmt* find = raw.prepare(
             "SELECT COD_TRANSACTION FROM Account_Cust WHERE COD_SERVICE = ? ORDER BY TRANSACTION_DATE COLLATE NOCASE, rowid LIMIT 1");
@@ -292,7 +334,7 @@ int main(int argc, char** argv)
             sqlite3_bind_text(upd, 1, "2024-06-01", -1, SQLITE_STATIC);
             for (int c = 2; c <= 6; ++c)
                 sqlite3_bind_double(upd, c, due);
-            sqlite3_bind_int64(upd, 7, order);
+            sqlite3_bind_int64(upd, 7, orderRowid);
             sqlite3_step(upd);
             sqlite3_reset(upd);
             sqlite3_bind_int64(mark, 1, order);

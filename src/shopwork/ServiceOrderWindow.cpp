@@ -467,9 +467,15 @@ void ServiceOrderWindow::setLineFilters()
     const QString number = EditSERVICE_NUMBER->text();
     for (db::Dataset* lines : {dm().Table18, dm().Table19}) {
         try {
-            lines->setFiltered(false);
-            lines->setFilter(QStringLiteral("COD_SERVICE = ") + number);
-            lines->setFiltered(!number.isEmpty());
+            // Straight from one order's filter to the next: the lines of a whole group (every
+            // order's) are never read in between.
+            if (number.isEmpty()) {
+                lines->setFiltered(false);
+                lines->setFilter(QString());
+            } else {
+                lines->setFilter(QStringLiteral("COD_SERVICE = ") + number);
+                lines->setFiltered(true);
+            }
         } catch (...) {
             // The grids then show the lines as the data module links them.
         }
