@@ -8,6 +8,7 @@
 #include "shopwork/UnitVehicles.h"
 #include "shell/UnitMain.h"
 #include "shell/UnitSplash.h"
+#include "shell/UnitToDoList.h"
 #include "shell/Unitvideoresolution.h"
 #include "shopwork/UnitEmployee.h"
 #include "shopwork/UnitMyCompany.h"
@@ -149,14 +150,20 @@ bool createFormServicesWideScreen()
     return true;
 }
 
+bool createFormToDoList()
+{
+    own(FormToDoList, new TFormToDoList);
+    return true;
+}
+
 // The main window comes first, so that its creation handler has set the program folder when
 // the data module opens the database. Each window joins the table, at its place, when it is
 // written; still to come:
 //   FormWhatNew 8, FormHelp 12,
 //   FormPeriod -, FormGroup 33,
 //   FormServiceGroup 35, FormLaborServiceAdd -, FormAccountCust 40,
-//   FormPartServiceAdd 50, FormReport 55, FormTroubleCodes 60, FormReturn 75, FormSuppRetSelect 80, FormAccountSupplier 85,
-//   FormAccountMyCompany 88, FormToDoList 90, FormStatusBackup 95,
+//   FormPartServiceAdd 50, FormReport 55, FormTroubleCodes 60, FormReturn 75, FormSuppRetSelect 80,
+//   FormAccountSupplier 85, FormAccountMyCompany 88, FormStatusBackup 95,
 //   FormBackup32 98, FormImportData 99.
 const std::vector<StartupStep> kSteps = {
     {"FormMain", createFormMain, -1},
@@ -171,6 +178,7 @@ const std::vector<StartupStep> kSteps = {
     {"FormMyCompany", createFormMyCompany, 37},
     {"FormServices", createFormServices, -1},
     {"FormServicesWideScreen", createFormServicesWideScreen, 70},
+    {"FormToDoList", createFormToDoList, 90},
     {"FormEmployee", createFormEmployee, 93},
 };
 
