@@ -150,6 +150,7 @@ int main(int argc, char** argv)
             throw std::runtime_error("the data module did not open the shop file");
         QWidget window;
         RegisterWindow(QStringLiteral("FormServicesWideScreen"), &window);
+        SetOrderWindowOnScreen(QStringLiteral("FormServicesWideScreen"));
         auto edit = [&](const char* name, const QString& text) {
             auto* e = new QLineEdit(&window);
             e->setObjectName(QString::fromLatin1(name));
@@ -210,6 +211,7 @@ int main(int argc, char** argv)
         for (const std::string& sql : statements)
             std::printf("  %s\n", sql.substr(0, 150).c_str());
 
+        ClearOrderWindowOnScreen(QStringLiteral("FormServicesWideScreen"));
         UnregisterWindow(QStringLiteral("FormServicesWideScreen"));
         DataModule1 = nullptr;
         module.reset();
