@@ -39,66 +39,18 @@ using namespace bench;
 
 namespace {
 
-class Raw {
-public:
-    explicit Raw(const QString& fileName) : m_file(fileName, SQLITE_OPEN_READWRITE), m_db(m_file.handle()) {}
-    ~Raw()
-    {
-        for (sqlite3_stmt* st : m_statements)
-            sqlite3_finalize(st);
+// Steps a bound statement to its end, reading every column; the rows it gave.
+int rows(sqlite3_stmt* st)
+{
+    int n = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        for (int c = 0; c < sqlite3_column_count(st); ++c)
+            sqlite3_column_text(st, c);
+        ++n;
     }
-    sqlite3_stmt* prepare(const char* sql)
-    {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(m_db, sql, -1, &st, nullptr) != SQLITE_OK)
-            throw std::runtime_error(std::string(sqlite3_errmsg(m_db)) + ": " + sql);
-        m_statements.push_back(st);
-        return st;
-    }
-    void exec(const char* sql)
-    {
-        char* err = nullptr;
-        if (sqlite3_exec(m_db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-            std::string e = err ? err : "?";
-            sqlite3_free(err);
-            throw std::runtime_error(e + ": " + sql);
-        }
-    }
-    long long integer(const char* sql)
-    {
-        sqlite3_stmt* st = prepare(sql);
-        long long v = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
-        sqlite3_reset(st);
-        return v;
-    }
-    QString text(const char* sql)
-    {
-        sqlite3_stmt* st = prepare(sql);
-        QString v;
-        if (sqlite3_step(st) == SQLITE_ROW)
-            v = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-        sqlite3_reset(st);
-        return v;
-    }
-    // Steps a bound statement to its end; the rows it gave.
-    static int rows(sqlite3_stmt* st)
-    {
-        int n = 0;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            for (int c = 0; c < sqlite3_column_count(st); ++c)
-                sqlite3_column_text(st, c);
-            ++n;
-        }
-        sqlite3_reset(st);
-        return n;
-    }
-    sqlite3* db() const { return m_db; }
-
-private:
-    RawDb m_file;
-    sqlite3* m_db;
-    std::vector<sqlite3_stmt*> m_statements;
-};
+    sqlite3_reset(st);
+    return n;
+}
 
 // Reads every cell of the rows a grid shows.
 int readGrid(DBGrid* grid)
@@ -130,7 +82,7 @@ int main(int argc, char** argv)
         long long order = 0, cust = 0;
         QString vin;
         {
-            Raw raw(copy.fileName);
+            RawConnection raw(copy.fileName);
             order = raw.integer("SELECT max(LAST_SERVICE) FROM Last_Service") + 1;
             vin = raw.text("SELECT VEHICLE_VIN FROM Vehicles WHERE COD_CUST IS NOT NULL AND VEHICLE_VIN <> '' ORDER BY rowid LIMIT 1");
             cust = raw.integer("SELECT COD_CUST FROM Vehicles WHERE COD_CUST IS NOT NULL AND VEHICLE_VIN <> '' ORDER BY rowid LIMIT 1");
@@ -153,26 +105,7 @@ int main(int argc, char** argv)
                 sqlite3_step(grp);
                 sqlite3_reset(grp);
             }
-            sqlite3_stmt* part = raw.prepare(
-                "INSERT INTO Parts_By_Group (COD_GROUP, COD_PART, COD_SERVICE, QTY_PART, DESCRIPTION_PART, SELL_PRICE) "
-                "VALUES (?, 'P-BENCH', ?, ?, 'BENCH PART', ?)");
-            sqlite3_stmt* labor = raw.prepare(
-                "INSERT INTO Labor_By_Group (COD_GROUP, COD_SERVICE, LABOR_DESCRIPTION, QTY_HOURS, HOUR_PRICE) "
-                "VALUES (?, ?, 'BENCH LABOR', ?, ?)");
-            for (int i = 0; i < 30; ++i) {
-                sqlite3_bind_int64(part, 1, 1 + i % 4);
-                sqlite3_bind_int64(part, 2, order);
-                sqlite3_bind_double(part, 3, 1 + i % 3);
-                sqlite3_bind_double(part, 4, 3.99 + i * 7.13);
-                sqlite3_step(part);
-                sqlite3_reset(part);
-                sqlite3_bind_int64(labor, 1, 1 + i % 4);
-                sqlite3_bind_int64(labor, 2, order);
-                sqlite3_bind_double(labor, 3, 0.25 * (1 + i % 8));
-                sqlite3_bind_double(labor, 4, 45 + i % 5 * 5);
-                sqlite3_step(labor);
-                sqlite3_reset(labor);
-            }
+            addOrderLines(raw, order);
             raw.exec("COMMIT");
         }
         std::printf("order %lld of vehicle %s: 4 groups, 30 part lines and 30 labor lines\n", order, qPrintable(vin));
@@ -203,7 +136,7 @@ int main(int argc, char** argv)
         };
 
         // ---- the raw side of the opening ----
-        Raw raw(copy.fileName);
+        RawConnection raw(copy.fileName);
         // The window reaches the order through its vehicle; the raw side by its row id, found
         // once (Services has no index by number).
         const long long orderRowid =
@@ -224,7 +157,7 @@ int main(int argc, char** argv)
         double rawPartSum = 0, rawLaborSum = 0;
         auto rawOpen = [&] {
             sqlite3_bind_int64(orderRow, 1, orderRowid);
-            Raw::rows(orderRow);
+            rows(orderRow);
             sqlite3_bind_int64(groups, 1, order);
             long long firstGroup = 0;
             rawGroups = 0;
@@ -238,8 +171,8 @@ int main(int argc, char** argv)
                 sqlite3_bind_int64(st, 1, firstGroup);
                 sqlite3_bind_int64(st, 2, order);
             }
-            rawParts = Raw::rows(parts);
-            rawLabor = Raw::rows(labors);
+            rawParts = rows(parts);
+            rawLabor = rows(labors);
             for (auto [st, into] : {std::pair{partSum, &rawPartSum}, std::pair{laborSum, &rawLaborSum}}) {
                 sqlite3_bind_int64(st, 1, order);
                 *into = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_double(st, 0) : 0;
@@ -281,18 +214,8 @@ int main(int argc, char** argv)
         // Where the time goes: the statements of one opening, and the opening without the
         // window system's show (the handler alone).
         {
-            std::vector<std::string> statements;
-            sqlite3_trace_v2(
-                module->ABSDatabase->connection().handle(), SQLITE_TRACE_STMT,
-                [](unsigned, void* context, void* p, void*) -> int {
-                    const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(p));
-                    static_cast<std::vector<std::string>*>(context)->push_back(sql ? sql : "?");
-                    return 0;
-                },
-                &statements);
             elsewhere();
-            open();
-            sqlite3_trace_v2(module->ABSDatabase->connection().handle(), 0, nullptr, nullptr);
+            const std::vector<std::string> statements = statementsOf(module->ABSDatabase->connection().handle(), open);
             std::vector<double> handler;
             for (int i = 0; i < opt.repeat; ++i)
                 handler.push_back((elsewhere(), timed([&] {
