@@ -121,6 +121,22 @@ TEST_F(ServiceOrderWindowTest, NewOrderTakesANumberAndTheOwnersSnapshot)
     EXPECT_EQ(OrderWindowOnScreen(), "FormServicesWideScreen");
 }
 
+TEST_F(ServiceOrderWindowTest, AnOrderWithoutAColourShowsTheSettingsColour)
+{
+    struct Case {
+        const char* stored;
+        QColor swatch;
+    };
+    const Case cases[] = {{"clRED", QColor(255, 0, 0)}, {"", QColor(0, 0, 0)}, {"clTEAL", QColor(0, 128, 128)}};
+    for (const Case& c : cases) {
+        database().connection().exec(QString("UPDATE Services SET INVOICE_COLOR = '%1' WHERE COD_SERVICE = 10").arg(c.stored));
+        module->Table15->refresh();
+        openExisting(wide.get(), 10);
+        EXPECT_EQ(wide->Panel7->palette().color(QPalette::Window), c.swatch) << c.stored;
+        wide->close();
+    }
+}
+
 TEST_F(ServiceOrderWindowTest, RegisterThroughTheWindow)
 {
     struct Case {
