@@ -11,8 +11,12 @@
 #include "shell/UnitToDoList.h"
 #include "shell/Unitvideoresolution.h"
 #include "shopwork/UnitEmployee.h"
+#include "shopwork/UnitGroup.h"
+#include "shopwork/UnitLaborServiceAdd.h"
 #include "shopwork/UnitMyCompany.h"
+#include "shopwork/UnitPartServiceAdd.h"
 #include "shopwork/UnitParts.h"
+#include "shopwork/UnitServiceGroup.h"
 #include "shopwork/UnitServices.h"
 #include "shopwork/UnitServicesWideScreen.h"
 #include "shopwork/UnitSupplier.h"
@@ -132,6 +136,30 @@ bool createFormEmployee()
     return true;
 }
 
+bool createFormGroup()
+{
+    own(FormGroup, shopwork::createFormGroup());
+    return true;
+}
+
+bool createFormServiceGroup()
+{
+    own(FormServiceGroup, shopwork::createFormServiceGroup());
+    return true;
+}
+
+bool createFormLaborServiceAdd()
+{
+    own(FormLaborServiceAdd, shopwork::createFormLaborServiceAdd());
+    return true;
+}
+
+bool createFormPartServiceAdd()
+{
+    own(FormPartServiceAdd, shopwork::createFormPartServiceAdd());
+    return true;
+}
+
 bool createFormMyCompany()
 {
     own(FormMyCompany, shopwork::createFormMyCompany());
@@ -160,10 +188,8 @@ bool createFormToDoList()
 // the data module opens the database. Each window joins the table, at its place, when it is
 // written; still to come:
 //   FormWhatNew 8, FormHelp 12,
-//   FormPeriod -, FormGroup 33,
-//   FormServiceGroup 35, FormLaborServiceAdd -, FormAccountCust 40,
-//   FormPartServiceAdd 50, FormReport 55, FormTroubleCodes 60, FormReturn 75, FormSuppRetSelect 80,
-//   FormAccountSupplier 85, FormAccountMyCompany 88, FormStatusBackup 95,
+//   FormPeriod -, FormAccountCust 40, FormReport 55, FormTroubleCodes 60, FormReturn 75,
+//   FormSuppRetSelect 80, FormAccountSupplier 85, FormAccountMyCompany 88, FormStatusBackup 95,
 //   FormBackup32 98, FormImportData 99.
 const std::vector<StartupStep> kSteps = {
     {"FormMain", createFormMain, -1},
@@ -175,7 +201,11 @@ const std::vector<StartupStep> kSteps = {
     {"FormSupplier", createFormSupplier, 20},
     {"FormCust", createFormCust, 25},
     {"FormVehicles", createFormVehicles, 30},
+    {"FormGroup", createFormGroup, 33},
+    {"FormServiceGroup", createFormServiceGroup, 35},
     {"FormMyCompany", createFormMyCompany, 37},
+    {"FormLaborServiceAdd", createFormLaborServiceAdd, -1},
+    {"FormPartServiceAdd", createFormPartServiceAdd, 50},
     {"FormServices", createFormServices, -1},
     {"FormServicesWideScreen", createFormServicesWideScreen, 70},
     {"FormToDoList", createFormToDoList, 90},

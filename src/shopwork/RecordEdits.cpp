@@ -30,18 +30,24 @@ void bindEdits(RecordWindow& window, db::DataSource* source, const std::vector<E
     }
 }
 
+bool amountOrSay(const QString& text)
+{
+    if (db::Currency::fromText(text))
+        return true;
+    widgets::showError(
+        db::DbError(db::code::FieldError, QStringLiteral("'%1' is not a valid floating point value").arg(text)));
+    return false;
+}
+
 void takeAmounts(const std::vector<DBEdit*>& amounts)
 {
     for (DBEdit* edit : amounts) {
         // A text the field has not taken at all shows the field's own message here.
         bool taken = edit->updateRecord();
         const QString text = edit->text();
-        if (taken && !text.isEmpty() && !db::Currency::fromText(text)) {
-            // The field reads grouped numbers ("1,000") too; an amount edit takes none.
-            widgets::showError(db::DbError(db::code::FieldError,
-                                           QStringLiteral("'%1' is not a valid floating point value").arg(text)));
+        // The field reads grouped numbers ("1,000") too; an amount edit takes none.
+        if (taken && !text.isEmpty() && !amountOrSay(text))
             taken = false;
-        }
         if (!taken) {
             edit->setFocus(Qt::OtherFocusReason);
             db::abort();

@@ -5,6 +5,7 @@
 // own Enter maximum (the length at which Enter stops, not the field's width). Amount edits
 // take only the keys of an amount (digits, one point, Backspace, Enter).
 
+#include <QString>
 #include <vector>
 
 class DBEdit;
@@ -32,5 +33,9 @@ void bindEdits(RecordWindow& window, db::DataSource* source, const std::vector<E
 // ("1,000", letters) shows the field's conversion message, takes the focus and ends Save in
 // a silent abort: the record stays open and nothing is stored.
 void takeAmounts(const std::vector<DBEdit*>& amounts);
+
+// Whether a text is a plain amount (digits and one point, as the amount keys allow; empty is
+// none). When it is not, the field's conversion message is shown and false returned.
+bool amountOrSay(const QString& text);
 
 } // namespace shopwork
