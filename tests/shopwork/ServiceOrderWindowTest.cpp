@@ -17,6 +17,7 @@
 #include "platform/widgets/DragMode.h"
 #include "platform/widgets/MaskEdit.h"
 #include "shopwork/LineDialog.h"
+#include "shopwork/UnitServiceGroup.h"
 #include "shopwork/UnitServices.h"
 #include "shopwork/UnitServicesWideScreen.h"
 
@@ -397,6 +398,33 @@ TEST_F(ServiceOrderWindowTest, LineButtonsOpenTheDialogsOnlyWhenTheyMay)
         RegisterReceiver(name, nullptr);
         UnregisterWindow(name);
     }
+}
+
+TEST_F(ServiceOrderWindowTest, APendingOrderTakesAGroupFromThePickerAndExitLeavesNoTrace)
+{
+    auto picker = std::unique_ptr<TFormServiceGroup>(shopwork::createFormServiceGroup());
+    openNew(wide.get());
+    const qint64 n = shownNumber(wide.get());
+    // The picker, shown by the group "Add", attaches BRAKES with its template lines.
+    ui::script()->onModal([&](QWidget* w) {
+        EXPECT_EQ(w, picker.get());
+        EXPECT_TRUE(module->Table20->locate("GROUP_NAME", "BRAKES"));
+        picker->groupClicked();
+        return 0;
+    });
+    press(wide->findChild<QPushButton*>("ButtonADD_GROUP"));
+    EXPECT_EQ(count(QString("SELECT COUNT(*) FROM Service_Group WHERE COD_SERVICE = %1").arg(n)), 1);
+    EXPECT_EQ(wide->DBGrid1->rowCount(), 1) << "the pending order's groups";
+    EXPECT_EQ(wide->DBGrid4->rowCount(), 1) << "its part line, not those of orders 10 and 12";
+    EXPECT_EQ(wide->DBGrid3->rowCount(), 1);
+    EXPECT_EQ(wide->Panel2->text(), "40.00");
+    press(wide->ButtonEXIT);
+    EXPECT_FALSE(wide->isVisible());
+    for (const char* t : {"Service_Group", "Parts_By_Group", "Labor_By_Group", "Services"})
+        EXPECT_EQ(count(QString("SELECT COUNT(*) FROM %1 WHERE COD_SERVICE = %2").arg(t).arg(n)), 0) << t;
+    EXPECT_EQ(orders::numberState(database(), n), "CANCEL");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Parts_By_Group WHERE COD_GROUP = 1"), 2);
+    EXPECT_EQ(ui::script()->unexpected(), 0) << ui::script()->texts().join('|').toStdString();
 }
 
 // ---- the window on screen ----
