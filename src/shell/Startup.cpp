@@ -4,6 +4,7 @@
 #include "platform/ui/Dialogs.h"
 #include "settings/UnitLogoConstructor.h"
 #include "settings/UnitSettings.h"
+#include "shopwork/UnitAccountCust.h"
 #include "shopwork/UnitCust.h"
 #include "shopwork/UnitVehicles.h"
 #include "shell/UnitMain.h"
@@ -178,6 +179,12 @@ bool createFormServicesWideScreen()
     return true;
 }
 
+bool createFormAccountCust()
+{
+    own(FormAccountCust, shopwork::createFormAccountCust());
+    return true;
+}
+
 bool createFormToDoList()
 {
     own(FormToDoList, new TFormToDoList);
@@ -188,8 +195,8 @@ bool createFormToDoList()
 // the data module opens the database. Each window joins the table, at its place, when it is
 // written; still to come:
 //   FormWhatNew 8, FormHelp 12,
-//   FormPeriod -, FormAccountCust 40, FormReport 55, FormTroubleCodes 60, FormReturn 75,
-//   FormSuppRetSelect 80, FormAccountSupplier 85, FormAccountMyCompany 88, FormStatusBackup 95,
+//   FormPeriod -, FormReport 55, FormTroubleCodes 60, FormReturn 75, FormSuppRetSelect 80,
+//   FormAccountSupplier 85, FormAccountMyCompany 88, FormStatusBackup 95,
 //   FormBackup32 98, FormImportData 99.
 const std::vector<StartupStep> kSteps = {
     {"FormMain", createFormMain, -1},
@@ -205,6 +212,7 @@ const std::vector<StartupStep> kSteps = {
     {"FormServiceGroup", createFormServiceGroup, 35},
     {"FormMyCompany", createFormMyCompany, 37},
     {"FormLaborServiceAdd", createFormLaborServiceAdd, -1},
+    {"FormAccountCust", createFormAccountCust, 40},
     {"FormPartServiceAdd", createFormPartServiceAdd, 50},
     {"FormServices", createFormServices, -1},
     {"FormServicesWideScreen", createFormServicesWideScreen, 70},

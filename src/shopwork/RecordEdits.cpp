@@ -1,7 +1,6 @@
 #include "shopwork/RecordEdits.h"
 
 #include "platform/db/DbError.h"
-#include "platform/db/Money.h"
 #include "platform/widgets/DBEdit.h"
 #include "platform/widgets/DataLink.h"
 #include "shopwork/RecordWindow.h"
@@ -41,14 +40,10 @@ bool amountOrSay(const QString& text)
 
 void takeAmounts(const std::vector<DBEdit*>& amounts)
 {
+    // A text the field has not taken (amount edits take plain amounts only, not "1,000")
+    // shows the field's own message here.
     for (DBEdit* edit : amounts) {
-        // A text the field has not taken at all shows the field's own message here.
-        bool taken = edit->updateRecord();
-        const QString text = edit->text();
-        // The field reads grouped numbers ("1,000") too; an amount edit takes none.
-        if (taken && !text.isEmpty() && !amountOrSay(text))
-            taken = false;
-        if (!taken) {
+        if (!edit->updateRecord()) {
             edit->setFocus(Qt::OtherFocusReason);
             db::abort();
         }

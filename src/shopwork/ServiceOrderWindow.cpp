@@ -104,6 +104,8 @@ ServiceOrderWindow::ServiceOrderWindow(OrderLayout layout, QWidget* parent) : Re
 
 ServiceOrderWindow::~ServiceOrderWindow()
 {
+    if (FindWindow(globalName()) != this)
+        return;
     ClearOrderWindowOnScreen(globalName());
     RegisterReceiver(globalName(), nullptr);
     UnregisterWindow(globalName());
@@ -156,8 +158,9 @@ void ServiceOrderWindow::bindControls()
     find(EditDISCOUNT, "EditDISCOUNT");
     find(HeaderPanel, "HeaderPanel");
 
-    TDataModule1& d = dm();
-    db::DataSource* src = d.Services;
+    // Without the data module (the start-up's own tests) the controls stay unbound.
+    TDataModule1* d = DataModule1;
+    db::DataSource* src = d ? d->Services : nullptr;
 
     // ---- the bars ----
     setupRecord(src, DBNavigator1, DBNavigator2);
@@ -239,9 +242,9 @@ void ServiceOrderWindow::bindControls()
         g->setSelectionBehavior(QAbstractItemView::SelectRows);
         g->setSelectionMode(QAbstractItemView::SingleSelection);
     }
-    DBGrid1->setDataSource(d.GroupByService);
+    DBGrid1->setDataSource(d ? d->GroupByService : nullptr);
     DBGrid1->setColumns({{QStringLiteral("GROUP_NAME"), QStringLiteral("Description"), 220}});
-    DBGrid4->setDataSource(d.PartsByGroup);
+    DBGrid4->setDataSource(d ? d->PartsByGroup : nullptr);
     DBGrid4->setColumns({{QStringLiteral("COD_PART"), QStringLiteral("Part Cod.")},
                          {QStringLiteral("DESCRIPTION_PART"), QStringLiteral("Description"),
                           m_layout == OrderLayout::Wide ? 380 : 200},
@@ -249,7 +252,7 @@ void ServiceOrderWindow::bindControls()
                          {QStringLiteral("SELL_PRICE"), QStringLiteral("Sell Price"), 90},
                          {QStringLiteral("PART_TOTAL"), QStringLiteral("Parts Total"), 90},
                          {QStringLiteral("SUPPLIER_NAME"), QStringLiteral("Supplier"), 160}});
-    DBGrid3->setDataSource(d.LaborByGroup);
+    DBGrid3->setDataSource(d ? d->LaborByGroup : nullptr);
     DBGrid3->setColumns({{QStringLiteral("LABOR_DESCRIPTION"), QStringLiteral("Labor Description"),
                           m_layout == OrderLayout::Wide ? 560 : 300},
                          {QStringLiteral("QTY_HOURS"), QStringLiteral("Qty Hours"), 80},

@@ -11,7 +11,11 @@ TFormServices::TFormServices(QWidget* parent)
     bindControls();
 }
 
-TFormServices::~TFormServices() = default;
+TFormServices::~TFormServices()
+{
+    if (FormServices == this)
+        FormServices = nullptr;
+}
 
 namespace shopwork {
 

@@ -11,7 +11,11 @@ TFormServicesWideScreen::TFormServicesWideScreen(QWidget* parent)
     bindControls();
 }
 
-TFormServicesWideScreen::~TFormServicesWideScreen() = default;
+TFormServicesWideScreen::~TFormServicesWideScreen()
+{
+    if (FormServicesWideScreen == this)
+        FormServicesWideScreen = nullptr;
+}
 
 namespace shopwork {
 
