@@ -18,6 +18,8 @@
 #include "shopwork/UnitPartServiceAdd.h"
 #include "shopwork/UnitParts.h"
 #include "shopwork/UnitServiceGroup.h"
+#include "shopwork/UnitServices.h"
+#include "shopwork/UnitServicesWideScreen.h"
 #include "shopwork/UnitSupplier.h"
 
 #include <QApplication>
@@ -165,6 +167,18 @@ bool createFormMyCompany()
     return true;
 }
 
+bool createFormServices()
+{
+    own(FormServices, shopwork::createFormServices());
+    return true;
+}
+
+bool createFormServicesWideScreen()
+{
+    own(FormServicesWideScreen, shopwork::createFormServicesWideScreen());
+    return true;
+}
+
 bool createFormAccountCust()
 {
     own(FormAccountCust, shopwork::createFormAccountCust());
@@ -181,9 +195,8 @@ bool createFormToDoList()
 // the data module opens the database. Each window joins the table, at its place, when it is
 // written; still to come:
 //   FormWhatNew 8, FormHelp 12,
-//   FormPeriod -, FormReport 55, FormTroubleCodes 60, FormServices -,
-//   FormServicesWideScreen 70, FormReturn 75, FormSuppRetSelect 80, FormAccountSupplier 85,
-//   FormAccountMyCompany 88, FormStatusBackup 95,
+//   FormPeriod -, FormReport 55, FormTroubleCodes 60, FormReturn 75, FormSuppRetSelect 80,
+//   FormAccountSupplier 85, FormAccountMyCompany 88, FormStatusBackup 95,
 //   FormBackup32 98, FormImportData 99.
 const std::vector<StartupStep> kSteps = {
     {"FormMain", createFormMain, -1},
@@ -201,6 +214,8 @@ const std::vector<StartupStep> kSteps = {
     {"FormLaborServiceAdd", createFormLaborServiceAdd, -1},
     {"FormAccountCust", createFormAccountCust, 40},
     {"FormPartServiceAdd", createFormPartServiceAdd, 50},
+    {"FormServices", createFormServices, -1},
+    {"FormServicesWideScreen", createFormServicesWideScreen, 70},
     {"FormToDoList", createFormToDoList, 90},
     {"FormEmployee", createFormEmployee, 93},
 };

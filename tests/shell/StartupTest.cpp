@@ -106,7 +106,7 @@ TEST_F(StartupTest, RowsStandInTheirPlacesWithTheirProgress)
     for (const char* written : {"FormMain", "Formvideoresolution", "DataModule1", "FormLogoConstructor", "FormSettings",
                                 "FormCust", "FormVehicles", "FormParts", "FormSupplier", "FormEmployee",
                                 "FormGroup", "FormServiceGroup", "FormLaborServiceAdd", "FormPartServiceAdd",
-                                "FormToDoList", "FormAccountCust"})
+                                "FormServices", "FormServicesWideScreen", "FormToDoList", "FormAccountCust"})
         EXPECT_TRUE(rows.contains(written)) << written;
 }
 
@@ -130,7 +130,8 @@ TEST_F(StartupTest, EachRowCreatesItsWindowHidden)
                    || qstrcmp(step.global, "FormEmployee") == 0 || qstrcmp(step.global, "FormToDoList") == 0
                    || qstrcmp(step.global, "FormGroup") == 0 || qstrcmp(step.global, "FormServiceGroup") == 0
                    || qstrcmp(step.global, "FormLaborServiceAdd") == 0 || qstrcmp(step.global, "FormPartServiceAdd") == 0
-                   || qstrcmp(step.global, "FormAccountCust") == 0) {
+                   || qstrcmp(step.global, "FormAccountCust") == 0 || qstrcmp(step.global, "FormServices") == 0
+                   || qstrcmp(step.global, "FormServicesWideScreen") == 0) {
             // Record windows: registered under their global names, hidden.
             ASSERT_TRUE(step.create());
             QWidget* w = FindWindow(QString::fromLatin1(step.global));
@@ -152,8 +153,8 @@ TEST_F(StartupTest, EachRowCreatesItsWindowHidden)
     EXPECT_EQ(FindWindow("FormSupplier"), nullptr);
     EXPECT_EQ(FindWindow("FormEmployee"), nullptr);
     EXPECT_EQ(FindWindow("FormToDoList"), nullptr);
-    EXPECT_EQ(FindWindow("FormAccountCust"), nullptr);
-    for (const char* gone : {"FormGroup", "FormServiceGroup", "FormLaborServiceAdd", "FormPartServiceAdd"})
+    for (const char* gone : {"FormGroup", "FormServiceGroup", "FormLaborServiceAdd", "FormPartServiceAdd",
+                             "FormAccountCust", "FormServices", "FormServicesWideScreen"})
         EXPECT_EQ(FindWindow(gone), nullptr) << gone;
     os::setWindowsFolder(savedWindows);
 }
