@@ -1,6 +1,8 @@
 #include "shell/Startup.h"
 
 #include "data/DataModule1.h"
+#include "maintenance/UnitCopiaBackup.h"
+#include "maintenance/UnitStatusBackup.h"
 #include "platform/ui/Dialogs.h"
 #include "settings/UnitLogoConstructor.h"
 #include "settings/UnitSettings.h"
@@ -129,6 +131,18 @@ bool createFormEmployee()
     return true;
 }
 
+bool createFormStatusBackup()
+{
+    own(FormStatusBackup, maintenance::createFormStatusBackup());
+    return true;
+}
+
+bool createFormBackup32()
+{
+    own(FormBackup32, maintenance::createFormBackup32());
+    return true;
+}
+
 bool createFormMyCompany()
 {
     own(FormMyCompany, shopwork::createFormMyCompany());
@@ -143,8 +157,7 @@ bool createFormMyCompany()
 //   FormServiceGroup 35, FormLaborServiceAdd -, FormAccountCust 40,
 //   FormPartServiceAdd 50, FormReport 55, FormTroubleCodes 60, FormServices -,
 //   FormServicesWideScreen 70, FormReturn 75, FormSuppRetSelect 80, FormAccountSupplier 85,
-//   FormAccountMyCompany 88, FormToDoList 90, FormStatusBackup 95,
-//   FormBackup32 98, FormImportData 99.
+//   FormAccountMyCompany 88, FormToDoList 90, FormImportData 99.
 const std::vector<StartupStep> kSteps = {
     {"FormMain", createFormMain, -1},
     {"Formvideoresolution", createFormvideoresolution, -1},
@@ -157,6 +170,8 @@ const std::vector<StartupStep> kSteps = {
     {"FormVehicles", createFormVehicles, 30},
     {"FormMyCompany", createFormMyCompany, 37},
     {"FormEmployee", createFormEmployee, 93},
+    {"FormStatusBackup", createFormStatusBackup, 95},
+    {"FormBackup32", createFormBackup32, 98},
 };
 
 } // namespace
