@@ -139,14 +139,15 @@ TFormBackup32::TFormBackup32(QWidget* parent) : QDialog(parent)
     R3->setChecked(true);
     Label9 = label(GroupBox1, "Label9",
                    QStringLiteral("DATABASE RESTORE   (Used only to retrieve informations in case of accidental loss)"),
-                   QRect(16, 100, 520, 18));
+                   QRect(16, 98, 520, 36));
     Label9->setFont(bold);
+    Label9->setWordWrap(true);
     R4 = new QRadioButton(GroupBox1);
     R4->setObjectName(QStringLiteral("R4"));
-    R4->setGeometry(16, 120, 520, 24);
+    R4->setGeometry(16, 134, 520, 24);
     FileListBox1 = new QListWidget(GroupBox1);
     FileListBox1->setObjectName(QStringLiteral("FileListBox1"));
-    FileListBox1->setGeometry(16, 152, 518, 196);
+    FileListBox1->setGeometry(16, 164, 518, 184);
 
     Label4 = label(this, "Label4", QStringLiteral("WARNING! Recommended a complete data backup everyday."),
                    QRect(8, 380, 550, 22));
