@@ -112,15 +112,31 @@ void setRouteCaption(QRadioButton* r, const QString& from, const QString& to, co
                + fm.elidedText(to, Qt::ElideMiddle, half));
 }
 
+// A confirmation question: anything but Yes ends the handler with the silent abort.
+void askOrAbort(const QString& question)
+{
+    if (ui::messageDlg(question, ui::Icon::Question, ui::Yes | ui::No) != ui::Yes)
+        db::abort();
+}
+
 } // namespace
+
+namespace maintenance {
+
+void setUpFixedWindow(QDialog* window, const QString& global, const QString& caption, const QSize& clientSize)
+{
+    window->setObjectName(global);
+    window->setWindowTitle(caption);
+    window->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                           | Qt::WindowCloseButtonHint);
+    window->setFixedSize(clientSize);
+}
+
+} // namespace maintenance
 
 TFormBackup32::TFormBackup32(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(kGlobalName);
-    setWindowTitle(QStringLiteral("Backup Copy"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowCloseButtonHint);
-    setFixedSize(566, 542);
+    maintenance::setUpFixedWindow(this, kGlobalName, QStringLiteral("Backup Copy"), QSize(566, 542));
 
     GroupBox1 = new QGroupBox(this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
@@ -308,10 +324,7 @@ void TFormBackup32::failedCopy()
 
 void TFormBackup32::startBackup()
 {
-    if (ui::messageDlg(QStringLiteral("START BACKUP TO %1 DIRECTORY NOW?").arg(backupFolderShownBare()),
-                       ui::Icon::Question, ui::Yes | ui::No)
-        != ui::Yes)
-        db::abort();
+    askOrAbort(QStringLiteral("START BACKUP TO %1 DIRECTORY NOW?").arg(backupFolderShownBare()));
     TDataModule1* dm = DataModule1;
     if (!dm)
         return;
@@ -348,11 +361,8 @@ void TFormBackup32::startRestore()
         finalStep();
         return;
     }
-    if (ui::messageDlg(QStringLiteral("Are you sure do you want to move informations from %1 to %2 NOW?")
-                           .arg(maintenance::shown(file), programFolderShown()),
-                       ui::Icon::Question, ui::Yes | ui::No)
-        != ui::Yes)
-        db::abort();
+    askOrAbort(QStringLiteral("Are you sure do you want to move informations from %1 to %2 NOW?")
+                   .arg(maintenance::shown(file), programFolderShown()));
     TDataModule1* dm = DataModule1;
     if (!dm)
         return;

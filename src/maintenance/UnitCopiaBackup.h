@@ -91,6 +91,9 @@ extern TFormBackup32* FormBackup32;
 void ReopenAllTables();
 
 namespace maintenance {
+// The settings of the backup windows: the global name, the caption, a fixed client size, a
+// single border and only the system menu.
+void setUpFixedWindow(QDialog* window, const QString& global, const QString& caption, const QSize& clientSize);
 // Creates the one backup window (the start-up sequence calls this once).
 TFormBackup32* createFormBackup32(QWidget* parent = nullptr);
 } // namespace maintenance

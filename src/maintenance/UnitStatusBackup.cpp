@@ -2,6 +2,7 @@
 
 #include "data/DataModule1.h"
 #include "data/WindowRegistry.h"
+#include "maintenance/UnitCopiaBackup.h"
 #include "platform/widgets/DBText.h"
 #include "shell/ShellHelpers.h"
 
@@ -18,11 +19,7 @@ const QString kGlobalName = QStringLiteral("FormStatusBackup");
 
 TFormStatusBackup::TFormStatusBackup(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(kGlobalName);
-    setWindowTitle(QStringLiteral("Last Backup"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowCloseButtonHint);
-    setFixedSize(815, 155);
+    maintenance::setUpFixedWindow(this, kGlobalName, QStringLiteral("Last Backup"), QSize(815, 155));
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));

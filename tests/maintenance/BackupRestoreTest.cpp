@@ -47,7 +47,8 @@ TEST_F(BackupRestoreTest, BackupWhileAnotherCopyWritesHoldsEveryRowCommittedBefo
     while (valueIn(file, "SELECT count(*) FROM Cust").toInt() < start + 20 && clock.elapsed() < 5000)
         QThread::msleep(5);
     const qint64 lastBefore = valueIn(file, "SELECT max(COD_CUST) FROM Cust").toLongLong();
-    const int rowsBefore = valueIn(file, "SELECT count(*) FROM Cust").toInt();
+    // The rows up to that key were all committed before the copy began (keys only grow).
+    const int rowsBefore = valueIn(file, QString("SELECT count(*) FROM Cust WHERE COD_CUST <= %1").arg(lastBefore)).toInt();
     ASSERT_GT(rowsBefore, start + 10);
 
     backUp();
