@@ -10,6 +10,7 @@
 #include "shopwork/UnitVehicles.h"
 #include "shell/UnitMain.h"
 #include "shell/UnitSplash.h"
+#include "shell/UnitToDoList.h"
 #include "shell/Unitvideoresolution.h"
 #include "shopwork/UnitEmployee.h"
 #include "shopwork/UnitMyCompany.h"
@@ -149,6 +150,12 @@ bool createFormMyCompany()
     return true;
 }
 
+bool createFormToDoList()
+{
+    own(FormToDoList, new TFormToDoList);
+    return true;
+}
+
 // The main window comes first, so that its creation handler has set the program folder when
 // the data module opens the database. Each window joins the table, at its place, when it is
 // written; still to come:
@@ -157,7 +164,7 @@ bool createFormMyCompany()
 //   FormServiceGroup 35, FormLaborServiceAdd -, FormAccountCust 40,
 //   FormPartServiceAdd 50, FormReport 55, FormTroubleCodes 60, FormServices -,
 //   FormServicesWideScreen 70, FormReturn 75, FormSuppRetSelect 80, FormAccountSupplier 85,
-//   FormAccountMyCompany 88, FormToDoList 90, FormImportData 99.
+//   FormAccountMyCompany 88, FormImportData 99.
 const std::vector<StartupStep> kSteps = {
     {"FormMain", createFormMain, -1},
     {"Formvideoresolution", createFormvideoresolution, -1},
@@ -169,6 +176,7 @@ const std::vector<StartupStep> kSteps = {
     {"FormCust", createFormCust, 25},
     {"FormVehicles", createFormVehicles, 30},
     {"FormMyCompany", createFormMyCompany, 37},
+    {"FormToDoList", createFormToDoList, 90},
     {"FormEmployee", createFormEmployee, 93},
     {"FormStatusBackup", createFormStatusBackup, 95},
     {"FormBackup32", createFormBackup32, 98},
