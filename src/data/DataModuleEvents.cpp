@@ -9,6 +9,7 @@
 
 #include "data/DataModule1.h"
 
+#include "data/CardNumbers.h"
 #include "data/ServiceTotals.h"
 #include "data/UnitProcedureFunction.h"
 #include "data/WindowRegistry.h"
@@ -167,19 +168,22 @@ void laborLineTotal(db::Dataset& ds)
                      * ds.fieldByName(QStringLiteral("QTY_HOURS"))->asFloat());
 }
 
+// Payment texts show their card numbers masked (rows stored before they were masked at Save).
 void notesComplete(db::Dataset& ds)
 {
     const QString text = ds.fieldByName(QStringLiteral("CASH_CHECK_CARD"))->asString();
     const bool invoice = ds.fieldByName(QStringLiteral("INVOICE_PAYM"))->asBoolean();
     ds.fieldByName(QStringLiteral("NOTES_COMPLETE"))
-        ->setAsString(invoice ? text : QStringLiteral("CUST PAYMENT - ") + text);
+        ->setAsString(invoice ? text : QStringLiteral("CUST PAYMENT - ") + data::maskCardNumbers(text));
 }
 
 void invoicePayment(db::Dataset& ds)
 {
+    const bool purchase = ds.fieldByName(QStringLiteral("INVOICE_PAYM"))->asBoolean();
+    const QString text = ds.fieldByName(QStringLiteral("BILL_NOTES"))->asString();
     ds.fieldByName(QStringLiteral("INVOICPAYM"))
         ->setAsString(ds.fieldByName(QStringLiteral("INVOICE_PAYM"))->displayText() + QStringLiteral(" - ")
-                      + ds.fieldByName(QStringLiteral("BILL_NOTES"))->asString());
+                      + (purchase ? text : data::maskCardNumbers(text)));
 }
 
 // ---- messages of the error handlers ----

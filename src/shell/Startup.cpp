@@ -6,6 +6,7 @@
 #include "platform/ui/Dialogs.h"
 #include "settings/UnitLogoConstructor.h"
 #include "settings/UnitSettings.h"
+#include "shopwork/UnitAccountCust.h"
 #include "shopwork/UnitCust.h"
 #include "shopwork/UnitVehicles.h"
 #include "shell/UnitMain.h"
@@ -150,6 +151,12 @@ bool createFormMyCompany()
     return true;
 }
 
+bool createFormAccountCust()
+{
+    own(FormAccountCust, shopwork::createFormAccountCust());
+    return true;
+}
+
 bool createFormToDoList()
 {
     own(FormToDoList, new TFormToDoList);
@@ -161,7 +168,7 @@ bool createFormToDoList()
 // written; still to come:
 //   FormWhatNew 8, FormHelp 12,
 //   FormPeriod -, FormGroup 33,
-//   FormServiceGroup 35, FormLaborServiceAdd -, FormAccountCust 40,
+//   FormServiceGroup 35, FormLaborServiceAdd -,
 //   FormPartServiceAdd 50, FormReport 55, FormTroubleCodes 60, FormServices -,
 //   FormServicesWideScreen 70, FormReturn 75, FormSuppRetSelect 80, FormAccountSupplier 85,
 //   FormAccountMyCompany 88, FormImportData 99.
@@ -176,6 +183,7 @@ const std::vector<StartupStep> kSteps = {
     {"FormCust", createFormCust, 25},
     {"FormVehicles", createFormVehicles, 30},
     {"FormMyCompany", createFormMyCompany, 37},
+    {"FormAccountCust", createFormAccountCust, 40},
     {"FormToDoList", createFormToDoList, 90},
     {"FormEmployee", createFormEmployee, 93},
     {"FormStatusBackup", createFormStatusBackup, 95},

@@ -105,7 +105,7 @@ TEST_F(StartupTest, RowsStandInTheirPlacesWithTheirProgress)
     // The windows written so far are all in the table.
     for (const char* written : {"FormMain", "Formvideoresolution", "DataModule1", "FormLogoConstructor", "FormSettings",
                                 "FormCust", "FormVehicles", "FormParts", "FormSupplier", "FormEmployee",
-                                "FormToDoList", "FormStatusBackup", "FormBackup32"})
+                                "FormToDoList", "FormAccountCust", "FormStatusBackup", "FormBackup32"})
         EXPECT_TRUE(rows.contains(written)) << written;
 }
 
@@ -127,7 +127,8 @@ TEST_F(StartupTest, EachRowCreatesItsWindowHidden)
         } else if (qstrcmp(step.global, "FormCust") == 0 || qstrcmp(step.global, "FormVehicles") == 0
                    || qstrcmp(step.global, "FormParts") == 0 || qstrcmp(step.global, "FormSupplier") == 0
                    || qstrcmp(step.global, "FormEmployee") == 0 || qstrcmp(step.global, "FormToDoList") == 0
-                   || qstrcmp(step.global, "FormStatusBackup") == 0 || qstrcmp(step.global, "FormBackup32") == 0) {
+                   || qstrcmp(step.global, "FormAccountCust") == 0 || qstrcmp(step.global, "FormStatusBackup") == 0
+                   || qstrcmp(step.global, "FormBackup32") == 0) {
             // Registered under their global names, hidden.
             ASSERT_TRUE(step.create());
             QWidget* w = FindWindow(QString::fromLatin1(step.global));
@@ -149,6 +150,7 @@ TEST_F(StartupTest, EachRowCreatesItsWindowHidden)
     EXPECT_EQ(FindWindow("FormSupplier"), nullptr);
     EXPECT_EQ(FindWindow("FormEmployee"), nullptr);
     EXPECT_EQ(FindWindow("FormToDoList"), nullptr);
+    EXPECT_EQ(FindWindow("FormAccountCust"), nullptr);
     EXPECT_EQ(FindWindow("FormStatusBackup"), nullptr);
     EXPECT_EQ(FindWindow("FormBackup32"), nullptr);
     os::setWindowsFolder(savedWindows);
