@@ -7,8 +7,10 @@
 
 #include <sqlite3.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -76,5 +78,115 @@ private:
     sqlite3_stmt* m_st = nullptr;
     QString m_sql;
 };
+
+// The statements a piece of work runs on a connection, in order, as prepared (their text).
+inline std::vector<std::string> statementsOf(sqlite3* db, const std::function<void()>& work)
+{
+    std::vector<std::string> statements;
+    sqlite3_trace_v2(
+        db, SQLITE_TRACE_STMT,
+        [](unsigned, void* context, void* p, void*) -> int {
+            const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(p));
+            static_cast<std::vector<std::string>*>(context)->push_back(sql ? sql : "?");
+            return 0;
+        },
+        &statements);
+    try {
+        work();
+    } catch (...) {
+        sqlite3_trace_v2(db, 0, nullptr, nullptr);
+        throw;
+    }
+    sqlite3_trace_v2(db, 0, nullptr, nullptr);
+    return statements;
+}
+
+// A file opened for reading and writing, with statements prepared on it that live as long
+// as the object. Errors throw std::runtime_error.
+class RawConnection {
+public:
+    explicit RawConnection(const QString& fileName) : m_file(fileName, SQLITE_OPEN_READWRITE), m_db(m_file.handle()) {}
+    ~RawConnection()
+    {
+        for (sqlite3_stmt* st : m_statements)
+            sqlite3_finalize(st);
+    }
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+
+    sqlite3* handle() const { return m_db; }
+    sqlite3_stmt* prepare(const char* sql)
+    {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql, -1, &st, nullptr) != SQLITE_OK)
+            throw std::runtime_error(std::string(sqlite3_errmsg(m_db)) + ": " + sql);
+        m_statements.push_back(st);
+        return st;
+    }
+    void exec(const char* sql)
+    {
+        char* err = nullptr;
+        if (sqlite3_exec(m_db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+            std::string e = err ? err : "?";
+            sqlite3_free(err);
+            throw std::runtime_error(e + ": " + sql);
+        }
+    }
+    // The first column of the first row of a statement without parameters (0 / "" without).
+    long long integer(const char* sql)
+    {
+        sqlite3_stmt* st = prepare(sql);
+        long long v = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
+        sqlite3_reset(st);
+        return v;
+    }
+    QString text(const char* sql)
+    {
+        sqlite3_stmt* st = prepare(sql);
+        QString v;
+        if (sqlite3_step(st) == SQLITE_ROW)
+            v = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_reset(st);
+        return v;
+    }
+    // The first column of a bound statement's first row as a floating value (0 without).
+    static double real(sqlite3_stmt* st)
+    {
+        double v = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_double(st, 0) : 0;
+        sqlite3_reset(st);
+        return v;
+    }
+
+private:
+    RawDb m_file; // closed after the statements are finalized
+    sqlite3* m_db;
+    std::vector<sqlite3_stmt*> m_statements;
+};
+
+// The lines of a benchmark order: 30 part lines and 30 labor lines in groups 1 to 4, inside
+// the caller's transaction.
+inline void addOrderLines(RawConnection& raw, long long order)
+{
+    sqlite3_stmt* part = raw.prepare(
+        "INSERT INTO Parts_By_Group (COD_GROUP, COD_PART, COD_SERVICE, QTY_PART, DESCRIPTION_PART, SELL_PRICE) "
+        "VALUES (?, 'P-BENCH', ?, ?, 'BENCH PART', ?)");
+    sqlite3_stmt* labor = raw.prepare(
+        "INSERT INTO Labor_By_Group (COD_GROUP, COD_SERVICE, LABOR_DESCRIPTION, QTY_HOURS, HOUR_PRICE) "
+        "VALUES (?, ?, 'BENCH LABOR', ?, ?)");
+    for (int i = 0; i < 30; ++i) {
+        sqlite3_bind_int64(part, 1, 1 + i % 4);
+        sqlite3_bind_int64(part, 2, order);
+        sqlite3_bind_double(part, 3, 1 + i % 3 + (i % 2 ? 0.5 : 0));
+        sqlite3_bind_double(part, 4, 3.99 + i * 7.13);
+        sqlite3_step(part);
+        sqlite3_reset(part);
+        sqlite3_bind_int64(labor, 1, 1 + i % 4);
+        sqlite3_bind_int64(labor, 2, order);
+        sqlite3_bind_double(labor, 3, 0.25 * (1 + i % 8));
+        sqlite3_bind_double(labor, 4, 45 + i % 5 * 5);
+        sqlite3_step(labor);
+        sqlite3_reset(labor);
+    }
+}
 
 } // namespace bench

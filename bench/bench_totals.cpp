@@ -35,56 +35,12 @@ using namespace bench;
 
 namespace {
 
-// ---- raw SQLite ----
-
-class Raw {
-public:
-    explicit Raw(const QString& fileName) : m_file(fileName, SQLITE_OPEN_READWRITE), m_db(m_file.handle()) {}
-    ~Raw()
-    {
-        for (sqlite3_stmt* st : m_statements)
-            sqlite3_finalize(st);
-    }
-    sqlite3_stmt* prepare(const char* sql)
-    {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(m_db, sql, -1, &st, nullptr) != SQLITE_OK)
-            throw std::runtime_error(std::string(sqlite3_errmsg(m_db)) + ": " + sql);
-        m_statements.push_back(st);
-        return st;
-    }
-    void exec(const char* sql)
-    {
-        char* err = nullptr;
-        if (sqlite3_exec(m_db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-            std::string e = err ? err : "?";
-            sqlite3_free(err);
-            throw std::runtime_error(e + ": " + sql);
-        }
-    }
-    long long integer(const char* sql)
-    {
-        sqlite3_stmt* st = prepare(sql);
-        long long v = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
-        sqlite3_reset(st);
-        return v;
-    }
-    // One sum of price × quantity over an order's lines.
-    double sum(sqlite3_stmt* st, long long order)
-    {
-        sqlite3_bind_int64(st, 1, order);
-        double v = 0;
-        if (sqlite3_step(st) == SQLITE_ROW)
-            v = sqlite3_column_double(st, 0);
-        sqlite3_reset(st);
-        return v;
-    }
-
-private:
-    RawDb m_file; // closed after the statements are finalized
-    sqlite3* m_db;
-    std::vector<sqlite3_stmt*> m_statements;
-};
+// One sum of price × quantity over an order's lines.
+double sum(sqlite3_stmt* st, long long order)
+{
+    sqlite3_bind_int64(st, 1, order);
+    return RawConnection::real(st);
+}
 
 } // namespace
 
@@ -106,7 +62,7 @@ int main(int argc, char** argv)
         long long order = 0;
         long long partRows = 0, laborRows = 0;
         {
-            Raw raw(copy.fileName);
+            RawConnection raw(copy.fileName);
             order = raw.integer("SELECT max(COD_SERVICE) FROM Services") + 1;
             partRows = raw.integer("SELECT count(*) FROM Parts_By_Group");
             laborRows = raw.integer("SELECT count(*) FROM Labor_By_Group");
@@ -114,26 +70,7 @@ int main(int argc, char** argv)
             sqlite3_stmt* svc = raw.prepare("INSERT INTO Services (COD_SERVICE, VEHICLE_VIN, STATUS_BILL) VALUES (?, 'BENCH', 'NEW')");
             sqlite3_bind_int64(svc, 1, order);
             sqlite3_step(svc);
-            sqlite3_stmt* part = raw.prepare(
-                "INSERT INTO Parts_By_Group (COD_GROUP, COD_PART, COD_SERVICE, QTY_PART, DESCRIPTION_PART, SELL_PRICE) "
-                "VALUES (?, 'P-BENCH', ?, ?, 'BENCH PART', ?)");
-            sqlite3_stmt* labor = raw.prepare(
-                "INSERT INTO Labor_By_Group (COD_GROUP, COD_SERVICE, LABOR_DESCRIPTION, QTY_HOURS, HOUR_PRICE) "
-                "VALUES (?, ?, 'BENCH LABOR', ?, ?)");
-            for (int i = 0; i < 30; ++i) {
-                sqlite3_bind_int64(part, 1, 1 + i % 4);
-                sqlite3_bind_int64(part, 2, order);
-                sqlite3_bind_double(part, 3, 1 + i % 3 + (i % 2 ? 0.5 : 0));
-                sqlite3_bind_double(part, 4, 3.99 + i * 7.13);
-                sqlite3_step(part);
-                sqlite3_reset(part);
-                sqlite3_bind_int64(labor, 1, 1 + i % 4);
-                sqlite3_bind_int64(labor, 2, order);
-                sqlite3_bind_double(labor, 3, 0.25 * (1 + i % 8));
-                sqlite3_bind_double(labor, 4, 45 + i % 5 * 5);
-                sqlite3_step(labor);
-                sqlite3_reset(labor);
-            }
+            addOrderLines(raw, order);
             raw.exec("COMMIT");
         }
         std::printf("order %lld with 30 part lines and 30 labor lines, among %lld part lines and %lld labor lines\n",
@@ -150,6 +87,7 @@ int main(int argc, char** argv)
             throw std::runtime_error("the data module did not open the shop file");
         QWidget window;
         RegisterWindow(QStringLiteral("FormServicesWideScreen"), &window);
+        SetOrderWindowOnScreen(QStringLiteral("FormServicesWideScreen"));
         auto edit = [&](const char* name, const QString& text) {
             auto* e = new QLineEdit(&window);
             e->setObjectName(QString::fromLatin1(name));
@@ -166,13 +104,13 @@ int main(int argc, char** argv)
         auto panel = [&](int i) { return window.findChild<QLabel*>(QStringLiteral("Panel%1").arg(i))->text(); };
 
         // ---- the raw side: the two sums ----
-        Raw raw(copy.fileName);
+        RawConnection raw(copy.fileName);
         sqlite3_stmt* partSum = raw.prepare("SELECT total(SELL_PRICE * QTY_PART) FROM Parts_By_Group WHERE COD_SERVICE = ?");
         sqlite3_stmt* laborSum = raw.prepare("SELECT total(HOUR_PRICE * QTY_HOURS) FROM Labor_By_Group WHERE COD_SERVICE = ?");
         double rawParts = 0, rawLabor = 0;
         auto rawTotals = [&] {
-            rawParts = raw.sum(partSum, order);
-            rawLabor = raw.sum(laborSum, order);
+            rawParts = sum(partSum, order);
+            rawLabor = sum(laborSum, order);
         };
 
         // Both sides must read the same lines.
@@ -195,21 +133,13 @@ int main(int argc, char** argv)
         printFigure("RecalcServiceTotals, order of 60 lines:", "routine", median(ours), "raw sums", median(base));
 
         // Where the time goes: the statements of one call.
-        std::vector<std::string> statements;
-        sqlite3_trace_v2(
-            module->ABSDatabase->connection().handle(), SQLITE_TRACE_STMT,
-            [](unsigned, void* context, void* p, void*) -> int {
-                const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(p));
-                static_cast<std::vector<std::string>*>(context)->push_back(sql ? sql : "?");
-                return 0;
-            },
-            &statements);
-        RecalcServiceTotals();
-        sqlite3_trace_v2(module->ABSDatabase->connection().handle(), 0, nullptr, nullptr);
+        const std::vector<std::string> statements =
+            statementsOf(module->ABSDatabase->connection().handle(), [] { RecalcServiceTotals(); });
         std::printf("\nstatements of one call: %zu\n", statements.size());
         for (const std::string& sql : statements)
             std::printf("  %s\n", sql.substr(0, 150).c_str());
 
+        ClearOrderWindowOnScreen(QStringLiteral("FormServicesWideScreen"));
         UnregisterWindow(QStringLiteral("FormServicesWideScreen"));
         DataModule1 = nullptr;
         module.reset();

@@ -1,7 +1,7 @@
 // The data module's table events and its shared database error handlers.
 //
 // The events keep the windows in step with the data: navigator pairs, refreshes of the main
-// window's and the group manager's grids, the wide service-order window's lock, calculated
+// window's and the group manager's grids, the service-order window's lock, calculated
 // fields, the order totals after a line changes, and the archive of a deleted order. The
 // windows are not known here at compile time: each registers itself under its global name
 // (WindowRegistry.h) and its controls are found by their object names. A window that does
@@ -14,7 +14,6 @@
 #include "data/UnitProcedureFunction.h"
 #include "data/WindowRegistry.h"
 #include "platform/db/DbError.h"
-#include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/widgets/DBGrid.h"
 #include "platform/widgets/DBNavigator.h"
@@ -111,9 +110,7 @@ void pairAfterPost(const NavigatorPair& p)
         refreshGroupGrid();
 }
 
-// ---- the wide service-order window's lock ----
-
-const char* const kWide = "FormServicesWideScreen";
+// ---- the service-order window's lock ----
 
 // Buttons enabled while the order is inserted or edited; the rest of the switched ones the
 // other way round.
@@ -128,27 +125,26 @@ const char* const kLockedControls[] = {
     "EDIT_INVOICE_COLOR", "CB1", "CB2", "DBEdit1", "EditPerTaxParts", "EditPerTaxLabor", "EditDISCOUNT",
 };
 
-void enableControl(const char* name, bool on)
+// Sets the order window on screen (either layout) for an order being inserted or edited
+// (editing) or only browsed. With no order window on screen nothing is switched.
+void switchOrderWindow(bool editing)
 {
-    if (QWidget* w = FindControl(QString::fromLatin1(kWide), QString::fromLatin1(name)))
-        w->setEnabled(on);
-}
-
-// Sets the window for an order being inserted or edited (editing) or only browsed.
-void switchWideWindow(bool editing)
-{
-    // The lock serves the wide window, on a screen at least 1024 pixels wide.
-    if (os::screenWidth() < 1024 || !FindWindow(QString::fromLatin1(kWide)))
+    const QString window = OrderWindowOnScreen();
+    if (window.isEmpty() || !FindWindow(window))
         return;
-    enableControl("DBNavigator1", !editing);
-    enableControl("DBNavigator2", editing);
-    enableControl("ButtonPRINT_INVOICE", !editing);
+    auto enable = [&](const char* name, bool on) {
+        if (QWidget* w = FindControl(window, QString::fromLatin1(name)))
+            w->setEnabled(on);
+    };
+    enable("DBNavigator1", !editing);
+    enable("DBNavigator2", editing);
+    enable("ButtonPRINT_INVOICE", !editing);
     for (const char* b : kEditOnlyButtons)
-        enableControl(b, editing);
-    enableControl("ButtonINSERT_CUST_PAYM", !editing);
-    enableControl("ButtonCUSTOMER_ACCOUNT", !editing);
+        enable(b, editing);
+    enable("ButtonINSERT_CUST_PAYM", !editing);
+    enable("ButtonCUSTOMER_ACCOUNT", !editing);
     for (const char* c : kLockedControls)
-        if (QWidget* w = FindControl(QString::fromLatin1(kWide), QString::fromLatin1(c)))
+        if (QWidget* w = FindControl(window, QString::fromLatin1(c)))
             setDragMode(w, editing ? DragMode::Manual : DragMode::Automatic);
 }
 
@@ -193,6 +189,8 @@ void ownMessage(const db::DbError& e) { ui::messageDlg(e.message(), ui::Icon::Er
 
 } // namespace
 
+void SwitchOrderWindowLock(bool editing) { switchOrderWindow(editing); }
+
 void TDataModule1::bindTableEvents()
 {
     for (const NavigatorPair& p : kPairs) {
@@ -217,10 +215,10 @@ void TDataModule1::bindTableEvents()
             refreshGrid("FormMain", "DBGrid2");
     };
 
-    // The wide order window's lock.
-    Table15->beforeInsert = [](db::Dataset&) { switchWideWindow(true); };
+    // The order window's lock.
+    Table15->beforeInsert = [](db::Dataset&) { switchOrderWindow(true); };
     Table15->beforeEdit = Table15->beforeInsert;
-    Table15->afterPost = [](db::Dataset&) { switchWideWindow(false); };
+    Table15->afterPost = [](db::Dataset&) { switchOrderWindow(false); };
     Table15->afterCancel = Table15->afterPost;
 
     // The archive of a deleted order, one transaction with the delete.
@@ -434,6 +432,6 @@ void TDataModule1::Table1EditError(db::Dataset& dataSet, const db::DbError& erro
             if (this->*p.dataSet == &dataSet)
                 pairToBrowse(p);
         if (&dataSet == Table15)
-            switchWideWindow(false);
+            switchOrderWindow(false);
     }
 }

@@ -3,7 +3,6 @@
 #include "data/DataModule1.h"
 #include "data/WindowRegistry.h"
 #include "platform/db/Format.h"
-#include "platform/os/Paths.h"
 
 namespace {
 
@@ -74,11 +73,22 @@ ServiceTotals ComputeServiceTotals(db::Currency parts, db::Currency labor, const
     return t;
 }
 
+namespace {
+QString g_onScreen;
+}
+
+void SetOrderWindowOnScreen(const QString& global) { g_onScreen = global; }
+
+void ClearOrderWindowOnScreen(const QString& global)
+{
+    if (g_onScreen == global)
+        g_onScreen.clear();
+}
+
+QString OrderWindowOnScreen() { return g_onScreen; }
+
 void RecalcServiceTotals()
 {
-    // At most one of the two windows is served.
-    if (os::screenWidth() == 800)
-        recalcFor(QStringLiteral("FormServices"));
-    if (os::screenWidth() >= 1024)
-        recalcFor(QStringLiteral("FormServicesWideScreen"));
+    if (!g_onScreen.isEmpty())
+        recalcFor(g_onScreen);
 }

@@ -7,12 +7,21 @@
 // database and the percentages and discount that the order window shows, and writes them
 // into the window's panels Panel1 to Panel5 ("%n" texts).
 //
-// The window served follows the screen width (os::screenWidth()): exactly 800 pixels, the
-// compact window FormServices; 1024 or more, the wide window FormServicesWideScreen; any
-// other width, neither. While the window's number edit is empty nothing is read or written.
+// The window served is the order window on screen (below), whatever the screen's width;
+// with none on screen nothing is read or written, nor while its number edit is empty.
 // The lines are read through the data module's own two cursors (Table27, Table28), filtered
 // to the order; the windows' line datasets are never moved.
 void RecalcServiceTotals();
+
+// The order window on screen ("FormServices" or "FormServicesWideScreen"): the window sets
+// itself when it is shown and clears itself when it closes. The totals above and the data
+// module's edit lock serve that window only.
+void SetOrderWindowOnScreen(const QString& global);
+void ClearOrderWindowOnScreen(const QString& global);
+QString OrderWindowOnScreen();
+// Switches the order window on screen as the data module's lock does on an insert or edit
+// (editing) and after a post or cancel (for the window's first state when it is shown).
+void SwitchOrderWindowLock(bool editing);
 
 // The amounts of one order as the routine computes them.
 struct ServiceTotals {

@@ -161,7 +161,7 @@ void TFormSearchCust::Button1Click()
         window = QStringLiteral("FormServicesWideScreen");
     else
         return; // no order window serves this width
-    SetControlText(window, QStringLiteral("Label12"), QStringLiteral("NEW SERVICE"));
+    PassToWindow(window, QStringLiteral("NEW SERVICE"));
     shell::showModal(window);
 }
 

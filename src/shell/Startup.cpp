@@ -14,8 +14,14 @@
 #include "shell/UnitToDoList.h"
 #include "shell/Unitvideoresolution.h"
 #include "shopwork/UnitEmployee.h"
+#include "shopwork/UnitGroup.h"
+#include "shopwork/UnitLaborServiceAdd.h"
 #include "shopwork/UnitMyCompany.h"
+#include "shopwork/UnitPartServiceAdd.h"
 #include "shopwork/UnitParts.h"
+#include "shopwork/UnitServiceGroup.h"
+#include "shopwork/UnitServices.h"
+#include "shopwork/UnitServicesWideScreen.h"
 #include "shopwork/UnitSupplier.h"
 
 #include <QApplication>
@@ -145,9 +151,45 @@ bool createFormBackup32()
     return true;
 }
 
+bool createFormGroup()
+{
+    own(FormGroup, shopwork::createFormGroup());
+    return true;
+}
+
+bool createFormServiceGroup()
+{
+    own(FormServiceGroup, shopwork::createFormServiceGroup());
+    return true;
+}
+
+bool createFormLaborServiceAdd()
+{
+    own(FormLaborServiceAdd, shopwork::createFormLaborServiceAdd());
+    return true;
+}
+
+bool createFormPartServiceAdd()
+{
+    own(FormPartServiceAdd, shopwork::createFormPartServiceAdd());
+    return true;
+}
+
 bool createFormMyCompany()
 {
     own(FormMyCompany, shopwork::createFormMyCompany());
+    return true;
+}
+
+bool createFormServices()
+{
+    own(FormServices, shopwork::createFormServices());
+    return true;
+}
+
+bool createFormServicesWideScreen()
+{
+    own(FormServicesWideScreen, shopwork::createFormServicesWideScreen());
     return true;
 }
 
@@ -167,11 +209,8 @@ bool createFormToDoList()
 // the data module opens the database. Each window joins the table, at its place, when it is
 // written; still to come:
 //   FormWhatNew 8, FormHelp 12,
-//   FormPeriod -, FormGroup 33,
-//   FormServiceGroup 35, FormLaborServiceAdd -,
-//   FormPartServiceAdd 50, FormReport 55, FormTroubleCodes 60, FormServices -,
-//   FormServicesWideScreen 70, FormReturn 75, FormSuppRetSelect 80, FormAccountSupplier 85,
-//   FormAccountMyCompany 88, FormImportData 99.
+//   FormPeriod -, FormReport 55, FormTroubleCodes 60, FormReturn 75, FormSuppRetSelect 80,
+//   FormAccountSupplier 85, FormAccountMyCompany 88, FormImportData 99.
 const std::vector<StartupStep> kSteps = {
     {"FormMain", createFormMain, -1},
     {"Formvideoresolution", createFormvideoresolution, -1},
@@ -182,8 +221,14 @@ const std::vector<StartupStep> kSteps = {
     {"FormSupplier", createFormSupplier, 20},
     {"FormCust", createFormCust, 25},
     {"FormVehicles", createFormVehicles, 30},
+    {"FormGroup", createFormGroup, 33},
+    {"FormServiceGroup", createFormServiceGroup, 35},
     {"FormMyCompany", createFormMyCompany, 37},
+    {"FormLaborServiceAdd", createFormLaborServiceAdd, -1},
     {"FormAccountCust", createFormAccountCust, 40},
+    {"FormPartServiceAdd", createFormPartServiceAdd, 50},
+    {"FormServices", createFormServices, -1},
+    {"FormServicesWideScreen", createFormServicesWideScreen, 70},
     {"FormToDoList", createFormToDoList, 90},
     {"FormEmployee", createFormEmployee, 93},
     {"FormStatusBackup", createFormStatusBackup, 95},

@@ -84,7 +84,7 @@ TEST_F(ServiceTotalsTest, TaxesAndTotalAreEachRoundedOnceToEven)
     EXPECT_EQ(t.tax.units(), 75000);
 }
 
-TEST_F(ServiceTotalsTest, TheScreenWidthChoosesTheWindow)
+TEST_F(ServiceTotalsTest, TheWindowOnScreenIsServedAtAnyWidth)
 {
     makeOrder(200, {{10.0, 1.0}}, {});
     QWidget* compact = orderWindow("FormServices", "000200");
@@ -92,17 +92,22 @@ TEST_F(ServiceTotalsTest, TheScreenWidthChoosesTheWindow)
     const QStringList untouched = {"0.00", "0.00", "0.00", "0.00", "0.00"};
     const QStringList ten = {"10.00", "10.00", "0.00", "0.00", "10.00"};
 
-    const struct { int width; bool compact, wide; } widths[] = {
-        {1000, false, false}, {800, true, false}, {1280, false, true}, {1024, false, true}, {799, false, false},
+    const struct { QString onScreen; int width; bool compact, wide; } cases[] = {
+        {"FormServices", 800, true, false},
+        {"FormServicesWideScreen", 1280, false, true},
+        {"FormServicesWideScreen", 800, false, true},
+        {"FormServices", 1280, true, false},
+        {"", 1280, false, false},
     };
-    for (const auto& c : widths) {
+    for (const auto& c : cases) {
         for (QWidget* w : {compact, wide})
             for (int i = 1; i <= 5; ++i)
                 w->findChild<QLabel*>(QString("Panel%1").arg(i))->setText("0.00");
         os::setScreenWidthOverride(c.width);
+        SetOrderWindowOnScreen(c.onScreen);
         RecalcServiceTotals();
-        EXPECT_EQ(panels(compact), c.compact ? ten : untouched) << c.width;
-        EXPECT_EQ(panels(wide), c.wide ? ten : untouched) << c.width;
+        EXPECT_EQ(panels(compact), c.compact ? ten : untouched) << c.onScreen.toStdString() << c.width;
+        EXPECT_EQ(panels(wide), c.wide ? ten : untouched) << c.onScreen.toStdString() << c.width;
     }
 }
 

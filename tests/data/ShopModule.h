@@ -43,6 +43,7 @@ protected:
     void TearDown() override
     {
         windows.clear();
+        SetOrderWindowOnScreen({});
         DataModule1 = nullptr;
         module.reset();
         os::setScreenWidthOverride(0);
@@ -65,7 +66,8 @@ protected:
         c->setObjectName(name);
         return c;
     }
-    // A service-order window: number, percentages and discount edits, the five panels.
+    // A service-order window on screen: number, percentages and discount edits, the five
+    // panels.
     QWidget* orderWindow(const QString& name, const QString& number, const QString& taxParts = {},
                          const QString& taxLabor = {}, const QString& discount = {})
     {
@@ -76,6 +78,7 @@ protected:
         add<QLineEdit>(w, "EditDISCOUNT")->setText(discount);
         for (int i = 1; i <= 5; ++i)
             add<QLabel>(w, QString("Panel%1").arg(i))->setText("0.00");
+        SetOrderWindowOnScreen(name);
         return w;
     }
     static QStringList panels(QWidget* w)

@@ -214,12 +214,13 @@ TEST_F(TableEventsTest, WideOrderWindowLock)
 
     ASSERT_TRUE(module->Table25->locate("CUST_NAME", "ADAMS"));
     ASSERT_FALSE(module->Table15->isEmpty());
-    os::setScreenWidthOverride(1000);
     module->Table15->edit();
-    EXPECT_EQ(state(), browsing) << "1000 pixels: neither window is switched";
+    EXPECT_EQ(state(), browsing) << "the window is not on screen: it is not switched";
     module->Table15->cancel();
 
-    os::setScreenWidthOverride(1280);
+    // Whatever the screen's width: the window on screen is switched.
+    os::setScreenWidthOverride(800);
+    SetOrderWindowOnScreen("FormServicesWideScreen");
     module->Table15->edit();
     EXPECT_EQ(state(), editing);
     module->Table15->post();

@@ -86,8 +86,11 @@ protected:
                 label->setObjectName(c);
                 if (c == "Label4")
                     label->hide();
-                if (c == "Label12")
+                if (c == "Label12") {
                     label->setText("SERVICES");
+                    // The order windows take their mode from the opener.
+                    RegisterReceiver(name, [label](const QVariant& v) { label->setText(v.toString()); });
+                }
             }
             RegisterWindow(name, w.get());
             standIns[name] = std::move(w);
@@ -98,8 +101,10 @@ protected:
     {
         delete FormMain;
         delete DataModule1;
-        for (const auto& [name, controls] : standInWindows())
+        for (const auto& [name, controls] : standInWindows()) {
             UnregisterWindow(name);
+            RegisterReceiver(name, nullptr);
+        }
         standIns.clear();
         shell::resetTermination();
         os::setProgramFileOverride({});

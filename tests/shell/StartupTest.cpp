@@ -105,7 +105,9 @@ TEST_F(StartupTest, RowsStandInTheirPlacesWithTheirProgress)
     // The windows written so far are all in the table.
     for (const char* written : {"FormMain", "Formvideoresolution", "DataModule1", "FormLogoConstructor", "FormSettings",
                                 "FormCust", "FormVehicles", "FormParts", "FormSupplier", "FormEmployee",
-                                "FormToDoList", "FormAccountCust", "FormStatusBackup", "FormBackup32"})
+                                "FormGroup", "FormServiceGroup", "FormLaborServiceAdd", "FormPartServiceAdd",
+                                "FormServices", "FormServicesWideScreen", "FormToDoList", "FormAccountCust",
+                                "FormStatusBackup", "FormBackup32"})
         EXPECT_TRUE(rows.contains(written)) << written;
 }
 
@@ -127,7 +129,10 @@ TEST_F(StartupTest, EachRowCreatesItsWindowHidden)
         } else if (qstrcmp(step.global, "FormCust") == 0 || qstrcmp(step.global, "FormVehicles") == 0
                    || qstrcmp(step.global, "FormParts") == 0 || qstrcmp(step.global, "FormSupplier") == 0
                    || qstrcmp(step.global, "FormEmployee") == 0 || qstrcmp(step.global, "FormToDoList") == 0
-                   || qstrcmp(step.global, "FormAccountCust") == 0 || qstrcmp(step.global, "FormStatusBackup") == 0
+                   || qstrcmp(step.global, "FormGroup") == 0 || qstrcmp(step.global, "FormServiceGroup") == 0
+                   || qstrcmp(step.global, "FormLaborServiceAdd") == 0 || qstrcmp(step.global, "FormPartServiceAdd") == 0
+                   || qstrcmp(step.global, "FormAccountCust") == 0 || qstrcmp(step.global, "FormServices") == 0
+                   || qstrcmp(step.global, "FormServicesWideScreen") == 0 || qstrcmp(step.global, "FormStatusBackup") == 0
                    || qstrcmp(step.global, "FormBackup32") == 0) {
             // Registered under their global names, hidden.
             ASSERT_TRUE(step.create());
@@ -150,9 +155,10 @@ TEST_F(StartupTest, EachRowCreatesItsWindowHidden)
     EXPECT_EQ(FindWindow("FormSupplier"), nullptr);
     EXPECT_EQ(FindWindow("FormEmployee"), nullptr);
     EXPECT_EQ(FindWindow("FormToDoList"), nullptr);
-    EXPECT_EQ(FindWindow("FormAccountCust"), nullptr);
-    EXPECT_EQ(FindWindow("FormStatusBackup"), nullptr);
-    EXPECT_EQ(FindWindow("FormBackup32"), nullptr);
+    for (const char* gone : {"FormGroup", "FormServiceGroup", "FormLaborServiceAdd", "FormPartServiceAdd",
+                             "FormAccountCust", "FormServices", "FormServicesWideScreen", "FormStatusBackup",
+                             "FormBackup32"})
+        EXPECT_EQ(FindWindow(gone), nullptr) << gone;
     os::setWindowsFolder(savedWindows);
 }
 

@@ -5,9 +5,14 @@
 //   savevehicle VIN PLATE CUST  a new vehicle saved as the vehicle window saves it (its VIN
 //                               tested inside the insert's write transaction); answers
 //                               "duplicate" when the VIN is stored already
+//   allocate N                  N order numbers handed out as a new order gets one, each in
+//                               its own write transaction; answers them, comma-separated
+//   bookclosed NUMBER N         N times the closed order's status rules, each in its own
+//                               write transaction
 
 #include "data/CustVehicleQueries.h"
 #include "data/Schema.h"
+#include "data/ServiceOrderData.h"
 #include "support/PeerCommands.h"
 
 namespace {
@@ -33,6 +38,27 @@ QString saveVehicle(db::Database& database, const QStringList& w)
     return {};
 }
 
+QString allocate(db::Database& database, const QStringList& w)
+{
+    QStringList numbers;
+    for (int i = 0; i < w.value(1).toInt(); ++i)
+        numbers << QString::number(orders::allocateNumber(database));
+    return numbers.join(',');
+}
+
+QString bookClosed(db::Database& database, const QStringList& w)
+{
+    orders::InvoiceRow row;
+    row.number = w.value(1).toLongLong();
+    row.codCust = 2;
+    row.total = 12.5;
+    row.date = QStringLiteral("2024-03-01");
+    row.text = orders::invoiceText(row.number, {}, {}, {}, {});
+    for (int i = 0; i < w.value(2).toInt(); ++i)
+        orders::writeInTransaction(database, [&] { orders::applyStatusRules(database, QStringLiteral("CLOSED"), row); });
+    return {};
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -44,5 +70,7 @@ int main(int argc, char** argv)
               database.rollback();
               return QString();
           }},
-         {QStringLiteral("savevehicle"), saveVehicle}});
+         {QStringLiteral("savevehicle"), saveVehicle},
+         {QStringLiteral("allocate"), allocate},
+         {QStringLiteral("bookclosed"), bookClosed}});
 }
