@@ -9,6 +9,7 @@
 
 #include "data/DataModule1.h"
 
+#include "data/CardNumbers.h"
 #include "data/ServiceTotals.h"
 #include "data/UnitProcedureFunction.h"
 #include "data/WindowRegistry.h"
@@ -177,9 +178,21 @@ void notesComplete(db::Dataset& ds)
 
 void invoicePayment(db::Dataset& ds)
 {
+    // A payment's text may hold a card number stored before numbers were masked.
+    const bool purchase = ds.fieldByName(QStringLiteral("INVOICE_PAYM"))->asBoolean();
+    const QString notes = ds.fieldByName(QStringLiteral("BILL_NOTES"))->asString();
     ds.fieldByName(QStringLiteral("INVOICPAYM"))
         ->setAsString(ds.fieldByName(QStringLiteral("INVOICE_PAYM"))->displayText() + QStringLiteral(" - ")
-                      + ds.fieldByName(QStringLiteral("BILL_NOTES"))->asString());
+                      + (purchase ? notes : data::maskCardNumbers(notes)));
+}
+
+// The cash book's description as shown: the mirror rows of payments hide card numbers.
+void cashBookNotes(db::Dataset& ds)
+{
+    const QString kind = ds.fieldByName(QStringLiteral("TRANSACTION"))->asString();
+    const QString notes = ds.fieldByName(QStringLiteral("NOTES"))->asString();
+    const bool payment = kind == QLatin1String("CUST PAYM") || kind == QLatin1String("SUPP PAYM");
+    ds.fieldByName(QStringLiteral("NOTES_SHOWN"))->setAsString(payment ? data::maskCardNumbers(notes) : notes);
 }
 
 // ---- messages of the error handlers ----
@@ -230,6 +243,8 @@ void TDataModule1::bindTableEvents()
         ds->onCalcFields = notesComplete;
     for (db::Dataset* ds : {Table31, Table34, Table13})
         ds->onCalcFields = invoicePayment;
+    for (db::Dataset* ds : {Table36, Table9})
+        ds->onCalcFields = cashBookNotes;
 
     // The open order's totals follow every change of its lines.
     for (db::Dataset* ds : {Table19, Table18}) {

@@ -9,6 +9,8 @@
 #include "shell/UnitMain.h"
 #include "shell/UnitSplash.h"
 #include "shell/Unitvideoresolution.h"
+#include "shopwork/UnitAccountMyCompany.h"
+#include "shopwork/UnitAccountSupplier.h"
 #include "shopwork/UnitEmployee.h"
 #include "shopwork/UnitMyCompany.h"
 #include "shopwork/UnitParts.h"
@@ -135,6 +137,18 @@ bool createFormMyCompany()
     return true;
 }
 
+bool createFormAccountSupplier()
+{
+    own(FormAccountSupplier, shopwork::createFormAccountSupplier());
+    return true;
+}
+
+bool createFormAccountMyCompany()
+{
+    own(FormAccountMyCompany, shopwork::createFormAccountMyCompany());
+    return true;
+}
+
 // The main window comes first, so that its creation handler has set the program folder when
 // the data module opens the database. Each window joins the table, at its place, when it is
 // written; still to come:
@@ -142,8 +156,7 @@ bool createFormMyCompany()
 //   FormPeriod -, FormGroup 33,
 //   FormServiceGroup 35, FormLaborServiceAdd -, FormAccountCust 40,
 //   FormPartServiceAdd 50, FormReport 55, FormTroubleCodes 60, FormServices -,
-//   FormServicesWideScreen 70, FormReturn 75, FormSuppRetSelect 80, FormAccountSupplier 85,
-//   FormAccountMyCompany 88, FormToDoList 90, FormStatusBackup 95,
+//   FormServicesWideScreen 70, FormReturn 75, FormSuppRetSelect 80, FormToDoList 90, FormStatusBackup 95,
 //   FormBackup32 98, FormImportData 99.
 const std::vector<StartupStep> kSteps = {
     {"FormMain", createFormMain, -1},
@@ -156,6 +169,8 @@ const std::vector<StartupStep> kSteps = {
     {"FormCust", createFormCust, 25},
     {"FormVehicles", createFormVehicles, 30},
     {"FormMyCompany", createFormMyCompany, 37},
+    {"FormAccountSupplier", createFormAccountSupplier, 85},
+    {"FormAccountMyCompany", createFormAccountMyCompany, 88},
     {"FormEmployee", createFormEmployee, 93},
 };
 

@@ -104,7 +104,8 @@ TEST_F(StartupTest, RowsStandInTheirPlacesWithTheirProgress)
     }
     // The windows written so far are all in the table.
     for (const char* written : {"FormMain", "Formvideoresolution", "DataModule1", "FormLogoConstructor", "FormSettings",
-                                "FormCust", "FormVehicles", "FormParts", "FormSupplier", "FormEmployee"})
+                                "FormCust", "FormVehicles", "FormParts", "FormSupplier", "FormEmployee",
+                                "FormAccountSupplier", "FormAccountMyCompany"})
         EXPECT_TRUE(rows.contains(written)) << written;
 }
 
@@ -125,7 +126,8 @@ TEST_F(StartupTest, EachRowCreatesItsWindowHidden)
             EXPECT_FALSE(FormSettings->isVisible());
         } else if (qstrcmp(step.global, "FormCust") == 0 || qstrcmp(step.global, "FormVehicles") == 0
                    || qstrcmp(step.global, "FormParts") == 0 || qstrcmp(step.global, "FormSupplier") == 0
-                   || qstrcmp(step.global, "FormEmployee") == 0) {
+                   || qstrcmp(step.global, "FormEmployee") == 0 || qstrcmp(step.global, "FormAccountSupplier") == 0
+                   || qstrcmp(step.global, "FormAccountMyCompany") == 0) {
             // Record windows: registered under their global names, hidden.
             ASSERT_TRUE(step.create());
             QWidget* w = FindWindow(QString::fromLatin1(step.global));
@@ -146,6 +148,8 @@ TEST_F(StartupTest, EachRowCreatesItsWindowHidden)
     EXPECT_EQ(FindWindow("FormParts"), nullptr);
     EXPECT_EQ(FindWindow("FormSupplier"), nullptr);
     EXPECT_EQ(FindWindow("FormEmployee"), nullptr);
+    EXPECT_EQ(FindWindow("FormAccountSupplier"), nullptr);
+    EXPECT_EQ(FindWindow("FormAccountMyCompany"), nullptr);
     os::setWindowsFolder(savedWindows);
 }
 
