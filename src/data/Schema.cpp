@@ -29,10 +29,11 @@ IndexDef primary(const char* name, const char* field, bool caseInsensitive = fal
     return {name, field, true, caseInsensitive, {}};
 }
 IndexDef plain(const char* name, const char* field) { return {name, field, false, false, {}}; }
-// Indexes that only this program's files have: they let the open orders, one order's lines and
-// one customer's ledger rows be found without reading the whole table (the started-orders
-// view, the order totals, the customer's erase guard). A file
-// without them still opens and works, only slower.
+// Indexes that only this program's files have: they let the open orders, one order's lines,
+// one customer's ledger rows and a payment's cash-book mirror be found without reading the
+// whole table (the started-orders view, the order totals, the customer's erase guard and
+// account, the mirror's find, rewrite and delete). A file without them still opens and
+// works, only slower.
 IndexDef ownIndex(const char* name, const char* field) { return plain(name, field); }
 IndexDef noCase(const char* name, const char* field) { return {name, field, false, true, {}}; }
 
@@ -177,7 +178,8 @@ std::vector<TableDef> buildTables()
                  {autoInc("COD_TRANSACTION"), currency("TOTAL_VALUE"), boolean("DEPOSIT_DRAWL"),
                   date("TRANSACTION_DATE"), text("TRANSACTION", 20), text("NOTES", 100),
                   integer("COD_TRANS_CUST"), integer("COD_TRANS_SUPP")},
-                 {primary("idxPrimaryKey", "COD_TRANSACTION"), plain("byDATE", "TRANSACTION_DATE")}});
+                 {primary("idxPrimaryKey", "COD_TRANSACTION"), plain("byDATE", "TRANSACTION_DATE"),
+                  ownIndex("BYTRANSCUST", "COD_TRANS_CUST"), ownIndex("BYTRANSSUPP", "COD_TRANS_SUPP")}});
 
     // The name and phone are as wide as the windows' field components take them.
     t.push_back({"Employee",
