@@ -10,6 +10,7 @@
 #include "platform/widgets/DragMode.h"
 #include "platform/widgets/MaskEdit.h"
 #include "shell/OtherWindows.h"
+#include "shopwork/CashBookMirror.h"
 #include "shell/ShellHelpers.h"
 #include "shopwork/RecordEdits.h"
 
@@ -40,12 +41,6 @@ void refusable(F&& f)
 }
 
 } // namespace
-
-db::Currency roundedToCents(db::Currency value)
-{
-    const __int128 cents = value.toDecimal().roundedMantissa(2, db::Decimal::Half::AwayFromZero);
-    return db::Currency::fromUnits(qint64(cents * 100));
-}
 
 namespace {
 template <class E>
@@ -238,7 +233,7 @@ void AccountTab::saveBefore(NavigateBtn button)
             db::Field* amount = ds->fieldByName(kAmountField);
             if (!amount->isNull())
                 amount->setValue(QVariant::fromValue(
-                    roundedToCents(db::Currency::fromDouble(amount->asFloat())).toDouble()));
+                    roundToCents(db::Currency::fromDouble(amount->asFloat())).toDouble()));
         }
         if (fill)
             fill(*ds);

@@ -85,7 +85,8 @@ public:
     std::function<void()> checks;
     std::function<void(db::Dataset&)> fill;
     std::function<void(NavigateBtn)> ended;
-    // Whether the amount is rounded to cents before it is stored.
+    // Whether the amount is rounded to cents (half away from zero, as the two-decimal display
+    // shows it) before it is stored: a row with a mirror stores the mirror's amount.
     bool roundAmountToCents = false;
     void setMessages(const DateAmountMessages& messages) { m_messages = messages; }
 
@@ -114,9 +115,6 @@ private:
 // key handling, if any, runs first.
 void enterMovesTo(DBEdit* from, QWidget* to);
 void enterMovesTo(MaskEdit* from, QWidget* to);
-
-// Money rounded once to cents, a half away from zero (as the two-decimal display shows it).
-db::Currency roundedToCents(db::Currency value);
 
 // Places the period dialog, gives it the report's mode word and shows it modally (when the
 // dialog is built); no cursor of the calling window moves.

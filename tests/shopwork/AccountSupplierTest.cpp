@@ -111,7 +111,6 @@ TEST_F(SupplierAccount, EmptyListsAndClosingWhilePending)
         for (NavigateBtn b : {nbDelete, nbEdit}) {
             ui::script()->clear();
             // Erase and Edit are off on an empty list; their handler still refuses if reached.
-            tab->controls().browse->beforeAction ? (void)0 : (void)0;
             tab->controls().browse->button(b)->setEnabled(true);
             tab->controls().browse->btnClick(b);
             ASSERT_EQ(boxTexts(), QStringList{text});

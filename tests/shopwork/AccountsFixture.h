@@ -5,6 +5,8 @@
 
 #include "SupplierPartsFixture.h"
 
+#include "data/ShopFile.h" // readable texts in failures
+
 #include "platform/db/Format.h"
 #include "platform/widgets/DBGrid.h"
 #include "platform/widgets/MaskEdit.h"
