@@ -129,3 +129,249 @@ TEST_F(SupplierAccount, EmptyListsAndClosingWhilePending)
     supp->Button4->click();
     EXPECT_FALSE(supp->isVisible());
 }
+
+TEST_F(SupplierAccount, MirrorRowsFollowAddEditAndErase)
+{
+    const QString text60 = QString(58, 'X') + "YZ";   // 60 characters, then more
+    struct Case {
+        bool payment;
+        const char* kind;
+        const char* word;
+    };
+    const Case cases[] = {{true, "SUPP PAYM", "PAYMENT - "}, {false, "SUPP PURCHASE", "PURCHASE - "}};
+    // A row of another kind that must stay untouched throughout.
+    sql("INSERT INTO Account_My_Company (TOTAL_VALUE, DEPOSIT_DRAWL, TRANSACTION_DATE, \"TRANSACTION\", NOTES, "
+        "COD_TRANS_CUST, COD_TRANS_SUPP) VALUES (9, 0, '2024-01-01', 'OTHER PAYMENT', 'RENT', 0, 0)");
+    openSupplier(echo);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        shopwork::AccountTab* tab = c.payment ? pay() : buy();
+        const QString text = (c.payment ? QString("CASH ") : QString()) + text60 + "TAIL";
+        // Add: one row appended.
+        addRow(tab, "05/03/2024", text, "50");
+        save(tab);
+        ASSERT_TRUE(boxes().isEmpty()) << boxTexts().join('|').toStdString();
+        const qint64 key = lastSuppKey();
+        const QString notes = c.word + text.left(60) + " - ECHO TOOLS";
+        EXPECT_EQ(mirrorsOfSupp(key),
+                  QStringList{QString("%1|0|%2|0|%3|50.0000|2024-03-05").arg(c.kind, notes).arg(key)});
+        // Edit: the same row rewritten.
+        tab->controls().browse->btnClick(nbEdit);
+        retype(tab->controls().amount, "60");
+        save(tab);
+        EXPECT_EQ(mirrorsOfSupp(key),
+                  QStringList{QString("%1|0|%2|0|%3|60.0000|2024-03-05").arg(c.kind, notes).arg(key)});
+        // Edit with the mirror gone: it comes back.
+        sql("DELETE FROM Account_My_Company WHERE COD_TRANS_SUPP = ?", {key});
+        tab->controls().browse->btnClick(nbEdit);
+        retype(tab->controls().amount, "70");
+        save(tab);
+        EXPECT_EQ(mirrorsOfSupp(key),
+                  QStringList{QString("%1|0|%2|0|%3|70.0000|2024-03-05").arg(c.kind, notes).arg(key)});
+        // Erase answered No keeps both; Yes removes both.
+        ui::script()->answer(ui::No);
+        tab->controls().browse->btnClick(nbDelete);
+        EXPECT_EQ(value("SELECT COUNT(*) FROM Account_Supp WHERE COD_TRANSACTION = ?", {key}), "1");
+        EXPECT_EQ(mirrorsOfSupp(key).size(), 1);
+        ui::script()->clear();
+        ui::script()->answer(ui::Yes);
+        tab->controls().browse->btnClick(nbDelete);
+        EXPECT_EQ(boxTexts(), QStringList{c.payment ? "WARNING! SUPPLIER PAYMENT DELETE! Are you sure?         "
+                                                    : "WARNING! SUPPLIER PURCHASE DELETE! Are you sure?        "});
+        EXPECT_EQ(value("SELECT COUNT(*) FROM Account_Supp WHERE COD_TRANSACTION = ?", {key}), "0");
+        EXPECT_TRUE(mirrorsOfSupp(key).isEmpty());
+        ui::script()->clear();
+    }
+    EXPECT_EQ(value("SELECT COUNT(*) || NOTES FROM Account_My_Company"), "1RENT");
+}
+
+TEST_F(SupplierAccount, AddingIsMarkedPerTab)
+{
+    // The purchase of BOLT TRADE has its mirror; a payment is being added meanwhile.
+    sql("INSERT INTO Account_My_Company (TOTAL_VALUE, DEPOSIT_DRAWL, TRANSACTION_DATE, \"TRANSACTION\", NOTES, "
+        "COD_TRANS_CUST, COD_TRANS_SUPP) SELECT 100, 0, '2024-03-01', 'SUPP PURCHASE', 'PURCHASE - BILL 7 - BOLT TRADE', "
+        "0, COD_TRANSACTION FROM Account_Supp WHERE COD_SUPPLIER = ?", {bolt});
+    const qint64 purchase = conn().scalar("SELECT COD_TRANSACTION FROM Account_Supp WHERE COD_SUPPLIER = ?", {bolt}).toLongLong();
+    openSupplier(bolt);
+    supp->PageControl1->setCurrentWidget(supp->TabSheet1);
+    addRow(pay(), "05/03/2024", QString(), "10");
+    EXPECT_TRUE(pay()->adding());
+    supp->PageControl1->setCurrentWidget(supp->TabSheet2);
+    buy()->controls().browse->btnClick(nbEdit);
+    EXPECT_FALSE(buy()->adding());
+    retype(buy()->controls().amount, "120");
+    save(buy());
+    ASSERT_TRUE(boxes().isEmpty()) << boxTexts().join('|').toStdString();
+    EXPECT_EQ(mirrorsOfSupp(purchase), QStringList{QString("SUPP PURCHASE|0|PURCHASE - BILL 7 - BOLT TRADE|0|%1|120.0000|2024-03-01").arg(purchase)});
+    EXPECT_EQ(count("Account_My_Company"), 1);
+    // The payment is still pending, and its Save still appends.
+    EXPECT_EQ(pay()->dataSet()->state(), db::DataSetState::Insert);
+    save(pay());
+    EXPECT_EQ(count("Account_My_Company"), 2);
+    EXPECT_EQ(mirrorsOfSupp(lastSuppKey()).size(), 1);
+}
+
+TEST_F(SupplierAccount, AFailedMirrorLeavesLedgerAndCashBookAsTheyWere)
+{
+    openSupplier(crown);
+    const qint64 payment = conn().scalar("SELECT COD_TRANSACTION FROM Account_Supp WHERE COD_SUPPLIER = ?", {crown}).toLongLong();
+    sql("INSERT INTO Account_My_Company (TOTAL_VALUE, DEPOSIT_DRAWL, TRANSACTION_DATE, \"TRANSACTION\", NOTES, "
+        "COD_TRANS_CUST, COD_TRANS_SUPP) VALUES (50, 0, '2024-03-02', 'SUPP PAYM', 'PAYMENT - CASH - CROWN SUPPLY', 0, ?)",
+        {payment});
+    const QStringList mirrorBefore = mirrorsOfSupp(payment);
+    // The file refuses every write of the cash book.
+    sql("CREATE TRIGGER no_insert BEFORE INSERT ON Account_My_Company BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    sql("CREATE TRIGGER no_update BEFORE UPDATE ON Account_My_Company BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    sql("CREATE TRIGGER no_delete BEFORE DELETE ON Account_My_Company BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+
+    // Save after Add: nothing stored, the row stays pending with what was typed.
+    addRow(pay(), "05/03/2024", "CASH 77", "10");
+    save(pay());
+    EXPECT_EQ(boxes().size(), 1);
+    EXPECT_EQ(count("Account_Supp"), 2);
+    EXPECT_EQ(pay()->dataSet()->state(), db::DataSetState::Insert);
+    EXPECT_EQ(pay()->controls().text->text(), "CASH 77");
+    EXPECT_EQ(supp->windowTitle(), "NEW TRANSACTION");
+    pay()->controls().save->btnClick(nbCancel);
+
+    // Save after Edit: the ledger keeps its amount.
+    ui::script()->clear();
+    pay()->controls().browse->btnClick(nbEdit);
+    retype(pay()->controls().amount, "99");
+    save(pay());
+    EXPECT_EQ(boxes().size(), 1);
+    EXPECT_EQ(value("SELECT TOTAL_VALUE FROM Account_Supp WHERE COD_TRANSACTION = ?", {payment}), "50");
+    EXPECT_EQ(pay()->dataSet()->state(), db::DataSetState::Edit);
+    pay()->controls().save->btnClick(nbCancel);
+
+    // Erase: the payment stays, with its mirror.
+    ui::script()->clear();
+    ui::script()->answer(ui::Yes);
+    pay()->controls().browse->btnClick(nbDelete);
+    EXPECT_EQ(boxes().size(), 2); // the question, then the error
+    EXPECT_EQ(value("SELECT COUNT(*) FROM Account_Supp WHERE COD_TRANSACTION = ?", {payment}), "1");
+    EXPECT_EQ(mirrorsOfSupp(payment), mirrorBefore);
+    EXPECT_EQ(pay()->dataSet()->fieldByName("COD_TRANSACTION")->value().toLongLong(), payment);
+}
+
+TEST_F(SupplierAccount, AmountsAreRoundedOnceForLedgerAndMirror)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"10.005", "10.01"}, {"2.994", "2.99"}, {"0.125", "0.13"}, {"7.5", "7.5"}, {"1234.5649", "1234.56"},
+    };
+    openSupplier(echo);
+    for (auto [typed, stored] : cases) {
+        SCOPED_TRACE(typed);
+        addRow(buy(), "05/03/2024", "BILL", typed);
+        save(buy());
+        ASSERT_TRUE(boxes().isEmpty()) << boxTexts().join('|').toStdString();
+        const qint64 key = lastSuppKey();
+        EXPECT_EQ(value("SELECT TOTAL_VALUE FROM Account_Supp WHERE COD_TRANSACTION = ?", {key}), stored);
+        EXPECT_EQ(value("SELECT TOTAL_VALUE FROM Account_My_Company WHERE COD_TRANS_SUPP = ?", {key}), stored);
+    }
+}
+
+TEST_F(SupplierAccount, BadAmountsAndLongTextsStoreNothingWrong)
+{
+    openSupplier(echo);
+    for (const char* pasted : {"1,000", "12AB", "1e30"}) {
+        SCOPED_TRACE(pasted);
+        ui::script()->clear();
+        addRow(buy(), "05/03/2024", "BILL", QString());
+        paste(buy()->controls().amount, pasted);
+        save(buy());
+        EXPECT_EQ(boxes().size(), 1);
+        EXPECT_EQ(buy()->dataSet()->state(), db::DataSetState::Insert);
+        EXPECT_EQ(count("Account_Supp"), 2);
+        EXPECT_EQ(count("Account_My_Company"), 0);
+        buy()->controls().save->btnClick(nbCancel);
+    }
+    // Letters never reach the amount by the keyboard.
+    ui::script()->clear();
+    addRow(buy(), "05/03/2024", QString("IT'S 100% \"OK\" ") + QString(100, 'Q'), QString());
+    QTest::keyClicks(buy()->controls().amount, "A.1.2.X");
+    EXPECT_EQ(buy()->controls().amount->text(), "1.2");
+    retype(buy()->controls().amount, "3");
+    save(buy());
+    ASSERT_TRUE(boxes().isEmpty()) << boxTexts().join('|').toStdString();
+    const QString stored = value("SELECT BILL_NOTES FROM Account_Supp WHERE COD_TRANSACTION = ?", {lastSuppKey()});
+    EXPECT_EQ(stored, (QString("IT'S 100% \"OK\" ") + QString(100, 'Q')).left(100));
+}
+
+TEST_F(SupplierAccount, AnUntouchedDateIsSavedUnchangedAfterTheDateOrderChanges)
+{
+    openSupplier(echo);
+    addRow(pay(), "03/02/2024", "CASH 1", "5");
+    save(pay());
+    ASSERT_TRUE(boxes().isEmpty()) << boxTexts().join('|').toStdString();
+    const qint64 key = lastSuppKey();
+    EXPECT_EQ(supp->EditTRANSACTION_DATE1->text(), "03/02/2024");
+    // The settings window changes the order while the program runs.
+    db::setShortDateFormat("mm/dd/yyyy");
+    supp->hide();
+    showActive(supp);
+    EXPECT_EQ(supp->EditTRANSACTION_DATE1->text(), "02/03/2024");
+    EXPECT_EQ(supp->Label4->text(), "(mm/dd/yyyy)");
+    pay()->controls().browse->btnClick(nbEdit);
+    retype(pay()->controls().amount, "6");
+    save(pay());
+    ASSERT_TRUE(boxes().isEmpty()) << boxTexts().join('|').toStdString();
+    EXPECT_EQ(value("SELECT TRANSACTION_DATE FROM Account_Supp WHERE COD_TRANSACTION = ?", {key}), "2024-02-03");
+    EXPECT_EQ(value("SELECT TRANSACTION_DATE FROM Account_My_Company WHERE COD_TRANS_SUPP = ?", {key}), "2024-02-03");
+    // Typing into the date of a browsed row starts its edit.
+    typeDate(supp->EditTRANSACTION_DATE1, "02/04/2024");
+    EXPECT_EQ(pay()->dataSet()->state(), db::DataSetState::Edit);
+    save(pay());
+    EXPECT_EQ(value("SELECT TRANSACTION_DATE FROM Account_My_Company WHERE COD_TRANS_SUPP = ?", {key}), "2024-02-04");
+}
+
+TEST_F(SupplierAccount, CardNumbersAreMaskedInPaymentsOnly)
+{
+    const QString card = "4111 1111 1111 1111";
+    const QString masked = "**** **** **** 1111";
+    // An older payment stored in the clear.
+    sql("INSERT INTO Account_Supp (COD_SUPPLIER, TRANSACTION_DATE, TOTAL_VALUE, INVOICE_PAYM, BILL_NOTES) "
+        "VALUES (?, '2024-01-02', 5, 0, ?)", {echo, "CREDIT CARD : " + card});
+    openSupplier(echo);
+    EXPECT_EQ(supp->DBGrid1->cellText(0, 1), "PAYMENT - CREDIT CARD : " + masked);
+    EXPECT_EQ(supp->EditCK_CARD_CASH1->text(), "CREDIT CARD : " + masked);
+
+    addRow(pay(), "05/03/2024", QString(), "10");
+    supp->RB2->setFocus();
+    QTest::keyClicks(pay()->controls().text, " " + card);
+    save(pay());
+    ASSERT_TRUE(boxes().isEmpty()) << boxTexts().join('|').toStdString();
+    const qint64 key = lastSuppKey();
+    EXPECT_EQ(value("SELECT BILL_NOTES FROM Account_Supp WHERE COD_TRANSACTION = ?", {key}), "CREDIT CARD : " + masked);
+    EXPECT_EQ(value("SELECT NOTES FROM Account_My_Company WHERE COD_TRANS_SUPP = ?", {key}),
+              "PAYMENT - CREDIT CARD : " + masked + " - ECHO TOOLS");
+
+    // A purchase text is not a payment text.
+    addRow(buy(), "05/03/2024", "INVOICE " + card, "10");
+    save(buy());
+    EXPECT_EQ(value("SELECT BILL_NOTES FROM Account_Supp WHERE COD_TRANSACTION = ?", {lastSuppKey()}), "INVOICE " + card);
+}
+
+TEST_F(SupplierAccount, PrintGivesThePeriodDialogItsModeAndMovesNothing)
+{
+    openSupplier(bolt);
+    FormMain->move(40, 30);
+    QString word;
+    QPoint at;
+    ui::script()->onModal([&](QWidget* w) {
+        word = w->findChild<QLabel*>("Label2")->text();
+        at = w->pos();
+        return 0;
+    });
+    const qint64 row = buy()->dataSet()->currentRowId();
+    supp->ButtonPrint_Account_Supplier->click();
+    EXPECT_EQ(modalWindows(), QStringList{"FormPeriod"});
+    EXPECT_EQ(word, "Supp Account");
+    EXPECT_EQ(at, QPoint(FormMain->x() + 3, FormMain->y() + 75));
+    EXPECT_EQ(buy()->dataSet()->currentRowId(), row);
+    // While a row is pending, print cannot be reached and the row stays pending.
+    addRow(pay(), "05/03/2024", QString(), "10");
+    supp->ButtonPrint_Account_Supplier->click();
+    EXPECT_EQ(modalWindows().size(), 1);
+    EXPECT_EQ(pay()->dataSet()->state(), db::DataSetState::Insert);
+}
