@@ -32,22 +32,28 @@ protected:
 TEST_F(CashBook, OpensOnMoneyOutWithTheCompanyCaption)
 {
     row(10, false, "OTHER PAYMENT", "RENT", 0, 0);
-    row(20, false, "SUPP PAYM", "PAYMENT - CASH - ACME", 0, 4);
+    row(20, false, "SUPP PAYM", "PAYMENT - CREDIT CARD : 4111-1111-1111-1111 - ACME", 0, 4);
+    row(21, false, "OTHER PAYMENT", "LOAN 4111111111111111", 0, 0);   // an own entry: shown as typed
     row(30, false, "OTHER PAYMENT", "IMPORTED", -1, 0);   // hidden by the money-out filter
     row(40, true, "CUST PAYM", "CASH JOHN", 3, 0);
     openCashBook();
     EXPECT_EQ(cash->windowTitle(), "OUR SHOP  -  My Money Manager");
     EXPECT_EQ(cash->PageControl1->currentWidget(), cash->TabSheet2);
     EXPECT_EQ(cash->PageControl1->tabText(cash->PageControl1->indexOf(cash->TabSheet2)), "MY PAYMENTS");
-    EXPECT_EQ(cash->DBGrid2->rowCount(), 2);
+    ASSERT_EQ(cash->DBGrid2->rowCount(), 3);
     EXPECT_EQ(cash->DBGrid1->rowCount(), 1);
+    QStringList shown;
+    for (int r = 0; r < 3; ++r)
+        shown << cash->DBGrid2->cellText(r, 1);
+    shown.sort();
+    EXPECT_EQ(shown, QStringList({"LOAN 4111111111111111", "PAYMENT - CREDIT CARD : ****-****-****-1111 - ACME", "RENT"}));
     EXPECT_EQ(cash->DBGrid1->columnTitle(1), "TRANSACTION DESCRIPTION");
     EXPECT_FALSE(cash->Panel2->isVisible());
     // Rows written meanwhile by the account windows show when the window is next active.
     row(50, false, "SUPP PURCHASE", "PURCHASE - X - ACME", 0, 5);
     cash->hide();
     openCashBook();
-    EXPECT_EQ(cash->DBGrid2->rowCount(), 3);
+    EXPECT_EQ(cash->DBGrid2->rowCount(), 4);
 }
 
 TEST_F(CashBook, EveryKindOfMirrorRowIsRefused)
