@@ -23,23 +23,6 @@ namespace {
 const QString kDateField = QStringLiteral("TRANSACTION_DATE");
 const QString kAmountField = QStringLiteral("TOTAL_VALUE");
 
-// A refusal inside a bar's before-action: the silent abort and engine errors go on to the
-// bar; anything else is shown and refuses too.
-template <class F>
-void refusable(F&& f)
-{
-    try {
-        f();
-    } catch (const db::AbortException&) {
-        throw;
-    } catch (const db::DbError&) {
-        throw;
-    } catch (const std::exception& e) {
-        widgets::showError(e);
-        db::abort();
-    }
-}
-
 } // namespace
 
 namespace {
@@ -61,6 +44,25 @@ void chainEnter(E* from, QWidget* to)
 void enterMovesTo(DBEdit* from, QWidget* to) { chainEnter(from, to); }
 void enterMovesTo(MaskEdit* from, QWidget* to) { chainEnter(from, to); }
 
+bool mayCloseTabs(std::initializer_list<const AccountTab*> tabs, const QString& caption)
+{
+    for (const AccountTab* tab : tabs) {
+        db::Dataset* ds = tab->dataSet();
+        if (!ds || !ds->active())
+            continue;
+        if (ds->state() == db::DataSetState::Insert) {
+            say(MessageKind::MessageBox, insertingCloseText(), caption);
+            return false;
+        }
+        if (ds->state() == db::DataSetState::Edit) {
+            say(MessageKind::MessageBox,
+                QStringLiteral("You are editing informations. Please click save our cancel and then exit"), caption);
+            return false;
+        }
+    }
+    return true;
+}
+
 void openPeriodDialog(const QString& modeWord)
 {
     if (!FindWindow(QStringLiteral("FormPeriod")))
@@ -70,7 +72,7 @@ void openPeriodDialog(const QString& modeWord)
 }
 
 AccountTab::AccountTab(RecordWindow* window, const Controls& controls, const QString& textField)
-    : QObject(window), m_window(window), m_c(controls), m_textField(textField)
+    : QObject(window), m_window(window), m_c(controls), m_source(controls.source), m_textField(textField)
 {
     for (DBNavigator* bar : {m_c.browse, m_c.save}) {
         QFont f = bar->font();
@@ -129,7 +131,7 @@ AccountTab::AccountTab(RecordWindow* window, const Controls& controls, const QSt
     showDate();
 }
 
-db::Dataset* AccountTab::dataSet() const { return m_c.source ? m_c.source->dataSet() : nullptr; }
+db::Dataset* AccountTab::dataSet() const { return m_source ? m_source->dataSet() : nullptr; }
 
 bool AccountTab::pending() const
 {
@@ -169,7 +171,7 @@ void AccountTab::setPendingLook(bool pending)
 
 void AccountTab::browseBefore(NavigateBtn button)
 {
-    refusable([&] {
+    refusableAction([&] {
         if (button != nbDelete && button != nbEdit)
             return;
         db::Dataset* ds = dataSet();
@@ -218,7 +220,7 @@ void AccountTab::saveBefore(NavigateBtn button)
 {
     if (button != nbPost)
         return;
-    refusable([&] {
+    refusableAction([&] {
         checkDateAndAmount();
         if (checks)
             checks();

@@ -18,6 +18,7 @@
 //
 // The window fills in the hooks (the windows' own rules) and keeps the tab for its life.
 
+#include "platform/db/DataSource.h"
 #include "platform/db/Money.h"
 #include "shopwork/RecordWindow.h"
 
@@ -26,6 +27,7 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -105,6 +107,7 @@ private:
 
     QPointer<RecordWindow> m_window;
     Controls m_c;
+    QPointer<db::DataSource> m_source;   // the data module may go first
     QString m_textField;
     DateAmountMessages m_messages;
     bool m_adding = false;
@@ -115,6 +118,10 @@ private:
 // key handling, if any, runs first.
 void enterMovesTo(DBEdit* from, QWidget* to);
 void enterMovesTo(MaskEdit* from, QWidget* to);
+
+// The close refusal of an account window: while a tab's row is being inserted or edited
+// (the tabs looked at in their order), its message is shown and the window stays.
+bool mayCloseTabs(std::initializer_list<const AccountTab*> tabs, const QString& caption);
 
 // Places the period dialog, gives it the report's mode word and shows it modally (when the
 // dialog is built); no cursor of the calling window moves.

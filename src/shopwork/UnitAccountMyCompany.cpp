@@ -168,22 +168,7 @@ void TFormAccountMyCompany::becameActive()
 
 bool TFormAccountMyCompany::mayClose()
 {
-    for (shopwork::AccountTab* tab : {m_in, m_out}) {
-        db::Dataset* ds = tab->dataSet();
-        if (!ds || !ds->active())
-            continue;
-        if (ds->state() == db::DataSetState::Insert) {
-            shopwork::say(MessageKind::MessageBox, shopwork::insertingCloseText(), kCaption);
-            return false;
-        }
-        if (ds->state() == db::DataSetState::Edit) {
-            shopwork::say(MessageKind::MessageBox,
-                          QStringLiteral("You are editing informations. Please click save our cancel and then exit"),
-                          kCaption);
-            return false;
-        }
-    }
-    return true;
+    return shopwork::mayCloseTabs({m_in, m_out}, kCaption);
 }
 
 bool TFormAccountMyCompany::eventFilter(QObject* watched, QEvent* event)

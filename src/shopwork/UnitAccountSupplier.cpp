@@ -123,8 +123,15 @@ TFormAccountSupplier::TFormAccountSupplier(QWidget* parent)
         (pay ? DBGrid1 : DBGrid2)->setColumns(columns);
     }
     m_payments->checks = [this] { paymentChecks(); };
-    for (DBEdit* amount : {EditTOTAL_VALUE1, EditTOTAL_VALUE2})
+    for (shopwork::AccountTab* tab : {m_payments, m_purchases}) {
+        // Enter goes round: date, text, amount, date again.
+        const auto& c = tab->controls();
+        DBEdit* amount = c.amount;
         amount->onKeyPress = [amount](QChar& key) { amountKey(amount->text(), key); };
+        shopwork::enterMovesTo(c.date, c.text);
+        shopwork::enterMovesTo(c.text, c.amount);
+        shopwork::enterMovesTo(c.amount, c.date);
+    }
 
     for (QRadioButton* rb : {RB1, RB2, RB3}) {
         rb->setVisible(false);
@@ -223,22 +230,7 @@ void TFormAccountSupplier::becameActive()
 
 bool TFormAccountSupplier::mayClose()
 {
-    for (shopwork::AccountTab* tab : {m_payments, m_purchases}) {
-        db::Dataset* ds = tab->dataSet();
-        if (!ds || !ds->active())
-            continue;
-        if (ds->state() == db::DataSetState::Insert) {
-            shopwork::say(MessageKind::MessageBox, shopwork::insertingCloseText(), kCaption);
-            return false;
-        }
-        if (ds->state() == db::DataSetState::Edit) {
-            shopwork::say(MessageKind::MessageBox,
-                          QStringLiteral("You are editing informations. Please click save our cancel and then exit"),
-                          kCaption);
-            return false;
-        }
-    }
-    return true;
+    return shopwork::mayCloseTabs({m_payments, m_purchases}, kCaption);
 }
 
 // ---- the tabs ----

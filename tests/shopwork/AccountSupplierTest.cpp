@@ -4,6 +4,8 @@
 
 #include "AccountsFixture.h"
 
+#include "support/PeerProcess.h"
+
 using namespace acctest;
 
 namespace {
@@ -291,6 +293,13 @@ TEST_F(SupplierAccount, BadAmountsAndLongTextsStoreNothingWrong)
     addRow(buy(), "05/03/2024", QString("IT'S 100% \"OK\" ") + QString(100, 'Q'), QString());
     QTest::keyClicks(buy()->controls().amount, "A.1.2.X");
     EXPECT_EQ(buy()->controls().amount->text(), "1.2");
+    // Enter goes round the edits: amount, date, text, amount.
+    QTest::keyClick(buy()->controls().amount, Qt::Key_Return);
+    EXPECT_EQ(focusName(), "EditTRANSACTION_DATE2");
+    QTest::keyClick(buy()->controls().date, Qt::Key_Return);
+    EXPECT_EQ(focusName(), "EditCK_CARD_CASH2");
+    QTest::keyClick(buy()->controls().text, Qt::Key_Return);
+    EXPECT_EQ(focusName(), "EditTOTAL_VALUE2");
     retype(buy()->controls().amount, "3");
     save(buy());
     ASSERT_TRUE(boxes().isEmpty()) << boxTexts().join('|').toStdString();
@@ -374,4 +383,26 @@ TEST_F(SupplierAccount, PrintGivesThePeriodDialogItsModeAndMovesNothing)
     supp->ButtonPrint_Account_Supplier->click();
     EXPECT_EQ(modalWindows().size(), 1);
     EXPECT_EQ(pay()->dataSet()->state(), db::DataSetState::Insert);
+}
+
+TEST_F(SupplierAccount, EraseOfAPaymentAnotherStationHoldsKeepsPaymentAndMirror)
+{
+    const qint64 payment = conn().scalar("SELECT COD_TRANSACTION FROM Account_Supp WHERE COD_SUPPLIER = ?", {crown}).toLongLong();
+    sql("INSERT INTO Account_My_Company (TOTAL_VALUE, DEPOSIT_DRAWL, TRANSACTION_DATE, \"TRANSACTION\", NOTES, "
+        "COD_TRANS_CUST, COD_TRANS_SUPP) VALUES (50, 0, '2024-03-02', 'SUPP PAYM', 'PAYMENT - CASH - CROWN SUPPLY', 0, ?)",
+        {payment});
+    openSupplier(crown);
+    DataModule1->ABSDatabase->setBusyTimeout(200);
+    testsupport::PeerProcess peer("kvpeer", database);
+    ASSERT_EQ(peer.send("edit Account_Supp COD_TRANSACTION " + QString::number(payment)), "ok");
+
+    ui::script()->answer(ui::Yes);   // the question
+    ui::script()->answer(ui::No);    // the record is locked: try again? No
+    pay()->controls().browse->btnClick(nbDelete);
+    EXPECT_EQ(boxTexts(), QStringList({"WARNING! SUPPLIER PAYMENT DELETE! Are you sure?         ",
+                                       "The record is locked! Try delete this record again?"}));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM Account_Supp WHERE COD_TRANSACTION = ?", {payment}), "1");
+    EXPECT_EQ(mirrorsOfSupp(payment).size(), 1);
+    EXPECT_FALSE(DataModule1->ABSDatabase->inTransaction());
+    ASSERT_EQ(peer.send("cancel"), "ok");
 }
