@@ -168,22 +168,22 @@ void laborLineTotal(db::Dataset& ds)
                      * ds.fieldByName(QStringLiteral("QTY_HOURS"))->asFloat());
 }
 
+// Payment texts show their card numbers masked (rows stored before they were masked at Save).
 void notesComplete(db::Dataset& ds)
 {
     const QString text = ds.fieldByName(QStringLiteral("CASH_CHECK_CARD"))->asString();
     const bool invoice = ds.fieldByName(QStringLiteral("INVOICE_PAYM"))->asBoolean();
     ds.fieldByName(QStringLiteral("NOTES_COMPLETE"))
-        ->setAsString(invoice ? text : QStringLiteral("CUST PAYMENT - ") + text);
+        ->setAsString(invoice ? text : QStringLiteral("CUST PAYMENT - ") + data::maskCardNumbers(text));
 }
 
 void invoicePayment(db::Dataset& ds)
 {
-    // A payment's text may hold a card number stored before numbers were masked.
     const bool purchase = ds.fieldByName(QStringLiteral("INVOICE_PAYM"))->asBoolean();
-    const QString notes = ds.fieldByName(QStringLiteral("BILL_NOTES"))->asString();
+    const QString text = ds.fieldByName(QStringLiteral("BILL_NOTES"))->asString();
     ds.fieldByName(QStringLiteral("INVOICPAYM"))
         ->setAsString(ds.fieldByName(QStringLiteral("INVOICE_PAYM"))->displayText() + QStringLiteral(" - ")
-                      + (purchase ? notes : data::maskCardNumbers(notes)));
+                      + (purchase ? text : data::maskCardNumbers(text)));
 }
 
 // The cash book's description as shown: the mirror rows of payments hide card numbers.

@@ -4,6 +4,7 @@
 #include "platform/ui/Dialogs.h"
 #include "settings/UnitLogoConstructor.h"
 #include "settings/UnitSettings.h"
+#include "shopwork/UnitAccountCust.h"
 #include "shopwork/UnitCust.h"
 #include "shopwork/UnitVehicles.h"
 #include "shell/UnitMain.h"
@@ -137,6 +138,12 @@ bool createFormMyCompany()
     return true;
 }
 
+bool createFormAccountCust()
+{
+    own(FormAccountCust, shopwork::createFormAccountCust());
+    return true;
+}
+
 bool createFormAccountSupplier()
 {
     own(FormAccountSupplier, shopwork::createFormAccountSupplier());
@@ -154,7 +161,7 @@ bool createFormAccountMyCompany()
 // written; still to come:
 //   FormWhatNew 8, FormHelp 12,
 //   FormPeriod -, FormGroup 33,
-//   FormServiceGroup 35, FormLaborServiceAdd -, FormAccountCust 40,
+//   FormServiceGroup 35, FormLaborServiceAdd -,
 //   FormPartServiceAdd 50, FormReport 55, FormTroubleCodes 60, FormServices -,
 //   FormServicesWideScreen 70, FormReturn 75, FormSuppRetSelect 80, FormToDoList 90, FormStatusBackup 95,
 //   FormBackup32 98, FormImportData 99.
@@ -169,6 +176,7 @@ const std::vector<StartupStep> kSteps = {
     {"FormCust", createFormCust, 25},
     {"FormVehicles", createFormVehicles, 30},
     {"FormMyCompany", createFormMyCompany, 37},
+    {"FormAccountCust", createFormAccountCust, 40},
     {"FormAccountSupplier", createFormAccountSupplier, 85},
     {"FormAccountMyCompany", createFormAccountMyCompany, 88},
     {"FormEmployee", createFormEmployee, 93},

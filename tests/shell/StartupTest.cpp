@@ -105,7 +105,7 @@ TEST_F(StartupTest, RowsStandInTheirPlacesWithTheirProgress)
     // The windows written so far are all in the table.
     for (const char* written : {"FormMain", "Formvideoresolution", "DataModule1", "FormLogoConstructor", "FormSettings",
                                 "FormCust", "FormVehicles", "FormParts", "FormSupplier", "FormEmployee",
-                                "FormAccountSupplier", "FormAccountMyCompany"})
+                                "FormAccountCust", "FormAccountSupplier", "FormAccountMyCompany"})
         EXPECT_TRUE(rows.contains(written)) << written;
 }
 
@@ -126,7 +126,8 @@ TEST_F(StartupTest, EachRowCreatesItsWindowHidden)
             EXPECT_FALSE(FormSettings->isVisible());
         } else if (qstrcmp(step.global, "FormCust") == 0 || qstrcmp(step.global, "FormVehicles") == 0
                    || qstrcmp(step.global, "FormParts") == 0 || qstrcmp(step.global, "FormSupplier") == 0
-                   || qstrcmp(step.global, "FormEmployee") == 0 || qstrcmp(step.global, "FormAccountSupplier") == 0
+                   || qstrcmp(step.global, "FormEmployee") == 0 || qstrcmp(step.global, "FormAccountCust") == 0
+                   || qstrcmp(step.global, "FormAccountSupplier") == 0
                    || qstrcmp(step.global, "FormAccountMyCompany") == 0) {
             // Record windows: registered under their global names, hidden.
             ASSERT_TRUE(step.create());
@@ -150,6 +151,7 @@ TEST_F(StartupTest, EachRowCreatesItsWindowHidden)
     EXPECT_EQ(FindWindow("FormEmployee"), nullptr);
     EXPECT_EQ(FindWindow("FormAccountSupplier"), nullptr);
     EXPECT_EQ(FindWindow("FormAccountMyCompany"), nullptr);
+    EXPECT_EQ(FindWindow("FormAccountCust"), nullptr);
     os::setWindowsFolder(savedWindows);
 }
 

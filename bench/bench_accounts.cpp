@@ -1,0 +1,332 @@
+// kv_bench_accounts: the customer account window on a shop database of twenty busy years,
+// against the raw SQLite statements that do the same work.
+//
+//   kv_bench_accounts [--cache DIR] [--scale F] [--repeat N] [--payments P]
+//
+// On the customer with the most ledger rows:
+//   - opening the account: the window's activation (header, both filters) and the first
+//     screen (20 rows) of both grids; raw: the name by key and the two filtered, dated
+//     selects of 20 rows;
+//   - saving a new payment with its mirror (Add, date, amount, Save); raw: one transaction
+//     with the two inserts;
+//   - saving it after an edit (Edit, amount, Save); raw: the two updates, the mirror found by
+//     its link;
+//   - erasing it (Erase answered Yes); raw: the two deletes.
+// Each figure is the median of N runs of P payments. The raw statements' plans are printed
+// for the file as the program makes it (with its own indexes of the ledger by customer and of
+// the cash book's links) and for a file without them, which still works, only slower.
+//
+// Runs on private copies of the cached shop file, on Qt's offscreen platform unless
+// QT_QPA_PLATFORM says otherwise.
+
+#include "BenchOptions.h"
+#include "BenchTiming.h"
+#include "RawSqlite.h"
+#include "ShopGenerator.h"
+
+#include "data/DataModule1.h"
+#include "platform/db/Dataset.h"
+#include "platform/os/Paths.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/widgets/DBEdit.h"
+#include "platform/widgets/DBGrid.h"
+#include "platform/widgets/DBNavigator.h"
+#include "platform/widgets/MaskEdit.h"
+#include "shopwork/UnitAccountCust.h"
+
+#include <QApplication>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+using namespace bench;
+
+namespace {
+
+const char* const kProgram = "kv_bench_accounts";
+constexpr int kScreenRows = 20;
+
+struct Options : BenchOptions {
+    int payments = 50;
+};
+
+void exec(sqlite3* db, const char* sql)
+{
+    char* err = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+        std::string e = err ? err : "?";
+        sqlite3_free(err);
+        throw std::runtime_error(e + ": " + sql);
+    }
+}
+
+// The program's own indexes, as a file it makes has them; without ownIndexes, none of them.
+void prepareCopy(const QString& fileName, bool ownIndexes)
+{
+    RawDb db(fileName, SQLITE_OPEN_READWRITE);
+    if (ownIndexes) {
+        exec(db.handle(), "CREATE INDEX IF NOT EXISTS \"Account_Cust_BYCUST\" ON Account_Cust (COD_CUST)");
+        exec(db.handle(), "CREATE INDEX IF NOT EXISTS \"Account_My_Company_BYTRANSCUST\" ON Account_My_Company (COD_TRANS_CUST)");
+        exec(db.handle(), "CREATE INDEX IF NOT EXISTS \"Account_My_Company_BYTRANSSUPP\" ON Account_My_Company (COD_TRANS_SUPP)");
+    } else {
+        exec(db.handle(), "DROP INDEX IF EXISTS \"Account_Cust_BYCUST\"");
+        exec(db.handle(), "DROP INDEX IF EXISTS \"Account_My_Company_BYTRANSCUST\"");
+        exec(db.handle(), "DROP INDEX IF EXISTS \"Account_My_Company_BYTRANSSUPP\"");
+    }
+}
+
+const char* const kName = "SELECT CUST_NAME FROM Cust WHERE COD_CUST = ?1";
+const char* const kScreen =
+    "SELECT COD_TRANSACTION, TRANSACTION_DATE, CASH_CHECK_CARD, TOTAL_VALUE FROM Account_Cust "
+    "WHERE COD_CUST = ?1 AND INVOICE_PAYM = ?2 ORDER BY TRANSACTION_DATE, COD_TRANSACTION LIMIT 20";
+const char* const kInsertPayment =
+    "INSERT INTO Account_Cust (COD_CUST, TRANSACTION_DATE, COD_SERVICE, VEHICLE_VIN, INVOICE_PAYM, CASH_CHECK_CARD, "
+    "TOTAL_VALUE) VALUES (?1, '2024-12-31', 0, '000000', 0, 'CASH', 12.34)";
+const char* const kInsertMirror =
+    "INSERT INTO Account_My_Company (TRANSACTION_DATE, TOTAL_VALUE, \"TRANSACTION\", NOTES, DEPOSIT_DRAWL, "
+    "COD_TRANS_CUST, COD_TRANS_SUPP) VALUES ('2024-12-31', 12.34, 'CUST PAYM', 'CASH NAME', 1, ?1, 0)";
+const char* const kUpdatePayment = "UPDATE Account_Cust SET TOTAL_VALUE = 13 WHERE COD_TRANSACTION = ?1";
+const char* const kUpdateMirror =
+    "UPDATE Account_My_Company SET TRANSACTION_DATE = '2024-12-31', TOTAL_VALUE = 13, \"TRANSACTION\" = 'CUST PAYM', "
+    "NOTES = 'CASH NAME', DEPOSIT_DRAWL = 1 WHERE COD_TRANS_CUST = ?1";
+const char* const kDeleteMirror = "DELETE FROM Account_My_Company WHERE COD_TRANS_CUST = ?1";
+const char* const kDeletePayment = "DELETE FROM Account_Cust WHERE COD_TRANSACTION = ?1";
+
+void printPlans(sqlite3* db)
+{
+    for (const char* sql : {kScreen, kUpdateMirror, kDeleteMirror}) {
+        std::printf("  %s\n", sql);
+        RawStatement plan(db, QStringLiteral("EXPLAIN QUERY PLAN ") + QString::fromLatin1(sql));
+        while (plan.step())
+            std::printf("    plan: %s\n", plan.text(3).c_str());
+    }
+}
+
+// The raw side, each statement prepared once.
+class RawAccount {
+public:
+    explicit RawAccount(sqlite3* db)
+        : m_db(db), m_name(db, kName), m_screen(db, kScreen), m_insertPayment(db, kInsertPayment),
+          m_insertMirror(db, kInsertMirror), m_updatePayment(db, kUpdatePayment), m_updateMirror(db, kUpdateMirror),
+          m_deleteMirror(db, kDeleteMirror), m_deletePayment(db, kDeletePayment)
+    {
+    }
+    // The rows of both screens.
+    int open(long long customer)
+    {
+        m_name.bind(1, customer);
+        int rows = m_name.step() ? 1 : 0;
+        m_name.reset();
+        for (int invoices : {0, 1}) {
+            m_screen.bind(1, customer);
+            m_screen.bind(2, invoices);
+            while (m_screen.step())
+                ++rows;
+            m_screen.reset();
+        }
+        return rows - 1;
+    }
+    long long add(long long customer)
+    {
+        exec(m_db, "BEGIN IMMEDIATE");
+        run(m_insertPayment, customer);
+        const long long key = sqlite3_last_insert_rowid(m_db);
+        run(m_insertMirror, key);
+        exec(m_db, "COMMIT");
+        return key;
+    }
+    void edit(long long key)
+    {
+        exec(m_db, "BEGIN IMMEDIATE");
+        run(m_updatePayment, key);
+        run(m_updateMirror, key);
+        exec(m_db, "COMMIT");
+    }
+    void erase(long long key)
+    {
+        exec(m_db, "BEGIN IMMEDIATE");
+        run(m_deleteMirror, key);
+        run(m_deletePayment, key);
+        exec(m_db, "COMMIT");
+    }
+
+private:
+    static void run(RawStatement& st, long long value)
+    {
+        st.bind(1, value);
+        st.step();
+        st.reset();
+    }
+    sqlite3* m_db;
+    RawStatement m_name, m_screen, m_insertPayment, m_insertMirror, m_updatePayment, m_updateMirror, m_deleteMirror,
+        m_deletePayment;
+};
+
+// The first screen of a grid, as it paints: every cell's text.
+int paintScreen(DBGrid* grid)
+{
+    const int rows = std::min(grid->rowCount(), kScreenRows);
+    int chars = 0;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < grid->columnCount(); ++c)
+            chars += int(grid->cellText(r, c).size());
+    return rows;
+}
+
+long long countOf(sqlite3* db, const char* sql)
+{
+    RawStatement st(db, QString::fromLatin1(sql));
+    return st.step() ? st.integer(0) : -1;
+}
+
+bool run(const char* title, const QString& folder, const QString& fileName, const Options& opt, long long customer)
+{
+    std::printf("\n%s\n", title);
+    RawDb raw(fileName, SQLITE_OPEN_READWRITE);
+    printPlans(raw.handle());
+    RawAccount rawAccount(raw.handle());
+
+    os::setProgramFolder(folder);
+    auto module = std::make_unique<TDataModule1>();
+    DataModule1 = module.get();
+    if (!module->DataModuleCreate())
+        throw std::runtime_error("the data module did not open the shop file");
+    TFormAccountCust* form = shopwork::createFormAccountCust();
+    ui::ScriptedResponder script;
+    ui::setResponder(&script);
+    if (!module->Table25->locate(QStringLiteral("COD_CUST"), customer))
+        throw std::runtime_error("the customer is not found");
+    db::Dataset* payments = module->Table11;
+
+    bool same = true;
+    // Opening.
+    form->activate();
+    const int windowRows = paintScreen(form->DBGrid2) + paintScreen(form->DBGrid1);
+    const int rawRows = rawAccount.open(customer);
+    if (windowRows != rawRows) {
+        std::fprintf(stderr, "%s: the window shows %d rows, the raw selects %d\n", kProgram, windowRows, rawRows);
+        same = false;
+    }
+    std::vector<double> openMine, openBase;
+    for (int r = 0; r < opt.repeat; ++r) {
+        openMine.push_back(timed([&] {
+            for (int i = 0; i < opt.payments; ++i) {
+                form->activate();
+                paintScreen(form->DBGrid2);
+                paintScreen(form->DBGrid1);
+            }
+        }) / opt.payments);
+        openBase.push_back(timed([&] {
+            for (int i = 0; i < opt.payments; ++i)
+                rawAccount.open(customer);
+        }) / opt.payments);
+    }
+    printFigure("Opening the account, first screens:", "window", median(openMine), "raw", median(openBase));
+
+    // Add, Edit and Erase, each timed on its own.
+    const long long ledgerBefore = countOf(raw.handle(), "SELECT count(*) FROM Account_Cust");
+    const long long bookBefore = countOf(raw.handle(), "SELECT count(*) FROM Account_My_Company");
+    std::vector<double> addMine, editMine, eraseMine, addBase, editBase, eraseBase;
+    for (int r = 0; r < opt.repeat; ++r) {
+        double add = 0, edit = 0, erase = 0;
+        for (int i = 0; i < opt.payments; ++i) {
+            script.clear();
+            add += timed([&] {
+                form->DBNavigator1->btnClick(nbInsert);
+                form->EditTRANSACTION_DATE->setText(QStringLiteral("31/12/2024"));
+                form->EditTOTAL->setText(QStringLiteral("12.34"));
+                form->DBNavigator2->btnClick(nbPost);
+            });
+            edit += timed([&] {
+                form->DBNavigator1->btnClick(nbEdit);
+                form->EditTOTAL->setText(QStringLiteral("13"));
+                form->DBNavigator2->btnClick(nbPost);
+            });
+            script.answer(ui::Yes);
+            erase += timed([&] { form->DBNavigator1->btnClick(nbDelete); });
+            if (payments->state() != db::DataSetState::Browse || script.requests().size() != 1) {
+                std::fprintf(stderr, "%s: a payment was not saved and erased (%s)\n", kProgram,
+                             qPrintable(script.texts().join(QStringLiteral(" | "))));
+                same = false;
+                break;
+            }
+        }
+        addMine.push_back(add / opt.payments);
+        editMine.push_back(edit / opt.payments);
+        eraseMine.push_back(erase / opt.payments);
+        add = edit = erase = 0;
+        for (int i = 0; i < opt.payments; ++i) {
+            long long key = 0;
+            add += timed([&] { key = rawAccount.add(customer); });
+            edit += timed([&] { rawAccount.edit(key); });
+            erase += timed([&] { rawAccount.erase(key); });
+        }
+        addBase.push_back(add / opt.payments);
+        editBase.push_back(edit / opt.payments);
+        eraseBase.push_back(erase / opt.payments);
+    }
+    if (countOf(raw.handle(), "SELECT count(*) FROM Account_Cust") != ledgerBefore
+        || countOf(raw.handle(), "SELECT count(*) FROM Account_My_Company") != bookBefore) {
+        std::fprintf(stderr, "%s: the ledger or the cash book did not come back to its rows\n", kProgram);
+        same = false;
+    }
+    printFigure("Saving a new payment with its mirror:", "window", median(addMine), "raw", median(addBase));
+    printFigure("Saving it after an edit:", "window", median(editMine), "raw", median(editBase));
+    printFigure("Erasing it:", "window", median(eraseMine), "raw", median(eraseBase));
+
+    ui::setResponder(nullptr);
+    delete form;
+    DataModule1 = nullptr;
+    module.reset();
+    return same;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    useOffscreenUnlessSet();
+    QApplication app(argc, argv);
+    Options opt;
+    opt.repeat = 9;
+    parseOptions(app.arguments(), kProgram, opt,
+                 {{"--payments", "P", "payments added, edited and erased per run", &opt.payments}});
+    try {
+        const ShopFile shop = prepareShop(kProgram, opt);
+        long long customer = 0;
+        {
+            RawDb db(shop.fileName);
+            RawStatement st(db.handle(), QStringLiteral("SELECT COD_CUST, count(*) AS n FROM Account_Cust "
+                                                        "GROUP BY COD_CUST ORDER BY n DESC LIMIT 1"));
+            if (!st.step())
+                throw std::runtime_error("the shop has no ledger row");
+            customer = st.integer(0);
+            std::printf("customer %lld with %lld ledger rows; %lld ledger rows, %lld cash-book rows; "
+                        "median of %d runs of %d payments\n",
+                        customer, st.integer(1), countOf(db.handle(), "SELECT count(*) FROM Account_Cust"),
+                        countOf(db.handle(), "SELECT count(*) FROM Account_My_Company"), opt.repeat, opt.payments);
+        }
+        bool same = true;
+        {
+            const PrivateCopy copy(shop, opt.cache, QStringLiteral("accounts"));
+            prepareCopy(copy.fileName, true);
+            same = run("The file as the program makes it:", copy.folder, copy.fileName, opt, customer) && same;
+        }
+        {
+            const PrivateCopy copy(shop, opt.cache, QStringLiteral("accounts-noindex"));
+            prepareCopy(copy.fileName, false);
+            same = run("A file without the own indexes of the ledger and the cash book:", copy.folder, copy.fileName,
+                       opt, customer) && same;
+        }
+        if (!same)
+            return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", kProgram, e.what());
+        return 1;
+    }
+    return 0;
+}
