@@ -212,8 +212,11 @@ int main(int argc, char** argv)
                 });
                 script.answer(ui::Yes);
                 erase += timed([&] { form->DBNavigator1->btnClick(nbDelete); });
-                if (!script.requests().empty() && script.requests().size() != 1)
+                if (payments->state() != db::DataSetState::Browse || script.requests().size() != 1) {
+                    std::fprintf(stderr, "%s: a payment was not saved and erased (%s)\n", kProgram,
+                                 qPrintable(script.texts().join(QStringLiteral(" | "))));
                     same = false;
+                }
             }
             addMine.push_back(add / opt.cycles);
             editMine.push_back(edit / opt.cycles);
