@@ -98,9 +98,11 @@ std::vector<TableDef> buildTables()
                   noCase("BYPLATE", "VEHICLE_PLATE"), primary("idxPrimaryKey", "COD")}});
 
     // Service orders have no primary index: the order number comes from Last_Service.
-    // BYSTATUS_BILL is one of the file's own indexes (see ownIndex above).
+    // BYSTATUS_BILL and BYSERVICE (the search of an order by its number) are of the file's
+    // own indexes (see ownIndex above).
     t.push_back({"Services", serviceFields(),
-                 {noCase("BYVEHICLE", "VEHICLE_VIN"), ownIndex("BYSTATUS_BILL", "STATUS_BILL")}});
+                 {noCase("BYVEHICLE", "VEHICLE_VIN"), ownIndex("BYSTATUS_BILL", "STATUS_BILL"),
+                  ownIndex("BYSERVICE", "COD_SERVICE")}});
 
     t.push_back({"Last_Service",
                  {autoInc("LAST_SERVICE"), text("STATUS", 10)},

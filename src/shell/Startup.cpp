@@ -9,6 +9,7 @@
 #include "shopwork/UnitVehicles.h"
 #include "shell/UnitMain.h"
 #include "shell/UnitSplash.h"
+#include "shell/UnitToDoList.h"
 #include "shell/Unitvideoresolution.h"
 #include "shopwork/UnitAccountMyCompany.h"
 #include "shopwork/UnitAccountSupplier.h"
@@ -156,6 +157,12 @@ bool createFormAccountMyCompany()
     return true;
 }
 
+bool createFormToDoList()
+{
+    own(FormToDoList, new TFormToDoList);
+    return true;
+}
+
 // The main window comes first, so that its creation handler has set the program folder when
 // the data module opens the database. Each window joins the table, at its place, when it is
 // written; still to come:
@@ -163,7 +170,7 @@ bool createFormAccountMyCompany()
 //   FormPeriod -, FormGroup 33,
 //   FormServiceGroup 35, FormLaborServiceAdd -,
 //   FormPartServiceAdd 50, FormReport 55, FormTroubleCodes 60, FormServices -,
-//   FormServicesWideScreen 70, FormReturn 75, FormSuppRetSelect 80, FormToDoList 90, FormStatusBackup 95,
+//   FormServicesWideScreen 70, FormReturn 75, FormSuppRetSelect 80, FormStatusBackup 95,
 //   FormBackup32 98, FormImportData 99.
 const std::vector<StartupStep> kSteps = {
     {"FormMain", createFormMain, -1},
@@ -179,6 +186,7 @@ const std::vector<StartupStep> kSteps = {
     {"FormAccountCust", createFormAccountCust, 40},
     {"FormAccountSupplier", createFormAccountSupplier, 85},
     {"FormAccountMyCompany", createFormAccountMyCompany, 88},
+    {"FormToDoList", createFormToDoList, 90},
     {"FormEmployee", createFormEmployee, 93},
 };
 

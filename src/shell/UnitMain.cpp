@@ -219,6 +219,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), m_ui(std::make_uniq
     layout()->setSizeConstraint(QLayout::SetNoConstraint);
 
     setUpGrids();
+    setUpMenus();
 
     connect(SpeedButton1, &QToolButton::clicked, this, [this] { guarded([&] { SpeedButton1Click(SpeedButton1); }); });
     connect(SpeedButton2, &QToolButton::clicked, this, [this] { guarded([&] { SpeedButton2Click(SpeedButton2); }); });

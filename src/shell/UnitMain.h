@@ -15,6 +15,7 @@
 class QCloseEvent;
 class QFrame;
 class QLabel;
+class QMenuBar;
 class QPushButton;
 class QTabWidget;
 class QTimer;
@@ -119,6 +120,43 @@ public:
     // The search bar docked in the active sheet; nullptr when none.
     TChildForm* activeBar() const;
 
+    // ---- menus (UnitMainMenus.cpp) ----
+    // The menu bar MainMenu1; each item is an action named after its component.
+    QMenuBar* MainMenu1 = nullptr;
+    // Files
+    void MenuCustomersVehiclesServicesClick();
+    void MenuStartedServicesClick();
+    void MenuSuppliersClick();
+    void MenuPartCostClick();
+    void MenuVehiclesClick();
+    void MenuServiceGroupClick();
+    void EmployeesClick();
+    void ImportdatafromKestrovane421Click();
+    void MenuReportsClick();
+    void MenuCloseClick();
+    // Account
+    void MenuMyCompanyAccountClick();
+    void MenuSuppliersAccountClick();
+    void MenuCustomersAccountClick();
+    // Backup
+    void MenuLastBackupClick();
+    void MenuStartNewBackupClick();
+    void CrombeltCheckup1Click();
+    // To-do-list, Parts Return, Service Search
+    void NoForget1Click();
+    void Listofpartsreturn1Click();
+    void SearchbyNumber1Click();
+    // Acessories
+    void CheckEngineLightCodes11Click();
+    void Calculator1Click();
+    void MechanicalDesign1Click();
+    // My AutoShop
+    void MyInformations2Click();
+    void Settings1Click();
+    void Brellum1Click();
+    void WhatsNew1Click();
+    void Help1Click();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -126,6 +164,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void setUpMenus();
     void setUpGrids();
     void placePanel5();
     void showViewPanels(bool customers, int singleHeightPanel);

@@ -102,7 +102,7 @@ PostWriteCheck::~PostWriteCheck()
         m_dataset->beforePostWrite = nullptr;
 }
 
-RecordWindow::RecordWindow(QWidget* parent) : QDialog(parent) {}
+RecordWindow::RecordWindow(QWidget* parent) : GuardedDialog(parent) {}
 
 RecordWindow::~RecordWindow() { qApp->removeEventFilter(this); }
 
@@ -334,25 +334,6 @@ bool RecordWindow::mayClose()
         return false;
     }
     return true;
-}
-
-void RecordWindow::closeEvent(QCloseEvent* event)
-{
-    bool ok = false;
-    shell::guarded([&] { ok = mayClose(); });
-    if (!ok) {
-        event->ignore();
-        return;
-    }
-    m_closing = true;
-    QDialog::closeEvent(event);
-    m_closing = false;
-}
-
-void RecordWindow::reject()
-{
-    if (m_closing)
-        QDialog::reject();
 }
 
 void RecordWindow::noDefaultButtons()

@@ -75,6 +75,7 @@
 //   }
 
 #include "platform/widgets/DBNavigator.h"
+#include "shell/GuardedDialog.h"
 
 #include <QChar>
 #include <QDialog>
@@ -137,7 +138,7 @@ private:
     QPointer<db::Dataset> m_dataset;
 };
 
-class RecordWindow : public QDialog {
+class RecordWindow : public shell::GuardedDialog {
     Q_OBJECT
 public:
     explicit RecordWindow(QWidget* parent = nullptr);
@@ -221,20 +222,15 @@ protected:
     virtual void eraseConfirmed() {}
     // A close request: true lets the window close. By default refused (with the close
     // message) while the record is being inserted or edited.
-    virtual bool mayClose();
+    bool mayClose() override;
     // Key preview: sees every key before the window's controls; setting the key to 0 (or
     // throwing db::abort()) swallows it. Alt+F4 and Ctrl+Delete in a grid never get here.
     virtual void formKeyDown(int& key, Qt::KeyboardModifiers shift) {}
 
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
-
-public slots:
-    // Escape and other rejections do not close the window; a granted close request does.
-    void reject() override;
 
 private:
     void browseBefore(NavigateBtn button);
@@ -251,7 +247,6 @@ private:
     QString m_closeCaption, m_editCloseText;
     bool m_appendOnAdd = true;
     bool m_newMode = false;
-    bool m_closing = false;       // a close request was granted: reject() may hide
     bool m_leftForOther = false;  // another window of the program took the activation
 };
 

@@ -9,6 +9,7 @@
 #include "shell/ChildSearch6.h"
 
 #include <QLayout>
+#include <QMenuBar>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -383,8 +384,9 @@ TEST_F(MainWindowTest, TheGridsFillTheWindowInTheDesignedProportions)
     addCompany("SHOP");
     start();
     FormMain->setWindowState(Qt::WindowNoState);
+    // The client area lies below the menu bar.
     auto layOut = [](int width, int height) {
-        FormMain->resize(width, height);
+        FormMain->resize(width, height + FormMain->menuBar()->sizeHint().height());
         QCoreApplication::processEvents();
         FormMain->centralWidget()->layout()->activate();
         return FormMain->centralWidget()->height();

@@ -105,7 +105,7 @@ TEST_F(StartupTest, RowsStandInTheirPlacesWithTheirProgress)
     // The windows written so far are all in the table.
     for (const char* written : {"FormMain", "Formvideoresolution", "DataModule1", "FormLogoConstructor", "FormSettings",
                                 "FormCust", "FormVehicles", "FormParts", "FormSupplier", "FormEmployee",
-                                "FormAccountCust", "FormAccountSupplier", "FormAccountMyCompany"})
+                                "FormAccountCust", "FormAccountSupplier", "FormAccountMyCompany", "FormToDoList"})
         EXPECT_TRUE(rows.contains(written)) << written;
 }
 
@@ -128,7 +128,7 @@ TEST_F(StartupTest, EachRowCreatesItsWindowHidden)
                    || qstrcmp(step.global, "FormParts") == 0 || qstrcmp(step.global, "FormSupplier") == 0
                    || qstrcmp(step.global, "FormEmployee") == 0 || qstrcmp(step.global, "FormAccountCust") == 0
                    || qstrcmp(step.global, "FormAccountSupplier") == 0
-                   || qstrcmp(step.global, "FormAccountMyCompany") == 0) {
+                   || qstrcmp(step.global, "FormAccountMyCompany") == 0 || qstrcmp(step.global, "FormToDoList") == 0) {
             // Record windows: registered under their global names, hidden.
             ASSERT_TRUE(step.create());
             QWidget* w = FindWindow(QString::fromLatin1(step.global));
@@ -152,6 +152,7 @@ TEST_F(StartupTest, EachRowCreatesItsWindowHidden)
     EXPECT_EQ(FindWindow("FormAccountSupplier"), nullptr);
     EXPECT_EQ(FindWindow("FormAccountMyCompany"), nullptr);
     EXPECT_EQ(FindWindow("FormAccountCust"), nullptr);
+    EXPECT_EQ(FindWindow("FormToDoList"), nullptr);
     os::setWindowsFolder(savedWindows);
 }
 

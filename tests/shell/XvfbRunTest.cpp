@@ -33,17 +33,7 @@ bool innerRun() { return testsupport::innerXvfbRun(); }
 using testsupport::screenshot;
 using testsupport::settle;
 
-bool waitFor(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    return true;
-}
+using testsupport::waitFor;
 
 // ---- the outer test: runs the inner ones under Xvfb -------------------------------------
 
@@ -174,15 +164,7 @@ TEST_F(XvfbInner, BuiltProgramShowsItsMainWindowAndEndsWhenAskedToClose)
 
 // ---- close requests by title reach only our own processes --------------------------------
 
-bool processRuns(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray line = stat.readAll();
-    const qsizetype close = line.lastIndexOf(')');
-    return close >= 0 && line.mid(close + 2, 1) != "Z"; // an ended child not yet reaped
-}
+using testsupport::processRuns;
 
 // A window titled "Calculator" of a program that we did not start.
 struct ForeignWindow {

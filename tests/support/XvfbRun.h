@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QString>
+#include <functional>
 
 namespace testsupport {
 
@@ -23,6 +24,10 @@ bool xvfbMissing();
 
 // Lets the display and the windows catch up for that long.
 void settle(int ms);
+// Runs the event loop until done() holds (true) or ms have passed (false).
+bool waitFor(const std::function<bool()>& done, int ms);
+// Whether the process still runs (an ended child not yet reaped does not).
+bool processRuns(qint64 pid);
 // A screenshot of the whole screen into the file (ImageMagick's import when it is there,
 // else Qt's own), also returned.
 QImage screenshot(const QString& file);

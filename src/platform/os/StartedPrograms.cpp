@@ -1,9 +1,12 @@
 #include "platform/os/StartedPrograms.h"
 
+#include "platform/os/WindowClose.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QProcess>
+#include <QStandardPaths>
 #include <map>
 
 namespace os {
@@ -58,6 +61,29 @@ qint64 startProgram(const QString& file, const QStringList& arguments)
         return 0;
     rememberStartedProcess(pid);
     return pid;
+}
+
+StartOutcome startTool(const QString& closeTitle, const QString& path)
+{
+    if (!closeTitle.isEmpty())
+        closeWindowByTitle(closeTitle);
+    const QFileInfo file(path);
+    if (path.isEmpty() || !file.isAbsolute() || !file.isFile() || !file.isExecutable())
+        return StartOutcome::Missing;
+    return startProgram(path, {}) > 0 ? StartOutcome::Started : StartOutcome::Refused;
+}
+
+QString findOnPath(const QStringList& names)
+{
+    for (const QString& name : names) {
+        // A bare name only: a name with a folder is no search of PATH.
+        if (name.isEmpty() || name.contains(QLatin1Char('/')))
+            continue;
+        const QString found = QStandardPaths::findExecutable(name);
+        if (!found.isEmpty())
+            return found;
+    }
+    return QString();
 }
 
 void rememberStartedProcess(qint64 pid)

@@ -12,6 +12,22 @@ namespace os {
 // not start.
 qint64 startProgram(const QString& file, const QStringList& arguments = {});
 
+// What came of a start request.
+enum class StartOutcome { Started, Missing, Refused };
+
+// Starts a program outside this one as the menu items do. First the first top-level window
+// titled closeTitle whose process this program may ask to close (mayAskToClose) is asked to
+// close ("" asks none). Then, when path is an absolute path of an existing executable file,
+// that file is started without arguments and without waiting: the path is the program
+// itself, whole, never split at blanks and never handed to a shell. A path that is empty,
+// relative, missing or not executable starts nothing (Missing); a start the system refuses
+// is Refused.
+StartOutcome startTool(const QString& closeTitle, const QString& path);
+
+// The absolute path of the first of the program names that PATH holds as an executable
+// file; "" when none does.
+QString findOnPath(const QStringList& names);
+
 // Remembers a process that this program started by other means (it must still run).
 void rememberStartedProcess(qint64 pid);
 

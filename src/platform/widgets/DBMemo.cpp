@@ -65,9 +65,30 @@ void DBMemo::keyPressEvent(QKeyEvent* event)
 
 void DBMemo::insertFromMimeData(const QMimeData* source)
 {
-    if (isReadOnly() || (!m_link.editing() && !m_link.edit()))
+    if (!source || isReadOnly() || (!m_link.editing() && !m_link.edit()))
         return;
-    QPlainTextEdit::insertFromMimeData(source);
+    db::Field* f = m_link.field();
+    if (!f || !f->isText() || f->size() <= 0) {
+        QPlainTextEdit::insertFromMimeData(source);
+        return;
+    }
+    // A paste or a drop takes no more than the field's room, as typing does: what is left
+    // of the width after the text that stays.
+    QTextCursor cursor = textCursor();
+    const int staying = db::charCount(toPlainText()) - db::charCount(cursor.selectedText());
+    const int room = f->size() - staying;
+    if (room <= 0)
+        return;
+    QString text = source->text();
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (text.isEmpty())
+        return;
+    if (db::charCount(text) > room)
+        text = db::leftChars(text, room);
+    cursor.insertText(text);
+    setTextCursor(cursor);
+    ensureCursorVisible();
 }
 
 void DBMemo::textWasChanged()

@@ -1,0 +1,28 @@
+#include "shell/GuardedDialog.h"
+
+#include "shell/ShellHelpers.h"
+
+#include <QCloseEvent>
+
+namespace shell {
+
+void GuardedDialog::closeEvent(QCloseEvent* event)
+{
+    bool ok = false;
+    guarded([&] { ok = mayClose(); });
+    if (!ok) {
+        event->ignore();
+        return;
+    }
+    m_closing = true;
+    QDialog::closeEvent(event);
+    m_closing = false;
+}
+
+void GuardedDialog::reject()
+{
+    if (m_closing)
+        QDialog::reject();
+}
+
+} // namespace shell
