@@ -44,6 +44,18 @@ void chainEnter(E* from, QWidget* to)
 void enterMovesTo(DBEdit* from, QWidget* to) { chainEnter(from, to); }
 void enterMovesTo(MaskEdit* from, QWidget* to) { chainEnter(from, to); }
 
+void applyFilter(db::Dataset* dataset, const QString& filter)
+{
+    if (!dataset || !dataset->active())
+        return;
+    if (dataset->filtered() && dataset->filter() == filter) {
+        dataset->refresh();
+        return;
+    }
+    dataset->setFilter(filter);
+    dataset->setFiltered(true);
+}
+
 bool mayCloseTabs(std::initializer_list<const AccountTab*> tabs, const QString& caption)
 {
     for (const AccountTab* tab : tabs) {

@@ -119,6 +119,10 @@ private:
 void enterMovesTo(DBEdit* from, QWidget* to);
 void enterMovesTo(MaskEdit* from, QWidget* to);
 
+// Gives an account cursor its filter in one step (the whole table is never shown unfiltered
+// in between: a grid on it would count every row); the same filter again re-reads the rows.
+void applyFilter(db::Dataset* dataset, const QString& filter);
+
 // The close refusal of an account window: while a tab's row is being inserted or edited
 // (the tabs looked at in their order), its message is shown and the window stays.
 bool mayCloseTabs(std::initializer_list<const AccountTab*> tabs, const QString& caption);

@@ -317,9 +317,17 @@ void TFormAccountCust::applyFilters()
     for (const auto& c : cursors) {
         if (!c.ds || !c.ds->active())
             continue;
-        c.ds->setFiltered(false);
-        c.ds->setFilter(QStringLiteral("(COD_CUST  = %1)and(INVOICE_PAYM = %2)").arg(code, QLatin1String(c.invoices)));
-        c.ds->setFiltered(true);
+        // One change of filter, never the whole ledger unfiltered in between (its grid would
+        // count every row); the same filter again reads the rows afresh.
+        const QString filter =
+            QStringLiteral("(COD_CUST  = %1)and(INVOICE_PAYM = %2)").arg(code, QLatin1String(c.invoices));
+        if (c.ds->filtered() && c.ds->filter() == filter) {
+            c.ds->refresh();
+            c.ds->first();
+        } else {
+            c.ds->setFilter(filter);
+            c.ds->setFiltered(true);
+        }
     }
 }
 

@@ -151,19 +151,18 @@ void TFormAccountMyCompany::becameActive()
 {
     if (!DataModule1 || m_in->pending() || m_out->pending())
         return;
-    db::Dataset* out = m_out->dataSet();
-    out->setFiltered(false);
-    out->setFilter(kMoneyOutFilter);
-    out->setFiltered(true);
+    // The money-out filter, set again (or the rows re-read under it); the money-in rows
+    // re-read: the account windows may have written mirror rows meanwhile.
+    shopwork::applyFilter(m_out->dataSet(), kMoneyOutFilter);
+    if (db::Dataset* in = m_in->dataSet(); in && in->active())
+        in->refresh();
     db::Dataset* company = DataModule1->Table8;
     QString name;
     if (company->active() && company->hasCurrent())
         name = company->fieldByName(QStringLiteral("COMPANY_NAME"))->asString();
     setWindowTitle(name + QStringLiteral("  -  My Money Manager"));
-    for (shopwork::AccountTab* tab : {m_in, m_out}) {
-        tab->dataSet()->refresh();
+    for (shopwork::AccountTab* tab : {m_in, m_out})
         tab->showDate();
-    }
 }
 
 bool TFormAccountMyCompany::mayClose()

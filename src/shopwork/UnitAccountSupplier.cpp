@@ -218,12 +218,8 @@ void TFormAccountSupplier::becameActive()
     EditCOD_SUPPLIER->setText(code);
     const QString key = QString::number(code.toLongLong());
     for (auto [tab, kind] : {std::pair{m_payments, "False"}, std::pair{m_purchases, "True"}}) {
-        db::Dataset* ds = tab->dataSet();
-        if (!ds)
-            continue;
-        ds->setFiltered(false);
-        ds->setFilter(QStringLiteral("(COD_SUPPLIER  = %1)and(INVOICE_PAYM = %2)").arg(key, QLatin1String(kind)));
-        ds->setFiltered(true);
+        shopwork::applyFilter(tab->dataSet(),
+                              QStringLiteral("(COD_SUPPLIER  = %1)and(INVOICE_PAYM = %2)").arg(key, QLatin1String(kind)));
         tab->showDate();
     }
 }
