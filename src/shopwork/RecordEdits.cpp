@@ -1,7 +1,6 @@
 #include "shopwork/RecordEdits.h"
 
 #include "platform/db/DbError.h"
-#include "platform/db/Money.h"
 #include "platform/widgets/DBEdit.h"
 #include "platform/widgets/DataLink.h"
 #include "shopwork/RecordWindow.h"
@@ -32,17 +31,10 @@ void bindEdits(RecordWindow& window, db::DataSource* source, const std::vector<E
 
 void takeAmounts(const std::vector<DBEdit*>& amounts)
 {
+    // A text the field has not taken (amount edits take plain amounts only, not "1,000")
+    // shows the field's own message here.
     for (DBEdit* edit : amounts) {
-        // A text the field has not taken at all shows the field's own message here.
-        bool taken = edit->updateRecord();
-        const QString text = edit->text();
-        if (taken && !text.isEmpty() && !db::Currency::fromText(text)) {
-            // The field reads grouped numbers ("1,000") too; an amount edit takes none.
-            widgets::showError(db::DbError(db::code::FieldError,
-                                           QStringLiteral("'%1' is not a valid floating point value").arg(text)));
-            taken = false;
-        }
-        if (!taken) {
+        if (!edit->updateRecord()) {
             edit->setFocus(Qt::OtherFocusReason);
             db::abort();
         }

@@ -218,6 +218,7 @@ void RecordWindow::bindEnter(DBEdit* edit, int enterMax)
 
 void RecordWindow::bindAmount(DBEdit* edit, int enterMax)
 {
+    edit->setPlainAmount(true);
     edit->onKeyPress = [this, edit, enterMax](QChar& key) {
         amountKey(edit->text(), key);
         enterKey(edit, key, enterMax);
@@ -314,6 +315,22 @@ bool RecordWindow::event(QEvent* e)
             m_leftForOther = true;
         break;
     }
+    case QEvent::WindowStateChange:
+        // A modal window has no minimise button; a window manager that offers one anyway
+        // would leave the program with its windows blocked and nothing to click: the window
+        // comes back at once.
+        if (windowState() & Qt::WindowMinimized)
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (!(windowState() & Qt::WindowMinimized))
+                        return;
+                    setWindowState(windowState() & ~Qt::WindowMinimized);
+                    raise();
+                    activateWindow();
+                },
+                Qt::QueuedConnection);
+        break;
     default:
         break;
     }
@@ -390,7 +407,19 @@ bool RecordWindow::eventFilter(QObject* watched, QEvent* event)
         formKeyDown(key, ke->modifiers());
         swallowed = key == 0;
     });
-    return swallowed;
+    if (swallowed)
+        return true;
+    // Enter on a focused push button presses it, as the platform's buttons do: no button is a
+    // default one, so without this a button reached by Enter (the company window's Save)
+    // could be pressed only with the mouse or the space bar.
+    auto* button = qobject_cast<QPushButton*>(first);
+    if (button && (key == Qt::Key_Return || key == Qt::Key_Enter)
+        && (ke->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (button->isEnabled())
+            button->click();
+        return true;
+    }
+    return false;
 }
 
 } // namespace shopwork

@@ -180,24 +180,44 @@ void TFormMyCompany::save()
             throw RowSavedElsewhere{};
         d.fieldByName(QStringLiteral("COD_COMPANY"))->setValue(1);
     });
+    const auto keepTyped = [&] {
+        // Not written now: what was typed stays open for another Save. The user may also
+        // leave without it: when the file cannot be written at all (replaced or deleted under
+        // the program, made read-only), no Save can ever succeed, and EXIT would be the only
+        // way out of the program.
+        if (!ds->isEditing())
+            ds->append();
+        putTyped();
+        ButtonExit->setEnabled(true);
+    };
     for (int attempt = 0;; ++attempt) {
+        bool posting = false;
         try {
             ds->cancel();
             ds->refresh();
             ds->first();
             ds->edit(); // the row there; a new row on an empty table
             putTyped();
+            posting = true;
             ds->post();
             break;
         } catch (const RowSavedElsewhere&) {
             if (attempt >= 3)
                 throw db::DbError(db::code::TableLocked, QStringLiteral("The company record keeps changing"));
+        } catch (const db::DbError& e) {
+            // Reading the row again, before the post, met the file locked by another copy for
+            // longer than the busy time: the user is asked as for a locked post.
+            db::DataAction action = db::DataAction::Fail;
+            if (!posting && e.nativeCode() == db::code::TableLocked && ds->onPostError)
+                ds->onPostError(*ds, e, action);
+            if (action == db::DataAction::Retry)
+                continue;
+            keepTyped();
+            if (action == db::DataAction::Abort)
+                db::abort();
+            throw;
         } catch (...) {
-            // Not written now (a lock the user gave up waiting for): what was typed stays open
-            // for another Save.
-            if (!ds->isEditing())
-                ds->append();
-            putTyped();
+            keepTyped();
             throw;
         }
     }

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QWindow>
+#include <cstdio>
 #include <functional>
 
 namespace {
@@ -240,6 +241,10 @@ TEST_F(MyCompanyTest, EnterInTheEmailEditGoesToSave)
     QTest::keyClick(form->EditCOMPANY_EMAIL, Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), form->ButtonOK);
     EXPECT_EQ(rows(), "0"); // Enter does not press it
+    // A second Enter presses the focused Save, as on the platform's buttons.
+    QTest::keyClick(form->ButtonOK, Qt::Key_Return);
+    EXPECT_EQ(rows(), "1");
+    EXPECT_TRUE(buttons(false, true));
 }
 
 // Another copy of the program saves the first company row while this one has begun its
@@ -287,6 +292,53 @@ TEST_F(MyCompanyTest, TwoCopiesOnAnEmptyTableMakeOneRow)
     EXPECT_EQ(fileValue("SELECT COMPANY_CITY || '|' || COMPANY_PHONE FROM My_Company"), "DOVERS|999");
     EXPECT_EQ(rows(), "1");
     EXPECT_TRUE(buttons(false, true));
+}
+
+// A Save that cannot be written (here the file was replaced under the program) keeps what
+// was typed open for another Save, and lets the user leave with EXIT: the window must not
+// become a trap that only ending the process gets out of.
+TEST_F(MyCompanyTest, AFailedWriteLetsTheUserLeave)
+{
+    ASSERT_TRUE(showActive(form.get()));
+    type(valid());
+    const QString other = dir.file("other.abs");
+    shopfile::makeEmpty(other);
+    ASSERT_EQ(::rename(other.toLocal8Bit().constData(), file.toLocal8Bit().constData()), 0);
+
+    ui::script()->clear();
+    form->ButtonOK->click();
+    ASSERT_EQ(ui::script()->requests().size(), 1);
+    EXPECT_TRUE(ui::script()->last()->text.contains("was replaced")) << ui::script()->last()->text.toStdString();
+    EXPECT_TRUE(DataModule1->Table8->isEditing());
+    EXPECT_EQ(form->EditCOMPANY_NAME->text(), "FAST LANE GARAGE");
+    EXPECT_TRUE(buttons(true, true));
+
+    form->ButtonExit->click();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(DataModule1->Table8->isEditing());
+}
+
+// Another copy holds the file locked even against readers (its commit) past the busy time
+// while this one saves: the user is asked as for a locked post, and No keeps what was typed.
+TEST_F(MyCompanyTest, SaveWhileTheFileIsLockedForReadersAsksAgain)
+{
+    testsupport::PeerProcess peer("kvpeer", file, 100);
+    ASSERT_TRUE(showActive(form.get()));
+    type(valid());
+    ASSERT_EQ(peer.send("exclusive"), "ok");
+    ui::script()->clear();
+    ui::script()->answer(ui::No);
+    form->ButtonOK->click();
+    ASSERT_EQ(ui::script()->requests().size(), 1);
+    EXPECT_EQ(ui::script()->last()->text, "The table is locked. Do you want to try to post this record again?");
+    EXPECT_TRUE(DataModule1->Table8->isEditing());
+    EXPECT_EQ(form->EditCOMPANY_NAME->text(), "FAST LANE GARAGE");
+
+    ASSERT_EQ(peer.send("release"), "ok");
+    ui::script()->clear();
+    form->ButtonOK->click();
+    EXPECT_EQ(ui::script()->texts(), QStringList{"Company informations registered with sucess!                "});
+    EXPECT_EQ(rows(), "1");
 }
 
 // ---- on a real display -------------------------------------------------------------------

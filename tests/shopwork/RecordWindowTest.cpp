@@ -4,6 +4,7 @@
 #include "shopwork/ShopworkFixture.h"
 
 #include "platform/widgets/DBEdit.h"
+#include <QClipboard>
 #include "platform/widgets/DBGrid.h"
 #include "platform/widgets/DBLookupComboBox.h"
 #include "platform/widgets/DBNavigator.h"
@@ -233,6 +234,21 @@ TEST_F(RecordWindowTest, EveryCloseRequestIsRefusedWhilePending)
     form->close();
     EXPECT_FALSE(form->isVisible());
     EXPECT_TRUE(ui::script()->requests().isEmpty());
+}
+
+// A window manager may offer a minimise button on the modal window anyway: the window comes
+// back, so the program is never left blocked with nothing visible.
+TEST_F(RecordWindowTest, AMinimisedWindowComesBack)
+{
+    ASSERT_TRUE(showActive(form.get()));
+    form->DBNavigator1->btnClick(nbEdit);
+    form->setWindowState(form->windowState() | Qt::WindowMinimized);
+    for (int i = 0; i < 50 && (form->windowState() & Qt::WindowMinimized); ++i)
+        QTest::qWait(10);
+    EXPECT_FALSE(form->windowState() & Qt::WindowMinimized);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(cust()->state(), db::DataSetState::Edit);
+    cust()->cancel();
 }
 
 TEST_F(RecordWindowTest, AltF4AndCtrlDeleteInTheGridAreSwallowed)
@@ -482,6 +498,44 @@ TEST_F(RecordWindowTest, ChecksReadTheTextShown)
 }
 
 // ---- keys of the edits ---------------------------------------------------------------------
+
+// An amount edit takes plain amounts only: a pasted "1,000", which the field itself would
+// read as 1000, never reaches the field, neither while typing nor when the edit is left or
+// the record saved; the text stays for correction with the conversion message.
+TEST_F(RecordWindowTest, AmountEditsNeverStoreAGroupedPaste)
+{
+    ASSERT_TRUE(showActive(form.get()));
+    auto* price = new DBEdit(form.get());
+    price->setDataSource(DataModule1->PartsByNam);
+    price->setDataField("SELL_PRICE");
+    form->bindAmount(price, 10);
+    price->show();
+    db::Dataset* parts = DataModule1->PartsByNam->dataSet();
+    parts->first();
+    const QVariant before = parts->fieldByName("SELL_PRICE")->value();
+
+    QApplication::clipboard()->setText("1,000");
+    price->setFocus();
+    price->selectAll();
+    QTest::keySequence(price, QKeySequence::Paste);
+    EXPECT_EQ(price->text(), "1,000");
+    EXPECT_EQ(parts->state(), db::DataSetState::Edit);
+    EXPECT_EQ(parts->fieldByName("SELL_PRICE")->value(), before);
+
+    ui::script()->clear();
+    EXPECT_FALSE(price->updateRecord());
+    ASSERT_EQ(ui::script()->requests().size(), 1);
+    EXPECT_EQ(ui::script()->last()->text, "'1,000' is not a valid floating point value");
+    EXPECT_EQ(parts->fieldByName("SELL_PRICE")->value(), before);
+    EXPECT_EQ(price->text(), "1,000");
+
+    // A plain amount is taken.
+    price->selectAll();
+    QTest::keyClicks(price, "1000.5");
+    EXPECT_TRUE(price->updateRecord());
+    EXPECT_EQ(parts->fieldByName("SELL_PRICE")->asFloat(), 1000.5);
+    parts->cancel();
+}
 
 TEST(RecordWindowKeys, AmountKeys)
 {

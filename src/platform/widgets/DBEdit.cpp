@@ -3,6 +3,7 @@
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Field.h"
+#include "platform/db/Money.h"
 #include "platform/db/TextWidth.h"
 
 #include <QFocusEvent>
@@ -85,6 +86,12 @@ bool DBEdit::isValidChar(QChar c) const
     }
 }
 
+void DBEdit::checkPlainAmount(const QString& text) const
+{
+    if (m_plainAmount && !text.trimmed().isEmpty() && !db::Currency::fromText(text))
+        throw db::DbError(db::code::FieldError, QStringLiteral("'%1' is not a valid floating point value").arg(text));
+}
+
 void DBEdit::keyPressEvent(QKeyEvent* event)
 {
     QChar key = widgets::runKeyPress(onKeyPress, event);
@@ -143,6 +150,7 @@ void DBEdit::textWasEdited(const QString& text)
         m_typing = true;
     }
     try {
+        checkPlainAmount(text);
         f->setText(text);
         m_pending = false;
     } catch (const db::DbError&) {
@@ -170,6 +178,7 @@ bool DBEdit::updateRecord()
     }
     m_writing = true;
     try {
+        checkPlainAmount(QLineEdit::text());
         f->setText(QLineEdit::text());
         m_pending = false;
     } catch (const db::DbError& e) {

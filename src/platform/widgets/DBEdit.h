@@ -31,6 +31,11 @@ public:
     void setCharCase(widgets::CharCase c) { m_charCase = c; }
     widgets::CharCase charCase() const { return m_charCase; }
 
+    // An edit of plain amounts (digits and one point, as typed): a text that is not one, such
+    // as a pasted "1,000" that the field itself would read, never reaches the field and gets
+    // the field's conversion message.
+    void setPlainAmount(bool on) { m_plainAmount = on; }
+
     // Writes a text that could not be stored yet (not a number, say) into the field;
     // false, after showing the field's message, when the field still refuses it.
     bool updateRecord();
@@ -50,6 +55,8 @@ private:
     void showField();
     void textWasEdited(const QString& text);
     bool isValidChar(QChar c) const;
+    // Throws the field's conversion error for a text a plain-amount edit refuses.
+    void checkPlainAmount(const QString& text) const;
 
     FieldDataLink m_link;
     widgets::CharCase m_charCase = widgets::CharCase::Normal;
@@ -58,4 +65,5 @@ private:
     bool m_typing = false;    // the field holds what was typed since the edit last showed it
     QVariant m_before;        // the field's value before that typing
     int m_most = 32767;
+    bool m_plainAmount = false;
 };
