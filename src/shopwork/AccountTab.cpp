@@ -117,6 +117,8 @@ AccountTab::AccountTab(RecordWindow* window, const Controls& controls, const QSt
     m_c.text->setCharCase(widgets::CharCase::Upper);
     m_c.amount->setDataSource(m_c.source);
     m_c.amount->setDataField(kAmountField);
+    // A text that is no plain amount ("1,000", letters) never reaches the field.
+    m_c.amount->setPlainAmount(true);
 
     // The date edit follows the row: another row, re-read rows, a change of the date, and the
     // end of an insert or edit (a cancel brings the old date back). Typing it starts an edit.
