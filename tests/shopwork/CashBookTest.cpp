@@ -202,3 +202,19 @@ TEST_F(CashBook, PrintGivesThePeriodDialogItsMode)
     EXPECT_EQ(word, "My Account");
     EXPECT_EQ(modalWindows(), QStringList{"FormPeriod"});
 }
+
+TEST_F(CashBook, EnterMovesFromDateToAmountToNotesAndStopsThere)
+{
+    openCashBook();
+    out()->controls().browse->btnClick(nbInsert);
+    EXPECT_EQ(focusName(), "EditTRANSACTION_DATE2");
+    QTest::keyClick(out()->controls().date, Qt::Key_Return);
+    EXPECT_EQ(focusName(), "EditTOTAL_VALUE2");
+    QTest::keyClicks(out()->controls().amount, "-7");   // no key filter of the window's own
+    EXPECT_EQ(out()->controls().amount->text(), "-7");
+    QTest::keyClick(out()->controls().amount, Qt::Key_Return);
+    EXPECT_EQ(focusName(), "EditNOTES2");
+    QTest::keyClick(out()->controls().text, Qt::Key_Return);
+    EXPECT_EQ(focusName(), "EditNOTES2");
+    EXPECT_EQ(out()->dataSet()->state(), db::DataSetState::Insert);
+}
