@@ -82,7 +82,7 @@ void prepareCopy(const QString& fileName, bool ownIndexes)
 const char* const kName = "SELECT CUST_NAME FROM Cust WHERE COD_CUST = ?1";
 const char* const kScreen =
     "SELECT COD_TRANSACTION, TRANSACTION_DATE, CASH_CHECK_CARD, TOTAL_VALUE FROM Account_Cust "
-    "WHERE COD_CUST = ?1 AND INVOICE_PAYM = ?2 ORDER BY TRANSACTION_DATE, COD_TRANSACTION LIMIT 20";
+    "WHERE COD_CUST = ?1 AND INVOICE_PAYM = ?2 ORDER BY TRANSACTION_DATE, COD_TRANSACTION LIMIT ?3";
 const char* const kInsertPayment =
     "INSERT INTO Account_Cust (COD_CUST, TRANSACTION_DATE, COD_SERVICE, VEHICLE_VIN, INVOICE_PAYM, CASH_CHECK_CARD, "
     "TOTAL_VALUE) VALUES (?1, '2024-12-31', 0, '000000', 0, 'CASH', 12.34)";
@@ -115,8 +115,8 @@ public:
           m_deleteMirror(db, kDeleteMirror), m_deletePayment(db, kDeletePayment)
     {
     }
-    // The rows of both screens.
-    int open(long long customer)
+    // The rows of both screens, as many as each grid holds (payments, then invoices).
+    int open(long long customer, int paymentRows, int invoiceRows)
     {
         m_name.bind(1, customer);
         int rows = m_name.step() ? 1 : 0;
@@ -124,6 +124,7 @@ public:
         for (int invoices : {0, 1}) {
             m_screen.bind(1, customer);
             m_screen.bind(2, invoices);
+            m_screen.bind(3, invoices ? invoiceRows : paymentRows);
             while (m_screen.step())
                 ++rows;
             m_screen.reset();
@@ -205,8 +206,11 @@ bool run(const char* title, const QString& folder, const QString& fileName, cons
     bool same = true;
     // Opening.
     form->activate();
-    const int windowRows = paintScreen(form->DBGrid2) + paintScreen(form->DBGrid1);
-    const int rawRows = rawAccount.open(customer);
+    // The grids hold the rows around their current one, about as many as they show: the raw
+    // side reads as many.
+    const int paymentRows = paintScreen(form->DBGrid2), invoiceRows = paintScreen(form->DBGrid1);
+    const int windowRows = paymentRows + invoiceRows;
+    const int rawRows = rawAccount.open(customer, paymentRows, invoiceRows);
     if (windowRows != rawRows) {
         std::fprintf(stderr, "%s: the window shows %d rows, the raw selects %d\n", kProgram, windowRows, rawRows);
         same = false;
@@ -222,7 +226,7 @@ bool run(const char* title, const QString& folder, const QString& fileName, cons
         }) / opt.payments);
         openBase.push_back(timed([&] {
             for (int i = 0; i < opt.payments; ++i)
-                rawAccount.open(customer);
+                rawAccount.open(customer, paymentRows, invoiceRows);
         }) / opt.payments);
     }
     printFigure("Opening the account, first screens:", "window", median(openMine), "raw", median(openBase));

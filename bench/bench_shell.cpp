@@ -5,12 +5,14 @@
 //
 // Prints, each as the median of N runs and as a ratio measured in the same run:
 //   1. the customer bar's name search (Enter on a typed prefix, 25,000 customers), with the
-//      vehicle and service grids following and painted, against the raw queries reading the
-//      same rows;
+//      vehicle and service grids following and painted;
 //   2. the customer bar's plate search (Enter on a typed plate prefix, 40,000 vehicles);
-//   3. each of the four view switches, painted, against the raw queries that fill its grids.
-// The main window runs on a private copy of the shop file (its first show writes the day's
-// backup row), on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise.
+//   3. each of the four view switches, painted;
+// each against its painted baseline: the raw SQLite queries that read the rows the grids show
+// (as many as fit in them), those rows painted in plain table views of the grids' sizes and
+// columns. The main window runs at its designed size, 1280 x 768, on a private copy of the
+// shop file (its first show writes the day's backup row), on Qt's offscreen platform unless
+// QT_QPA_PLATFORM says otherwise.
 
 #include "BenchOptions.h"
 #include "BenchTiming.h"
@@ -26,14 +28,18 @@
 #include "platform/os/Program.h"
 #include "platform/os/Shortcuts.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/widgets/DBGrid.h"
 #include "shell/ChildSearch1.h"
 #include "shell/UnitMain.h"
 
+#include <QAbstractTableModel>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QHeaderView>
 #include <QStringList>
+#include <QTableView>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -82,7 +88,15 @@ class RawQuery : public RawStatement {
 public:
     using RawStatement::RawStatement;
 
-    // Reads every value of the row, as a grid that shows it would.
+    // The result column of that name; -1 when none.
+    int column(const QString& name) const
+    {
+        for (int c = 0; c < sqlite3_column_count(st()); ++c)
+            if (name.compare(QString::fromUtf8(sqlite3_column_name(st(), c)), Qt::CaseInsensitive) == 0)
+                return c;
+        return -1;
+    }
+    // Reads every value of the row.
     void consume(unsigned long long& sink) const
     {
         sqlite3_stmt* const row = st();
@@ -96,23 +110,10 @@ public:
             }
         }
     }
-    // Reads every row with the key bound as the first parameter; the rowid of the first row
-    // (0 when none) and, through onFirst, what the caller needs of it.
-    template <typename Key>
-    long long readAll(const Key& key, unsigned long long& sink, const std::function<void()>& onFirst = {})
+    QString textOf(int col) const
     {
-        bind(1, key);
-        long long first = 0;
-        while (step()) {
-            consume(sink);
-            if (!first) {
-                first = integer(0);
-                if (onFirst)
-                    onFirst();
-            }
-        }
-        reset();
-        return first;
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st(), col));
+        return p ? QString::fromUtf8(p, sqlite3_column_bytes(st(), col)) : QString();
     }
 };
 
@@ -124,26 +125,163 @@ QString columns(const char* table)
     return out.join(QStringLiteral(", "));
 }
 
-// The rows a grid shows and reads at once.
-constexpr int kShownRows = 64;
 // Past every text that begins with a prefix, for an index range.
 const std::string kPastPrefix = "\xF4\x8F\xBF\xBF";
 
-// The details the customers view shows for a customer: its vehicles, the first one's orders.
+// Runs what the step left to do (layouts, paints, deferred deletes) until nothing is left, so
+// that no side's work is timed with the other's.
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+}
+
+// ---- the painted baseline: plain table views standing in for the window's grids ----------
+
+// Rows of texts.
+class TextModel : public QAbstractTableModel {
+public:
+    explicit TextModel(QStringList titles, QObject* parent) : QAbstractTableModel(parent), m_titles(std::move(titles)) {}
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_titles.size()); }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role != Qt::DisplayRole || !index.isValid())
+            return {};
+        return m_rows[size_t(index.row())][index.column()];
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section < m_titles.size())
+            return m_titles[section];
+        return {};
+    }
+    void setRows(std::vector<QStringList> rows)
+    {
+        beginResetModel();
+        m_rows = std::move(rows);
+        endResetModel();
+    }
+
+private:
+    QStringList m_titles;
+    std::vector<QStringList> m_rows;
+};
+
+// A plain table view in the place of one of the window's grids: the same size, columns,
+// column widths, font, palette and row height; it shows as many rows as fit in the grid.
+class PlainGrid {
+public:
+    PlainGrid(DBGrid* grid, QWidget* window)
+    {
+        QStringList titles;
+        for (int c = 0; c < grid->columnCount(); ++c) {
+            titles << grid->columnTitle(c);
+            db::Field* f = grid->columnField(c);
+            m_fields << (f ? f->fieldName() : QString());
+        }
+        m_view = new QTableView(window);
+        m_model = new TextModel(titles, m_view);
+        m_view->setModel(m_model);
+        m_view->setFont(grid->font());
+        m_view->setPalette(grid->palette());
+        m_view->setShowGrid(grid->showGrid());
+        m_view->setWordWrap(false);
+        m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+        m_view->verticalHeader()->hide();
+        m_view->verticalHeader()->setDefaultSectionSize(grid->verticalHeader()->defaultSectionSize());
+        for (int c = 0; c < grid->columnCount(); ++c)
+            m_view->setColumnWidth(c, grid->columnWidth(c));
+        m_view->setGeometry(QRect(grid->mapTo(grid->window(), QPoint(0, 0)), grid->size()));
+        const int rowHeight = std::max(1, grid->verticalHeader()->defaultSectionSize());
+        m_rows = std::max(1, (grid->viewport()->height() + rowHeight - 1) / rowHeight);
+    }
+    int rows() const { return m_rows; }
+
+    // Reads the rows of the query, as many as the grid shows (the query's last parameter is
+    // its limit), into the view's texts; the first row's rowid (0 when none) and, through
+    // onFirst, what the caller needs of it.
+    long long fill(RawQuery& q, int limitParameter, const std::function<void()>& onFirst = {})
+    {
+        q.bind(limitParameter, (long long)m_rows);
+        if (m_columns.empty())
+            for (const QString& f : m_fields)
+                m_columns.push_back(f.isEmpty() ? -1 : q.column(f));
+        std::vector<QStringList> rows;
+        long long first = 0;
+        while (q.step()) {
+            QStringList texts;
+            for (int c : m_columns)
+                texts << (c < 0 ? QString() : q.textOf(c));
+            rows.push_back(std::move(texts));
+            if (!first) {
+                first = q.integer(0);
+                if (onFirst)
+                    onFirst();
+            }
+        }
+        q.reset();
+        m_model->setRows(std::move(rows));
+        return first;
+    }
+
+private:
+    QStringList m_fields;
+    std::vector<int> m_columns;
+    QTableView* m_view;
+    TextModel* m_model;
+    int m_rows = 1;
+};
+
+// A window of the main window's size holding plain grids in the places of the grids given;
+// or, with a host window, a pane of it that a view switch shows in place of the others.
+class PlainWindow {
+public:
+    explicit PlainWindow(std::initializer_list<DBGrid*> grids, QWidget* host = nullptr)
+    {
+        if (host) {
+            m_window = new QWidget(host);
+            m_window->setGeometry(host->rect());
+        } else {
+            m_own = std::make_unique<QWidget>();
+            m_window = m_own.get();
+            m_window->setGeometry(FormMain->geometry());
+        }
+        for (DBGrid* g : grids)
+            m_grids.push_back(std::make_unique<PlainGrid>(g, m_window));
+        m_window->show();
+        settle();
+    }
+    PlainGrid& operator[](size_t i) { return *m_grids[i]; }
+    void setVisible(bool on) { m_window->setVisible(on); }
+
+private:
+    std::unique_ptr<QWidget> m_own;
+    QWidget* m_window;
+    std::vector<std::unique_ptr<PlainGrid>> m_grids;
+};
+
+// The details the customers view shows for a customer: its vehicles, and one vehicle's
+// orders (the first one's, unless a VIN is given).
 struct RawDetails {
     explicit RawDetails(sqlite3* db)
-        : vehicles(db, QStringLiteral("SELECT %1 FROM \"Vehicles\" WHERE \"COD_CUST\" = ?1 ORDER BY rowid LIMIT %2")
-                           .arg(columns("Vehicles")).arg(kShownRows)),
+        : vehicles(db, QStringLiteral("SELECT %1 FROM \"Vehicles\" WHERE \"COD_CUST\" = ?1 ORDER BY rowid LIMIT ?2")
+                           .arg(columns("Vehicles"))),
           services(db, QStringLiteral("SELECT %1 FROM \"Services\" WHERE \"VEHICLE_VIN\" = ?1 COLLATE NOCASE "
-                                      "AND \"VEHICLE_VIN\" = ?1 ORDER BY rowid LIMIT %2")
-                           .arg(columns("Services")).arg(kShownRows))
+                                      "AND \"VEHICLE_VIN\" = ?1 ORDER BY rowid LIMIT ?2")
+                           .arg(columns("Services")))
     {
     }
-    void read(long long customer, unsigned long long& sink)
+    void read(long long customer, PlainGrid& vehicleGrid, PlainGrid& serviceGrid, const std::string& vin = {})
     {
-        std::string vin;
-        if (vehicles.readAll(customer, sink, [&] { vin = vehicles.text(2); }))
-            services.readAll(vin, sink);
+        std::string first;
+        vehicles.bind(1, customer);
+        vehicleGrid.fill(vehicles, 2, [&] { first = vehicles.text(2); });
+        services.bind(1, vin.empty() ? first : vin);
+        serviceGrid.fill(services, 2);
     }
     RawQuery vehicles, services;
 };
@@ -173,7 +311,21 @@ std::vector<std::string> samplePrefixes(sqlite3* db, const char* sql, int count,
     return out;
 }
 
-void settle() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+// Runs both sides in turns, repeat times, each side doing every key once a run; prints the
+// medians per key.
+template <typename Keys, typename Ours, typename Base>
+void measure(const char* what, int repeat, const Keys& keys, Ours ours, Base base)
+{
+    std::vector<double> a, b;
+    const double n = double(keys.size());
+    for (int i = 0; i < repeat; ++i) {
+        settle();
+        a.push_back(timed([&] { for (const auto& k : keys) ours(k); }) / n);
+        settle();
+        b.push_back(timed([&] { for (const auto& k : keys) base(k); }) / n);
+    }
+    printFigure(what, "window", median(a), "raw+paint", median(b));
+}
 
 } // namespace
 
@@ -199,12 +351,12 @@ int main(int argc, char** argv)
             if (!QFile::copy(shop.fileName, fileName))
                 throw std::runtime_error("cannot copy the shop file");
         });
-        std::printf("copied %s (%.0f MB) in %.1f s\nmedian of %d runs each\n\n", qPrintable(shop.fileName),
+        std::printf("copied %s (%.0f MB) in %.1f s\nmedian of %d runs each\n", qPrintable(shop.fileName),
                     double(QFile(fileName).size()) / 1e6, copySeconds, opt.repeat);
         std::fflush(stdout);
 
         // The program as the start-up makes it, without touching the display, the desktop or
-        // the user's settings.
+        // the user's settings; the window at its designed size.
         os::setProgramFileOverride(folder + QStringLiteral("bench-program"));
         os::setWindowsFolder(folder + QStringLiteral("windows"));
         os::setShellFolders(folder + QStringLiteral("Desktop"), folder + QStringLiteral("applications"));
@@ -213,7 +365,8 @@ int main(int argc, char** argv)
         DataModule1 = new TDataModule1;
         if (!DataModule1->DataModuleCreate())
             throw std::runtime_error("the data module did not open the shop file");
-        FormMain->resize(1280, 768);
+        FormMain->setWindowState(Qt::WindowNoState);
+        FormMain->setGeometry(0, 0, 1280, 768);
         FormMain->show();
         settle();
         const int messagesAtStart = responder.messages;
@@ -225,7 +378,6 @@ int main(int argc, char** argv)
             sqlite3* db;
             ~CloseRaw() { sqlite3_close(db); }
         } closeRaw{raw};
-        unsigned long long sink = 0;
         RawDetails details(raw);
 
         FormMain->SpeedButton2Click();
@@ -233,28 +385,50 @@ int main(int argc, char** argv)
         if (!bar)
             throw std::runtime_error("the customers view has no customer bar");
         settle();
+        PlainWindow custView{FormMain->DBGrid1, FormMain->DBGrid2, FormMain->DBGrid3};
+        std::printf("window %dx%d; rows shown: customers %d, vehicles %d, services %d\n\n", FormMain->width(),
+                    FormMain->height(), custView[0].rows(), custView[1].rows(), custView[2].rows());
+        std::fflush(stdout);
+
+        // Customers by name from a customer's key on.
+        RawQuery custPage(raw, QStringLiteral("SELECT %1 FROM \"Cust\" WHERE \"CUST_NAME\" >= ?1 COLLATE NOCASE AND "
+                                              "(\"CUST_NAME\" COLLATE NOCASE, rowid) >= (?1, ?2) "
+                                              "ORDER BY \"CUST_NAME\" COLLATE NOCASE, rowid LIMIT ?3")
+                                   .arg(columns("Cust")));
+        // The customer grid from the customer found on, and its details.
+        auto customerAndDetails = [&](long long row, const std::string& name, long long code,
+                                      const std::string& vin = {}) {
+            custPage.bind(1, name);
+            custPage.bind(2, row);
+            custView[0].fill(custPage, 3);
+            details.read(code, custView[1], custView[2], vin);
+        };
 
         // ---- 1. the name search ----
         {
             const auto prefixes = samplePrefixes(
                 raw, "SELECT \"CUST_NAME\" FROM \"Cust\" WHERE \"CUST_NAME\" IS NOT NULL ORDER BY rowid", opt.keys, 1, 5);
-            RawQuery locate(raw, QStringLiteral("SELECT %1 FROM \"Cust\" WHERE \"CUST_NAME\" >= ?1 COLLATE NOCASE "
+            RawQuery locate(raw, QStringLiteral("SELECT rowid, \"COD_CUST\", \"CUST_NAME\" FROM \"Cust\" "
+                                                "WHERE \"CUST_NAME\" >= ?1 COLLATE NOCASE "
                                                 "AND \"CUST_NAME\" < ?2 COLLATE NOCASE "
                                                 "AND substr(\"CUST_NAME\", 1, length(?1)) = ?1 "
-                                                "ORDER BY \"CUST_NAME\" COLLATE NOCASE, rowid LIMIT 1")
-                                     .arg(columns("Cust")));
+                                                "ORDER BY \"CUST_NAME\" COLLATE NOCASE, rowid LIMIT 1"));
+            // The customer found (0 when none), its rows and its details in the plain grids,
+            // painted.
             auto rawSearch = [&](const std::string& p) -> long long {
                 locate.bind(1, p);
                 locate.bind(2, p + kPastPrefix);
                 long long row = 0, code = 0;
+                std::string name;
                 if (locate.step()) {
-                    locate.consume(sink);
                     row = locate.integer(0);
                     code = locate.integer(1);
+                    name = locate.text(2);
                 }
                 locate.reset();
                 if (row)
-                    details.read(code, sink);
+                    customerAndDetails(row, name, code);
+                settle();
                 return row;
             };
             auto ourSearch = [&](const std::string& p) {
@@ -277,13 +451,7 @@ int main(int argc, char** argv)
                 }
                 found += base != 0;
             }
-            std::vector<double> ours, base;
-            const double n = double(prefixes.size());
-            for (int i = 0; i < opt.repeat; ++i) {
-                ours.push_back(timed([&] { for (const auto& p : prefixes) ourSearch(p); }) / n);
-                base.push_back(timed([&] { for (const auto& p : prefixes) rawSearch(p); }) / n);
-            }
-            printFigure("customer bar, name + Enter:", "bar", median(ours), "raw", median(base));
+            measure("customer bar, name + Enter:", opt.repeat, prefixes, ourSearch, rawSearch);
             std::printf("  (%zu prefixes of 1 to 5 characters, %d found; grids following and painted)\n",
                         prefixes.size(), found);
         }
@@ -300,10 +468,13 @@ int main(int argc, char** argv)
                                                      "\"VEHICLE_PLATE\" < ?2 COLLATE NOCASE AND "
                                                      "substr(\"VEHICLE_PLATE\", 1, length(?1)) = ?1 "
                                                      "ORDER BY rowid DESC LIMIT 1"));
-            RawQuery owner(raw, QStringLiteral("SELECT %1 FROM \"Cust\" WHERE \"COD_CUST\" = ?1").arg(columns("Cust")));
-            RawQuery ownersVehicle(raw, QStringLiteral("SELECT rowid FROM \"Vehicles\" WHERE \"COD_CUST\" = ?1 AND "
+            RawQuery owner(raw, QStringLiteral("SELECT rowid, \"CUST_NAME\" FROM \"Cust\" WHERE \"COD_CUST\" = ?1"));
+            RawQuery ownersVehicle(raw, QStringLiteral("SELECT rowid, \"VEHICLE_VIN\" FROM \"Vehicles\" "
+                                                       "WHERE \"COD_CUST\" = ?1 AND "
                                                        "substr(\"VEHICLE_PLATE\", 1, length(?2)) = ?2 "
                                                        "ORDER BY rowid LIMIT 1"));
+            // The owner and the vehicle found ({0, 0} when none), with the grids filled and
+            // painted.
             auto rawSearch = [&](const std::string& p) -> std::pair<long long, long long> {
                 lastVehicle.bind(1, p);
                 lastVehicle.bind(2, p + kPastPrefix);
@@ -311,12 +482,21 @@ int main(int argc, char** argv)
                 lastVehicle.reset();
                 if (!code)
                     return {0, 0};
-                const long long cust = owner.readAll(code, sink);
+                // The first row's rowid and second column.
+                auto firstRow = [](RawQuery& q) -> std::pair<long long, std::string> {
+                    std::pair<long long, std::string> row{0, {}};
+                    if (q.step())
+                        row = {q.integer(0), q.text(1)};
+                    q.reset();
+                    return row;
+                };
+                owner.bind(1, code);
+                const auto [cust, name] = firstRow(owner);
                 ownersVehicle.bind(1, code);
                 ownersVehicle.bind(2, p);
-                const long long vehicle = ownersVehicle.step() ? ownersVehicle.integer(0) : 0;
-                ownersVehicle.reset();
-                details.read(code, sink);
+                const auto [vehicle, vin] = firstRow(ownersVehicle);
+                customerAndDetails(cust, name, code, vin);
+                settle();
                 return {cust, vehicle};
             };
             auto ourSearch = [&](const std::string& p) {
@@ -346,93 +526,97 @@ int main(int argc, char** argv)
                     return 1;
                 }
             }
-            std::vector<double> ours, base;
-            const double n = double(plates.size());
-            for (int i = 0; i < std::max(1, opt.repeat / 3); ++i) {
-                ours.push_back(timed([&] { for (const auto& p : plates) ourSearch(p); }) / n);
-                base.push_back(timed([&] { for (const auto& p : plates) rawSearch(p); }) / n);
-            }
-            printFigure("customer bar, plate + Enter:", "bar", median(ours), "raw", median(base));
-            std::printf("  (%zu plate prefixes of 2 to 4 characters; every vehicle is looked at)\n", plates.size());
+            measure("customer bar, plate + Enter:", opt.repeat, plates, ourSearch, rawSearch);
+            std::printf("  (%zu plate prefixes of 2 to 4 characters)\n", plates.size());
         }
 
         // ---- 3. the view switches ----
         {
-            RawQuery custCount(raw, QStringLiteral("SELECT COUNT(*) FROM \"Cust\""));
-            RawQuery custPage(raw, QStringLiteral("SELECT %1 FROM \"Cust\" ORDER BY \"CUST_NAME\" COLLATE NOCASE, rowid "
-                                                  "LIMIT %2").arg(columns("Cust")).arg(kShownRows));
-            RawQuery startedCount(raw, QStringLiteral("SELECT COUNT(*) FROM \"Services\" WHERE \"STATUS_BILL\" = 'NEW'"));
+            RawQuery custFirst(raw, QStringLiteral("SELECT %1 FROM \"Cust\" ORDER BY \"CUST_NAME\" COLLATE NOCASE, "
+                                                   "rowid LIMIT ?1").arg(columns("Cust")));
             RawQuery startedPage(raw, QStringLiteral("SELECT %1 FROM \"Services\" WHERE \"STATUS_BILL\" = 'NEW' "
-                                                     "ORDER BY rowid LIMIT %2").arg(columns("Services")).arg(kShownRows));
-            RawQuery suppCount(raw, QStringLiteral("SELECT COUNT(*) FROM \"Suppliers\""));
+                                                     "ORDER BY rowid LIMIT ?1").arg(columns("Services")));
             RawQuery suppPage(raw, QStringLiteral("SELECT %1 FROM \"Suppliers\" ORDER BY \"SUPPLIER_NAME\" COLLATE "
-                                                  "NOCASE, rowid LIMIT %2").arg(columns("Suppliers")).arg(kShownRows));
-            RawQuery partCount(raw, QStringLiteral("SELECT COUNT(*) FROM \"Parts\""));
+                                                  "NOCASE, rowid LIMIT ?1").arg(columns("Suppliers")));
             RawQuery partPage(raw, QStringLiteral("SELECT %1 FROM \"Parts\" ORDER BY \"DESCRIPTION_PART\" COLLATE "
-                                                  "NOCASE, rowid LIMIT %2").arg(columns("Parts")).arg(kShownRows));
+                                                  "NOCASE, rowid LIMIT ?1").arg(columns("Parts")));
             RawQuery partFirst(raw, QStringLiteral("SELECT %1 FROM \"Parts\" ORDER BY rowid LIMIT 1").arg(columns("Parts")));
-            auto page = [&](RawQuery& q) {
-                long long code = 0;
-                bool first = true;
-                while (q.step()) {
-                    q.consume(sink);
-                    if (first)
-                        code = q.integer(1);
-                    first = false;
-                }
-                q.reset();
-                return code;
-            };
+            unsigned long long sink = 0;
             struct View {
                 const char* what;
                 void (TFormMain::*open)(QObject*);
-                std::function<void()> raw;
+                std::function<std::unique_ptr<PlainWindow>(QWidget*)> plain; // the plain grids of the view
+                std::function<void(PlainWindow&)> raw;
             };
             const std::vector<View> views = {
                 {"view switch, customers/vehicles/services:", &TFormMain::SpeedButton2Click,
-                 [&] {
-                     sink += (unsigned long long)custCount.scalar();
-                     details.read(page(custPage), sink);
+                 [](QWidget* host) { return std::make_unique<PlainWindow>(std::initializer_list<DBGrid*>{
+                          FormMain->DBGrid1, FormMain->DBGrid2, FormMain->DBGrid3}, host); },
+                 [&](PlainWindow& w) {
+                     long long code = 0;
+                     w[0].fill(custFirst, 1, [&] { code = custFirst.integer(1); });
+                     details.read(code, w[1], w[2]);
                  }},
                 {"view switch, started services:", &TFormMain::SpeedButton1Click,
-                 [&] {
-                     sink += (unsigned long long)startedCount.scalar();
-                     page(startedPage);
-                 }},
+                 [](QWidget* host) {
+                     return std::make_unique<PlainWindow>(std::initializer_list<DBGrid*>{FormMain->DBGrid3}, host);
+                 },
+                 [&](PlainWindow& w) { w[0].fill(startedPage, 1); }},
                 {"view switch, suppliers:", &TFormMain::SpeedButton5Click,
-                 [&] {
-                     sink += (unsigned long long)suppCount.scalar();
-                     page(suppPage);
-                 }},
+                 [](QWidget* host) {
+                     return std::make_unique<PlainWindow>(std::initializer_list<DBGrid*>{FormMain->DBGrid1}, host);
+                 },
+                 [&](PlainWindow& w) { w[0].fill(suppPage, 1); }},
                 {"view switch, parts:", &TFormMain::SpeedButton3Click,
-                 [&] {
-                     sink += (unsigned long long)partCount.scalar();
-                     page(partPage);
-                     page(partFirst);
+                 [](QWidget* host) {
+                     return std::make_unique<PlainWindow>(std::initializer_list<DBGrid*>{FormMain->DBGrid1}, host);
+                 },
+                 [&](PlainWindow& w) {
+                     w[0].fill(partPage, 1);
+                     while (partFirst.step())
+                         partFirst.consume(sink);
+                     partFirst.reset();
                  }},
             };
+            // The plain grids of each view are a pane of one window; the baseline's switch shows
+            // the view's pane in place of the others, as the window shows and hides panels.
+            QWidget plainHost;
+            plainHost.setGeometry(FormMain->geometry());
+            plainHost.show();
+            std::vector<std::unique_ptr<PlainWindow>> plain(views.size());
             std::vector<std::vector<double>> ours(views.size()), base(views.size());
             for (int i = 0; i < opt.repeat + 1; ++i) {
                 for (size_t v = 0; v < views.size(); ++v) {
                     // From another view each time, as the user switches.
+                    settle();
                     const double s = timed([&] {
                         (FormMain->*views[v].open)(nullptr);
                         settle();
                     });
-                    const double r = timed(views[v].raw);
-                    if (i > 0) { // the first round warms up
+                    if (!plain[v]) // the first round warms up and places the plain grids
+                        plain[v] = views[v].plain(&plainHost);
+                    settle();
+                    const double r = timed([&] {
+                        for (auto& other : plain)
+                            if (other && other != plain[v])
+                                other->setVisible(false);
+                        plain[v]->setVisible(true);
+                        views[v].raw(*plain[v]);
+                        settle();
+                    });
+                    if (i > 0) {
                         ours[v].push_back(s);
                         base[v].push_back(r);
                     }
                 }
             }
             for (size_t v = 0; v < views.size(); ++v)
-                printFigure(views[v].what, "window", median(ours[v]), "raw", median(base[v]));
-            std::printf("  (the view's panels, grids and search bar built and painted, against the count and the "
-                        "first %d rows of each grid it shows)\n", kShownRows);
+                printFigure(views[v].what, "window", median(ours[v]), "raw+paint", median(base[v]));
+            std::printf("  (the view's panels, grids and search bar built and painted; the baseline shows the plain "
+                        "grids of the view in place of the others' and reads and paints the rows they show)\n");
+            std::printf("(checksum %llu)\n", sink);
         }
 
-        std::printf("(checksum %llu)\n", sink);
         const bool quiet = responder.messages == messagesAtStart;
         delete FormMain;
         delete DataModule1;

@@ -1,5 +1,7 @@
 #include "shell/ChildFrm.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFrame>
 #include <QPointer>
 #include <QTabWidget>
@@ -89,5 +91,9 @@ TChildForm* TChildForm::AddChildSheet(ChildFormClass cls, QTabWidget* pc, const 
     if (!form)
         return nullptr;
     pc->setCurrentWidget(sheet);
+    // Widgets put into a layout that is shown are shown by a queued call: shown now, the view
+    // is laid out and painted once rather than twice.
+    QCoreApplication::sendPostedEvents(sheet, QEvent::MetaCall);
+    QCoreApplication::sendPostedEvents(sheet->Panel, QEvent::MetaCall);
     return form;
 }

@@ -115,13 +115,16 @@ void TFormSearchCust::Edit2KeyPress(QChar& key)
             ownerCode = owner->value();
         vehicles->last();
         if (found) {
+            // The owner by its code, in the name order the grid shows: the customer cursor is
+            // never re-ordered.
             db::Dataset* customers = dm->Table25;
-            customers->setIndexFieldNames(QStringLiteral("COD_CUST"));
-            customers->findKey({ownerCode});
-            // The name order again; the customer found stays current.
-            customers->setIndexName(QStringLiteral("BYNAME"));
-            if (db::Dataset* ownersVehicles = FormMain->DBGrid2->dataSet())
-                ownersVehicles->locate(QStringLiteral("VEHICLE_PLATE"), typed, db::PartialKey);
+            if (customers->indexName() != QLatin1String("BYNAME"))
+                customers->setIndexName(QStringLiteral("BYNAME"));
+            // A vehicle whose owner is gone moves nothing more.
+            if (customers->locate(QStringLiteral("COD_CUST"), ownerCode)) {
+                if (db::Dataset* ownersVehicles = FormMain->DBGrid2->dataSet())
+                    ownersVehicles->locate(QStringLiteral("VEHICLE_PLATE"), typed, db::PartialKey);
+            }
         }
     }
     if (!found)

@@ -2,6 +2,7 @@
 #include "ui_ChildSearch6.h"
 
 #include "data/DataModule1.h"
+#include "platform/db/Format.h"
 #include "shell/ShellHelpers.h"
 #include "shell/UnitMain.h"
 
@@ -48,14 +49,15 @@ void TFormSearchService::Edit1KeyPress(QChar& key)
     db::Dataset* services = FormMain->DBGrid3->dataSet();
     if (shell::fieldText(services, "COD_SERVICE").isEmpty())
         return; // the grid has no row
-    // The number as the grid shows it, six digits with leading zeros; without a match the
-    // walk ends on the last row.
-    services->first();
-    while (!services->eof()) {
-        if (shell::fieldText(services, "COD_SERVICE") == typed)
-            break;
-        services->next();
-    }
+    // The number as the grid shows it, six digits with leading zeros, found by its value;
+    // without a match the cursor ends on the last row, where a walk through every row would.
+    db::Field* number = services->findField(QStringLiteral("COD_SERVICE"));
+    const std::optional<qint64> value = db::parseInteger(typed);
+    bool found = false;
+    if (number && value && number->formatValue(QVariant(*value), false) == typed)
+        found = services->locate(QStringLiteral("COD_SERVICE"), QVariant(*value));
+    if (!found)
+        services->last();
 }
 
 TFormSearchService::~TFormSearchService() = default;

@@ -14,8 +14,12 @@
 #include "shopwork/UnitAccountMyCompany.h"
 #include "shopwork/UnitAccountSupplier.h"
 #include "shopwork/UnitEmployee.h"
+#include "shopwork/UnitGroup.h"
+#include "shopwork/UnitLaborServiceAdd.h"
 #include "shopwork/UnitMyCompany.h"
+#include "shopwork/UnitPartServiceAdd.h"
 #include "shopwork/UnitParts.h"
+#include "shopwork/UnitServiceGroup.h"
 #include "shopwork/UnitSupplier.h"
 
 #include <QApplication>
@@ -133,6 +137,30 @@ bool createFormEmployee()
     return true;
 }
 
+bool createFormGroup()
+{
+    own(FormGroup, shopwork::createFormGroup());
+    return true;
+}
+
+bool createFormServiceGroup()
+{
+    own(FormServiceGroup, shopwork::createFormServiceGroup());
+    return true;
+}
+
+bool createFormLaborServiceAdd()
+{
+    own(FormLaborServiceAdd, shopwork::createFormLaborServiceAdd());
+    return true;
+}
+
+bool createFormPartServiceAdd()
+{
+    own(FormPartServiceAdd, shopwork::createFormPartServiceAdd());
+    return true;
+}
+
 bool createFormMyCompany()
 {
     own(FormMyCompany, shopwork::createFormMyCompany());
@@ -167,9 +195,7 @@ bool createFormToDoList()
 // the data module opens the database. Each window joins the table, at its place, when it is
 // written; still to come:
 //   FormWhatNew 8, FormHelp 12,
-//   FormPeriod -, FormGroup 33,
-//   FormServiceGroup 35, FormLaborServiceAdd -,
-//   FormPartServiceAdd 50, FormReport 55, FormTroubleCodes 60, FormServices -,
+//   FormPeriod -, FormReport 55, FormTroubleCodes 60, FormServices -,
 //   FormServicesWideScreen 70, FormReturn 75, FormSuppRetSelect 80, FormStatusBackup 95,
 //   FormBackup32 98, FormImportData 99.
 const std::vector<StartupStep> kSteps = {
@@ -182,8 +208,12 @@ const std::vector<StartupStep> kSteps = {
     {"FormSupplier", createFormSupplier, 20},
     {"FormCust", createFormCust, 25},
     {"FormVehicles", createFormVehicles, 30},
+    {"FormGroup", createFormGroup, 33},
+    {"FormServiceGroup", createFormServiceGroup, 35},
     {"FormMyCompany", createFormMyCompany, 37},
+    {"FormLaborServiceAdd", createFormLaborServiceAdd, -1},
     {"FormAccountCust", createFormAccountCust, 40},
+    {"FormPartServiceAdd", createFormPartServiceAdd, 50},
     {"FormAccountSupplier", createFormAccountSupplier, 85},
     {"FormAccountMyCompany", createFormAccountMyCompany, 88},
     {"FormToDoList", createFormToDoList, 90},

@@ -33,6 +33,7 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QTime>
+#include <QTabBar>
 #include <QTimer>
 
 // The pictures live in the program library: registered before the window is built.
@@ -530,6 +531,23 @@ void TFormMain::placePanel5()
 
 QString TFormMain::viewTitle() const { return Panel2->text(); }
 
+void TFormMain::layOutView()
+{
+    // The panels, grids and bar take their places now, so that the view is painted once, in
+    // its final layout: a layout pass after the first paint (a grid's scroll bar shown or
+    // hidden by a queued call, say) would paint it all again. The tab bar measures its new
+    // tab only when asked: asked here, before the layouts run.
+    pc->tabBar()->sizeHint();
+    for (int pass = 0; pass < 3; ++pass) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        for (DBGrid* grid : {DBGrid1, DBGrid2, DBGrid3})
+            QCoreApplication::sendPostedEvents(grid, QEvent::MetaCall);
+    }
+    // Widgets just shown ask for their paint by a posted event: asked now, they are painted
+    // with the rest.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
+}
+
 TChildForm* TFormMain::activeBar() const
 {
     auto* sheet = qobject_cast<TFormSheet*>(pc->currentWidget());
@@ -574,6 +592,7 @@ void TFormMain::SpeedButton2Click(QObject*)
     Label4->setText(kCustomerHint);
     Label10->setText(QStringLiteral("Vehicle records by customer:"));
     Label2->setText(QStringLiteral("Service History by Vehicle"));
+    layOutView();
 }
 
 void TFormMain::SpeedButton1Click(QObject*)
@@ -590,6 +609,7 @@ void TFormMain::SpeedButton1Click(QObject*)
     }
     DBGrid3->setToolTip(kServiceHint);
     Label2->setText(QStringLiteral("Service Records:"));
+    layOutView();
 }
 
 void TFormMain::SpeedButton5Click(QObject*)
@@ -605,6 +625,7 @@ void TFormMain::SpeedButton5Click(QObject*)
         dm->Table21->refresh();
     }
     DBGrid1->setToolTip(kSupplierHint);
+    layOutView();
 }
 
 void TFormMain::SpeedButton3Click(QObject*)
@@ -621,6 +642,7 @@ void TFormMain::SpeedButton3Click(QObject*)
         dm->Table14->refresh();
     }
     DBGrid1->setToolTip(kPartHint);
+    layOutView();
 }
 
 // ---- grids ----------------------------------------------------------------------------------

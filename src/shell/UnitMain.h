@@ -168,6 +168,7 @@ private:
     void setUpGrids();
     void placePanel5();
     void showViewPanels(bool customers, int singleHeightPanel);
+    void layOutView();
     void dailyBackupCheck();
 
     std::unique_ptr<Ui_TFormMain> m_ui;

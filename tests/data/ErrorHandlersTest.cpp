@@ -2,6 +2,7 @@
 // cases that other users cause, with a second copy of the program on the same file.
 
 #include "data/ShopModule.h"
+#include "support/Answering.h"
 #include "support/PeerProcess.h"
 
 #include <functional>
@@ -9,30 +10,8 @@
 namespace {
 
 using shopmodule::ShopModuleTest;
+using testsupport::Answering;
 using testsupport::PeerProcess;
-
-// Answers each box through a function, so that a test can act while a question is open (the
-// other copy releases its lock before the user answers Yes).
-class Answering : public ui::Responder {
-public:
-    explicit Answering(std::function<int(const ui::Request&)> fn) : m_fn(std::move(fn)), m_saved(ui::responder())
-    {
-        ui::setResponder(this);
-    }
-    ~Answering() override { ui::setResponder(m_saved); }
-    ui::Answer respond(const ui::Request& r) override
-    {
-        asked << r;
-        ui::Answer a;
-        a.button = m_fn(r);
-        return a;
-    }
-    QList<ui::Request> asked;
-
-private:
-    std::function<int(const ui::Request&)> m_fn;
-    ui::Responder* m_saved;
-};
 
 class ErrorHandlersTest : public ShopModuleTest {
 protected:

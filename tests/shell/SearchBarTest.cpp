@@ -134,6 +134,28 @@ TEST_F(SearchBarTest, PlateSelectsTheOwnerOfTheLastMatchingVehicleAndHisFirstMat
     EXPECT_EQ(ui::script()->texts(), QStringList{"Licence plate not found"});
 }
 
+TEST_F(SearchBarTest, PlateOfAVehicleWhoseOwnerIsGoneMovesNoCustomer)
+{
+    const qint64 adams = addCustomer("ADAMS JOHN");
+    const qint64 baker = addCustomer("BAKER BOB");
+    addVehicle(adams, "VIN-1", "AB-100");
+    addVehicle(adams, "VIN-5", "ZZ-5");
+    addVehicle(baker, "VIN-2", "ZZ-1");
+    addVehicle(baker + 100, "VIN-9", "ZZ-9"); // the last match; its owner was deleted long ago
+    start();
+    FormMain->SpeedButton2Click();
+    auto* b = bar<TFormSearchCust>();
+    ASSERT_TRUE(DataModule1->Table25->locate("CUST_NAME", "ADAMS JOHN"));
+    ui::script()->clear();
+    typeInto(b->Edit2, "ZZ", true);
+    // The last matching vehicle has no owner: nothing moves, not even to the current
+    // customer's own ZZ vehicle.
+    EXPECT_TRUE(ui::script()->requests().isEmpty());
+    EXPECT_EQ(current(DataModule1->Table25, "CUST_NAME"), "ADAMS JOHN");
+    EXPECT_EQ(current(DataModule1->Table6, "VEHICLE_VIN"), "VIN-1");
+    EXPECT_EQ(DataModule1->Table25->indexName(), "BYNAME");
+}
+
 TEST_F(SearchBarTest, NewServiceOrderPanel)
 {
     const qint64 adams = addCustomer("ADAMS JOHN");

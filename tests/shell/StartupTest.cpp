@@ -105,7 +105,8 @@ TEST_F(StartupTest, RowsStandInTheirPlacesWithTheirProgress)
     // The windows written so far are all in the table.
     for (const char* written : {"FormMain", "Formvideoresolution", "DataModule1", "FormLogoConstructor", "FormSettings",
                                 "FormCust", "FormVehicles", "FormParts", "FormSupplier", "FormEmployee",
-                                "FormAccountCust", "FormAccountSupplier", "FormAccountMyCompany", "FormToDoList"})
+                                "FormGroup", "FormServiceGroup", "FormLaborServiceAdd", "FormPartServiceAdd",
+                                "FormToDoList", "FormAccountCust", "FormAccountSupplier", "FormAccountMyCompany"})
         EXPECT_TRUE(rows.contains(written)) << written;
 }
 
@@ -126,9 +127,11 @@ TEST_F(StartupTest, EachRowCreatesItsWindowHidden)
             EXPECT_FALSE(FormSettings->isVisible());
         } else if (qstrcmp(step.global, "FormCust") == 0 || qstrcmp(step.global, "FormVehicles") == 0
                    || qstrcmp(step.global, "FormParts") == 0 || qstrcmp(step.global, "FormSupplier") == 0
-                   || qstrcmp(step.global, "FormEmployee") == 0 || qstrcmp(step.global, "FormAccountCust") == 0
-                   || qstrcmp(step.global, "FormAccountSupplier") == 0
-                   || qstrcmp(step.global, "FormAccountMyCompany") == 0 || qstrcmp(step.global, "FormToDoList") == 0) {
+                   || qstrcmp(step.global, "FormEmployee") == 0 || qstrcmp(step.global, "FormToDoList") == 0
+                   || qstrcmp(step.global, "FormGroup") == 0 || qstrcmp(step.global, "FormServiceGroup") == 0
+                   || qstrcmp(step.global, "FormLaborServiceAdd") == 0 || qstrcmp(step.global, "FormPartServiceAdd") == 0
+                   || qstrcmp(step.global, "FormAccountCust") == 0 || qstrcmp(step.global, "FormAccountSupplier") == 0
+                   || qstrcmp(step.global, "FormAccountMyCompany") == 0) {
             // Record windows: registered under their global names, hidden.
             ASSERT_TRUE(step.create());
             QWidget* w = FindWindow(QString::fromLatin1(step.global));
@@ -153,6 +156,8 @@ TEST_F(StartupTest, EachRowCreatesItsWindowHidden)
     EXPECT_EQ(FindWindow("FormAccountMyCompany"), nullptr);
     EXPECT_EQ(FindWindow("FormAccountCust"), nullptr);
     EXPECT_EQ(FindWindow("FormToDoList"), nullptr);
+    for (const char* gone : {"FormGroup", "FormServiceGroup", "FormLaborServiceAdd", "FormPartServiceAdd"})
+        EXPECT_EQ(FindWindow(gone), nullptr) << gone;
     os::setWindowsFolder(savedWindows);
 }
 

@@ -17,6 +17,7 @@
 #include <QWindow>
 
 using shopwork::MessageKind;
+using shopworktest::RealBoxes;
 
 namespace {
 
@@ -416,36 +417,12 @@ TEST_F(RecordWindowTest, ACheckInsideThePostsTransaction)
 
 // ---- activation ----------------------------------------------------------------------------
 
-// Answers boxes with real message boxes that take the activation, as a user's boxes do.
-class RealBoxes : public ui::Responder {
-public:
-    ui::Answer respond(const ui::Request& r) override
-    {
-        texts << r.text;
-        QMessageBox box(QMessageBox::Information, r.caption, r.text, QMessageBox::Ok, QApplication::activeWindow());
-        box.show();
-        QApplication::setActiveWindow(&box);
-        tookActivation = tookActivation && QApplication::activeWindow() == &box;
-        box.close();
-        QApplication::processEvents();
-        return {};
-    }
-    QStringList texts;
-    bool tookActivation = true;
-};
-
 // A validation message that takes and gives back the activation runs no activation: no
 // second new record, and the focus stays on the control at fault. Coming back from another
 // window of the program does run it.
 TEST_F(RecordWindowTest, ActivationRunsOnShowAndOnReturnFromAnotherWindowOnly)
 {
-    ui::Responder* saved = ui::responder();
     RealBoxes boxes;
-    ui::setResponder(&boxes);
-    struct Restore {
-        ui::Responder* r;
-        ~Restore() { ui::setResponder(r); }
-    } restore{saved};
 
     // Opened in the new-record mode: the show starts the new record.
     form->setNewRecordMode(true);

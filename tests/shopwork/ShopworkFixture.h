@@ -12,6 +12,7 @@
 #include "support/TempDir.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -64,6 +65,32 @@ protected:
     testsupport::TempDir dir;
     QString file;
     std::unique_ptr<TDataModule1> module;
+};
+
+// Answers boxes with real message boxes that take the activation, as a user's boxes do.
+class RealBoxes : public ui::Responder {
+public:
+    RealBoxes() : m_saved(ui::responder()) { ui::setResponder(this); }
+    ~RealBoxes() override { ui::setResponder(m_saved); }
+    RealBoxes(const RealBoxes&) = delete;
+    RealBoxes& operator=(const RealBoxes&) = delete;
+
+    ui::Answer respond(const ui::Request& r) override
+    {
+        texts << r.text;
+        QMessageBox box(QMessageBox::Information, r.caption, r.text, QMessageBox::Ok, QApplication::activeWindow());
+        box.show();
+        QApplication::setActiveWindow(&box);
+        tookActivation = tookActivation && QApplication::activeWindow() == &box;
+        box.close();
+        QApplication::processEvents();
+        return {};
+    }
+    QStringList texts;
+    bool tookActivation = true;
+
+private:
+    ui::Responder* m_saved;
 };
 
 } // namespace shopworktest

@@ -14,6 +14,7 @@
 
 #include "platform/widgets/DBEdit.h"
 #include "platform/widgets/DBNavigator.h"
+#include "support/Typing.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -100,18 +101,9 @@ protected:
     }
 
     // Types into a control as the user does.
-    static void type(QWidget* edit, const QString& text)
-    {
-        edit->setFocus();
-        QTest::keyClicks(edit, text);
-    }
+    static void type(QWidget* edit, const QString& text) { testsupport::typeInto(edit, text); }
     // Pastes into an edit as the user does.
-    static void paste(QWidget* edit, const QString& text)
-    {
-        QApplication::clipboard()->setText(text);
-        edit->setFocus();
-        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
-    }
+    static void paste(QWidget* edit, const QString& text) { testsupport::pasteInto(edit, text); }
 
     // Add on the window's browse bar, then each text typed into its edit (an empty text is
     // not typed).

@@ -1054,17 +1054,7 @@ void Dataset::prior()
     }
     syncCache();
     if (m_behind.empty()) {
-        auto [w, b] = keysetWhere(m_current, false, false);
-        auto rows = fetch(w, b, true, kBatch);
-        // Rows with an empty order value come first of all; read them when the rest ran out.
-        if (int(rows.size()) < kBatch && m_order.size() == 1
-            && !m_current.value(fieldIndexOf(m_order[0].field)).isNull()) {
-            auto more = fetch(quoteName(m_order[0].field) + QStringLiteral(" IS NULL"), {}, true,
-                              kBatch - int(rows.size()));
-            for (auto& r : more)
-                rows.push_back(std::move(r));
-        }
-        for (auto& r : rows)
+        for (auto& r : rowsBeside(m_current, false, kBatch))
             m_behind.push_back(std::move(r));
     }
     if (m_behind.empty()) {
@@ -1289,16 +1279,7 @@ bool Dataset::locate(const QString& fields, const QVariantList& values, int opti
     auto rows = fetch(w, b, (options & FromEnd) != 0, 1);
     if (rows.empty())
         return false;
-    if (beforeScroll)
-        beforeScroll(*this);
-    syncCache();
-    m_ahead.clear();
-    m_aheadToEnd = false;
-    m_behind.clear();
-    setCurrent(std::move(rows.front()));
-    m_recNo = -1;
-    m_bof = m_eof = false;
-    afterMove();
+    jumpTo(std::move(rows.front()));
     return true;
 }
 
@@ -1378,6 +1359,68 @@ void Dataset::refresh()
     notifyDataChanged();
     if (afterRefresh)
         afterRefresh(*this);
+}
+
+// ---------------------------------------------------------------------------------------------
+// rows around a record, by key
+
+std::vector<Record> Dataset::rowsBeside(const Record& record, bool after, int count)
+{
+    std::vector<Record> rows;
+    if (!active() || count <= 0)
+        return rows;
+    syncCache();
+    const std::deque<Record>& near = after ? m_ahead : m_behind;
+    if (m_hasCurrent && !m_unread && record.rowid == m_current.rowid
+        && (int(near.size()) >= count || (after && m_aheadToEnd))) {
+        // The current row's read-ahead holds them.
+        rows.assign(near.begin(), near.begin() + std::ptrdiff_t(std::min(near.size(), size_t(count))));
+    } else if (after) {
+        rows = rowsAfter(&record, count);
+    } else {
+        auto [w, b] = keysetWhere(record, false, false);
+        rows = fetch(w, b, true, count);
+        // Rows with an empty order value come first of all; read them when the rest ran out.
+        if (int(rows.size()) < count && m_order.size() == 1
+            && !record.value(fieldIndexOf(m_order[0].field)).isNull()) {
+            auto more = fetch(quoteName(m_order[0].field) + QStringLiteral(" IS NULL"), {}, true,
+                              count - int(rows.size()));
+            for (auto& r : more)
+                rows.push_back(std::move(r));
+        }
+    }
+    for (Record& r : rows)
+        if (!r.m_calculated)
+            calculate(r);
+    return rows;
+}
+
+bool Dataset::moveToRow(qint64 rowid)
+{
+    requireActive();
+    checkBrowseMode();
+    if (hasCurrent() && currentRowId() == rowid)
+        return true;
+    Record rec;
+    if (!fetchCurrentByRowid(rowid, rec))
+        return false;
+    jumpTo(std::move(rec));
+    return true;
+}
+
+void Dataset::jumpTo(Record rec)
+{
+    // A row found by key: what was read around the old one no longer applies.
+    if (beforeScroll)
+        beforeScroll(*this);
+    syncCache();
+    m_ahead.clear();
+    m_aheadToEnd = false;
+    m_behind.clear();
+    setCurrent(std::move(rec));
+    m_recNo = -1;
+    m_bof = m_eof = false;
+    afterMove();
 }
 
 // ---------------------------------------------------------------------------------------------

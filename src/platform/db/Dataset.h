@@ -166,6 +166,22 @@ public:
     // into the currency type. One query; the cursor does not move. Numeric data fields only.
     Currency sumOfProducts(const QString& a, const QString& b);
 
+    // ---- rows around a record, by key (for grids that show the rows near the current one) ----
+    // Up to count rows that follow the record (after) or precede it in the dataset's order,
+    // nearest first. Read by key from the record, never by position; the current row's
+    // read-ahead serves when it holds them. Calculated fields are filled.
+    std::vector<Record> rowsBeside(const Record& record, bool after, int count);
+    // The current row as read (its stored values, also while it is being edited); nullptr
+    // when there is none.
+    const Record* currentRecord() const
+    {
+        ensureRead();
+        return m_hasCurrent ? &m_current : nullptr;
+    }
+    // Moves to the row with that rowid when it is still one of the dataset's rows (read
+    // again); false, without moving, when it is not.
+    bool moveToRow(qint64 rowid);
+
     // ---- events (one handler each, as the original components have) ----
     Event beforeOpen, afterOpen, beforeClose, afterClose;
     Event beforeInsert, afterInsert, beforeEdit, afterEdit;
@@ -253,6 +269,7 @@ private:
     std::pair<QString, QVariantList> keysetWhere(const Record& rec, bool after, bool withNulls) const;
     int fieldIndexOf(const QString& name) const;
     void afterMove();
+    void jumpTo(Record rec);   // makes a row found by key the current one
     void masterChanged();
     QVariantList masterValues(bool* ok) const;
     void notifyScroll();

@@ -5,45 +5,16 @@
 #include "platform/db/Field.h"
 #include "platform/db/Money.h"
 #include "platform/db/TextWidth.h"
+#include "platform/widgets/WidthValidator.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QTimer>
-#include <QValidator>
-
-namespace {
-
-// Keeps an edit's text within a number of characters. Like a maximum length, it leaves out
-// what does not fit of an insertion (the characters just before the cursor), but it counts
-// characters, so a pair of UTF-16 units is one character and is never split.
-class WidthValidator : public QValidator {
-public:
-    WidthValidator(const int* most, QObject* parent) : QValidator(parent), m_most(most) {}
-    State validate(QString& input, int& pos) const override
-    {
-        int excess = db::charCount(input) - *m_most;
-        while (excess > 0 && !input.isEmpty()) {
-            // The character before the cursor, or the last one when none is before it.
-            int at = pos > 0 ? pos : int(input.size());
-            int n = at >= 2 && input.at(at - 1).isLowSurrogate() && input.at(at - 2).isHighSurrogate() ? 2 : 1;
-            input.remove(at - n, n);
-            if (pos >= at)
-                pos -= n;
-            --excess;
-        }
-        return Acceptable;
-    }
-
-private:
-    const int* m_most;
-};
-
-} // namespace
 
 DBEdit::DBEdit(QWidget* parent) : QLineEdit(parent), m_link(this)
 {
     QLineEdit::setMaxLength(32767);
-    setValidator(new WidthValidator(&m_most, this));
+    setValidator(new widgets::WidthValidator(&m_most, this));
     connect(&m_link, &FieldDataLink::dataChanged, this, &DBEdit::showField);
     connect(&m_link, &FieldDataLink::stateChanged, this, &DBEdit::showField);
     connect(this, &QLineEdit::textEdited, this, &DBEdit::textWasEdited);

@@ -1,17 +1,29 @@
 #include "platform/widgets/DBGrid.h"
 
 #include "platform/db/DataSource.h"
+#include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Field.h"
 
 #include <QAbstractTableModel>
+#include <QApplication>
 #include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QTimer>
 
-// The rows of the grid: the dataset's records by position, and while a record is being
-// inserted one more row at the end that shows it.
+namespace {
+// The rows held at most; scrolling far in one direction lets go of rows at the other end.
+constexpr int kMaxWindow = 512;
+// Rows read at least around the current record, for grids not yet laid out.
+constexpr int kMinWindow = 8;
+} // namespace
+
+// The rows of the grid: the records read around the dataset's current one, and while a
+// record is being inserted one more row at the end that shows it.
 class DBGridModel : public QAbstractTableModel {
 public:
     struct Column {
@@ -19,13 +31,23 @@ public:
         QString title;
         int chars = -1;   // width in characters (from the field)
         int pixels = -1;  // width in pixels (from the grid's column list)
+        db::Field* field = nullptr; // the dataset's field, while it is open
     };
 
     explicit DBGridModel(DBGrid* grid) : QAbstractTableModel(grid), m_grid(grid) {}
 
+    // Rows coming and going move the view's current row; that is no move of the user's.
+    struct Changing {
+        explicit Changing(DBGrid* grid) : flag(grid->m_refreshing), was(flag) { flag = true; }
+        ~Changing() { flag = was; }
+        bool& flag;
+        bool was;
+    };
+
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_rows; }
     int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_cols.size()); }
 
+    // Shows what the grid holds; never throws.
     QVariant data(const QModelIndex& index, int role) const override
     {
         if (!index.isValid())
@@ -48,10 +70,9 @@ public:
         return QAbstractTableModel::headerData(section, orientation, role);
     }
 
-    // A cell's text. A read that fails (another computer holds the file past the busy
-    // time-out) never leaves the model: the cell keeps the text it showed, or shows nothing,
-    // the error is shown once after the paint, and the cells are read again at the grid's
-    // next refresh, not at every paint.
+    // A cell's text. A failure never leaves the model: the cell keeps the text it showed, or
+    // shows nothing, the error is shown once after the paint, and the cells are read again
+    // at the grid's next refresh, not at every paint.
     QString shownText(int row, int column) const
     {
         const quint64 key = (quint64(quint32(row)) << 32) | quint32(column);
@@ -64,17 +85,7 @@ public:
                 return text;
             } catch (...) {
                 m_readFailed = true;
-                QMetaObject::invokeMethod(
-                    m_grid,
-                    [error = std::current_exception()] {
-                        try {
-                            std::rethrow_exception(error);
-                        } catch (const std::exception& e) {
-                            widgets::showError(e);
-                        } catch (...) {
-                        }
-                    },
-                    Qt::QueuedConnection);
+                m_grid->reportReadError(std::current_exception());
             }
         }
         return m_shown.value(key);
@@ -83,6 +94,7 @@ public:
     // Columns and rows read again from scratch.
     void resetAll(std::vector<Column> cols, int rows)
     {
+        Changing changing(m_grid);
         readAgain();
         beginResetModel();
         m_cols = std::move(cols);
@@ -90,18 +102,40 @@ public:
         endResetModel();
     }
 
+    // Other rows altogether: every row is shown again.
+    void resetRows(int rows)
+    {
+        Changing changing(m_grid);
+        readAgain();
+        beginResetModel();
+        m_rows = rows;
+        endResetModel();
+    }
+
+    // Rows read before the first row or after the last one.
+    void insertedRows(int first, int count)
+    {
+        Changing changing(m_grid);
+        readAgain();
+        beginInsertRows({}, first, first + count - 1);
+        m_rows += count;
+        endInsertRows();
+    }
+
+    void removedRows(int first, int count)
+    {
+        Changing changing(m_grid);
+        readAgain();
+        beginRemoveRows({}, first, first + count - 1);
+        m_rows -= count;
+        endRemoveRows();
+    }
+
     // Same columns, rows re-read: the row count follows and every cell is shown again.
     void refreshRows(int rows)
     {
+        Changing changing(m_grid);
         readAgain();
-        // Rows coming and going move the view's current row; that is no move of the user's.
-        const bool was = m_grid->m_refreshing;
-        m_grid->m_refreshing = true;
-        struct Restore {
-            bool& flag;
-            bool was;
-            ~Restore() { flag = was; }
-        } restore{m_grid->m_refreshing, was};
         if (rows > m_rows) {
             beginInsertRows({}, m_rows, rows - 1);
             m_rows = rows;
@@ -152,6 +186,7 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent), m_model(new DBGridModel(th
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, &DBGrid::scrollAction);
 }
 
 DBGrid::~DBGrid()
@@ -191,10 +226,8 @@ void DBGrid::setDataSource(db::DataSource* source)
             const bool on = m_source && m_source->enabled();
             if (on != m_sourceEnabled) {
                 m_sourceEnabled = on;
-                if (on) {
-                    m_model->refreshRows(rowCount());
-                    followDataset();
-                }
+                if (on)
+                    reloadRows();
             }
         });
     }
@@ -218,10 +251,8 @@ void DBGrid::connectDataSet()
         }
     });
     m_conns[6] = connect(m_dataset, &db::Dataset::dataSetChanged, this, [this] {
-        if (m_source && m_source->enabled()) {
-            m_model->refreshRows(rowCount());
-            followDataset();
-        }
+        if (m_source && m_source->enabled())
+            reloadRows();
     });
     m_conns[7] = connect(m_dataset, &db::Dataset::activeChanged, this, &DBGrid::rebuild);
 }
@@ -239,7 +270,7 @@ int DBGrid::rowCount() const
     db::Dataset* ds = dataSet();
     if (!ds || !ds->active())
         return 0;
-    int n = ds->recordCount();
+    int n = int(m_window.size());
     if (ds->state() == db::DataSetState::Insert)
         ++n;
     return n;
@@ -252,9 +283,21 @@ int DBGrid::currentRow() const
         return -1;
     if (ds->state() == db::DataSetState::Insert)
         return rowCount() - 1;
-    if (!ds->hasCurrent())
-        return -1;
-    return ds->recNo();
+    const qint64 rowid = currentRowid();
+    return rowid ? windowIndexOf(rowid) : -1;
+}
+
+qint64 DBGrid::currentRowid() const
+{
+    db::Dataset* ds = dataSet();
+    if (!ds || !ds->active())
+        return 0;
+    try {
+        return ds->currentRowId(); // reads the first row when the dataset has not yet
+    } catch (...) {
+        const_cast<DBGrid*>(this)->reportReadError(std::current_exception());
+        return 0;
+    }
 }
 
 int DBGrid::columnCount() const { return m_model->columnCount(); }
@@ -271,7 +314,8 @@ db::Field* DBGrid::columnField(int column) const
     const auto& cols = m_model->cols();
     if (!ds || !ds->active() || column < 0 || column >= int(cols.size()))
         return nullptr;
-    return ds->findField(cols[column].fieldName);
+    db::Field* f = cols[column].field;
+    return f && f->dataSet() == ds ? f : ds->findField(cols[column].fieldName);
 }
 
 QString DBGrid::cellText(int row, int column) const
@@ -283,11 +327,13 @@ QString DBGrid::cellText(int row, int column) const
     // The record being inserted or edited shows what has been typed so far.
     if (ds->isEditing() && row == currentRow())
         return f->displayText();
-    const db::Record* rec = ds->rowAt(row);
-    if (!rec)
+    if (row >= int(m_window.size()))
         return QString();
+    // Rows changed by another dataset since they were read: shown as read, read again soon.
+    if (ds->database() && ds->database()->generation() != m_windowGeneration)
+        const_cast<DBGrid*>(this)->readAgainSoon();
     QString text;
-    ds->withRecord(*rec, [&] { text = f->displayText(); });
+    ds->withRecord(m_window[size_t(row)], [&] { text = f->displayText(); });
     return text;
 }
 
@@ -302,13 +348,17 @@ void DBGrid::rebuild()
                 continue;
             db::Field* f = active ? ds->findField(c.fieldName) : nullptr;
             QString title = !c.title.isEmpty() ? c.title : (f ? f->displayLabel() : c.fieldName);
-            cols.push_back({c.fieldName, title, f ? f->displayWidth() : -1, c.width});
+            cols.push_back({c.fieldName, title, f ? f->displayWidth() : -1, c.width, f});
         }
     } else if (active) {
         for (const auto& f : ds->fields())
             if (f->visible())
-                cols.push_back({f->fieldName(), f->displayLabel(), f->displayWidth(), -1});
+                cols.push_back({f->fieldName(), f->displayLabel(), f->displayWidth(), -1, f.get()});
     }
+    m_window.clear();
+    m_windowAtStart = m_windowAtEnd = true;
+    if (active)
+        readAround();
     m_model->resetAll(std::move(cols), rowCount());
     applyWidths();
     followDataset();
@@ -320,15 +370,22 @@ void DBGrid::applyWidths()
     const QFontMetrics hfm(horizontalHeader()->font());
     const int charWidth = fm.averageCharWidth();
     const auto& cols = m_model->cols();
-    for (int i = 0; i < int(cols.size()); ++i) {
-        int px = cols[i].pixels;
-        if (px < 0) {
-            // As wide as the field's display width, and at least as wide as the title.
-            px = std::max(cols[i].chars, 1) * charWidth + 4;
-            px = std::max(px, hfm.horizontalAdvance(cols[i].title) + 8);
+    {
+        // All widths at once, the grid laid out once: not column by column on a timer after
+        // the first paint, which would paint the grid again.
+        const QSignalBlocker quiet(horizontalHeader());
+        for (int i = 0; i < int(cols.size()); ++i) {
+            int px = cols[i].pixels;
+            if (px < 0) {
+                // As wide as the field's display width, and at least as wide as the title.
+                px = std::max(cols[i].chars, 1) * charWidth + 4;
+                px = std::max(px, hfm.horizontalAdvance(cols[i].title) + 8);
+            }
+            setColumnWidth(i, px);
         }
-        setColumnWidth(i, px);
     }
+    updateGeometries();
+    viewport()->update();
 }
 
 void DBGrid::followDataset()
@@ -336,6 +393,15 @@ void DBGrid::followDataset()
     if (m_following)
         return;
     m_following = true;
+    db::Dataset* ds = dataSet();
+    const qint64 current = currentRowid();
+    if (current && ds->state() != db::DataSetState::Insert
+        && (windowIndexOf(current) < 0
+            || (ds->database() && ds->database()->generation() != m_windowGeneration))) {
+        // Moved to a row not held (a locate, say), or rows changed since they were read.
+        if (readAround())
+            m_model->resetRows(rowCount());
+    }
     const int row = currentRow();
     if (row >= 0 && row < m_model->rows()) {
         const int col = std::max(currentIndex().column(), 0);
@@ -348,6 +414,8 @@ void DBGrid::followDataset()
         selectionModel()->clearSelection();
         selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
     }
+    // Laid out now rather than at the first paint, which would then paint the grid again.
+    executeDelayedItemsLayout();
     m_following = false;
 }
 
@@ -370,7 +438,7 @@ bool DBGrid::pending() const
 void DBGrid::moveDatasetTo(int row)
 {
     db::Dataset* ds = dataSet();
-    if (!ds || !ds->active() || row == currentRow())
+    if (!ds || !ds->active() || row == currentRow() || row < 0 || row >= int(m_window.size()))
         return;
     if (pending()) {
         // A record being inserted or edited keeps its row: the grid goes back to it.
@@ -378,7 +446,8 @@ void DBGrid::moveDatasetTo(int row)
         return;
     }
     try {
-        ds->setRecNo(row);
+        if (!ds->moveToRow(m_window[size_t(row)].rowid))
+            reloadRows(); // the row is gone: show what there is now
     } catch (const std::exception& e) {
         widgets::showError(e);
     }
@@ -412,6 +481,26 @@ void DBGrid::keyPressEvent(QKeyEvent* event)
     if (pending() && movesRow(event)) {
         event->accept();
         return;
+    }
+    // Rows enough to move into; Ctrl+Home and Ctrl+End go to the dataset's first and last
+    // records, wherever they are.
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    db::Dataset* ds = dataSet();
+    if (ctrl && (event->key() == Qt::Key_Home || event->key() == Qt::Key_End) && ds && ds->active()) {
+        try {
+            event->key() == Qt::Key_Home ? ds->first() : ds->last();
+        } catch (const std::exception& e) {
+            widgets::showError(e);
+        }
+        event->accept();
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Down: ensureRowsFor(1); break;
+    case Qt::Key_Up: ensureRowsFor(-1); break;
+    case Qt::Key_PageDown: ensureRowsFor(shownRows()); break;
+    case Qt::Key_PageUp: ensureRowsFor(-shownRows()); break;
+    default: break;
     }
     QTableView::keyPressEvent(event);
 }
@@ -465,4 +554,231 @@ void DBGrid::mouseDoubleClickEvent(QMouseEvent* event)
         }
     }
     emit dblClick();
+}
+
+void DBGrid::wheelEvent(QWheelEvent* event)
+{
+    // A wheel that would scroll past either end of the rows held reads more there first.
+    const int delta = event->angleDelta().y();
+    const int rows = std::max(1, std::abs(delta) * QApplication::wheelScrollLines() / 120);
+    const int more = std::max({rows, shownRows(), kMinWindow});
+    QScrollBar* bar = verticalScrollBar();
+    if (delta < 0 && bar->value() + rows > bar->maximum() && !m_windowAtEnd)
+        extendWindow(true, more);
+    else if (delta > 0 && bar->value() - rows < bar->minimum() && !m_windowAtStart)
+        extendWindow(false, more);
+    QTableView::wheelEvent(event);
+}
+
+void DBGrid::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    // Taller than the rows held: read more to fill it.
+    const int missing = shownRows() - int(m_window.size());
+    if (missing > 0 && !m_windowAtEnd)
+        extendWindow(true, missing);
+    const int stillMissing = shownRows() - int(m_window.size());
+    if (stillMissing > 0 && !m_windowAtStart)
+        extendWindow(false, stillMissing);
+    // Laid out now rather than at the first paint, which would then paint the grid again.
+    executeDelayedItemsLayout();
+}
+
+// ---- the window of rows ------------------------------------------------------------------
+
+int DBGrid::shownRows() const
+{
+    const int rowHeight = std::max(1, verticalHeader()->defaultSectionSize());
+    return std::max(1, (viewport()->height() + rowHeight - 1) / rowHeight);
+}
+
+int DBGrid::windowIndexOf(qint64 rowid) const
+{
+    for (size_t i = 0; i < m_window.size(); ++i)
+        if (m_window[i].rowid == rowid)
+            return int(i);
+    return -1;
+}
+
+bool DBGrid::readWindow(int before, int after)
+{
+    db::Dataset* ds = dataSet();
+    if (!ds || !ds->active())
+        return true;
+    try {
+        std::vector<db::Record> rows;
+        bool atStart = true, atEnd = true;
+        if (const db::Record* current = ds->currentRecord()) {
+            const db::Record cur = *current;
+            std::vector<db::Record> prior = ds->rowsBeside(cur, false, before);
+            std::vector<db::Record> next = ds->rowsBeside(cur, true, after);
+            atStart = int(prior.size()) < before;
+            atEnd = int(next.size()) < after;
+            // Near one end, more rows from the other side keep the grid full.
+            if (atStart && !atEnd) {
+                auto more = ds->rowsBeside(next.empty() ? cur : next.back(), true, before - int(prior.size()));
+                atEnd = int(more.size()) < before - int(prior.size());
+                for (auto& r : more)
+                    next.push_back(std::move(r));
+            } else if (atEnd && !atStart) {
+                auto more = ds->rowsBeside(prior.empty() ? cur : prior.back(), false, after - int(next.size()));
+                atStart = int(more.size()) < after - int(next.size());
+                for (auto& r : more)
+                    prior.push_back(std::move(r));
+            }
+            rows.reserve(prior.size() + 1 + next.size());
+            for (auto it = prior.rbegin(); it != prior.rend(); ++it)
+                rows.push_back(std::move(*it));
+            rows.push_back(cur);
+            for (auto& r : next)
+                rows.push_back(std::move(r));
+        }
+        m_window = std::move(rows);
+        m_windowAtStart = atStart;
+        m_windowAtEnd = atEnd;
+        m_windowGeneration = ds->database() ? ds->database()->generation() : 0;
+        m_readFailed = false;
+        return true;
+    } catch (...) {
+        // The rows shown stay as they were; the next refresh reads them again.
+        reportReadError(std::current_exception());
+        return false;
+    }
+}
+
+bool DBGrid::readAround()
+{
+    db::Dataset* ds = dataSet();
+    const int rows = std::max(shownRows(), kMinWindow);
+    const qint64 current = currentRowid();
+    int at = current ? windowIndexOf(current) : -1;
+    if (at < 0 || at >= rows)
+        at = (rows - 1) / 2;
+    return readWindow(at, rows - 1 - at);
+}
+
+void DBGrid::reloadRows()
+{
+    if (readAround())
+        m_model->resetRows(rowCount());
+    followDataset();
+}
+
+void DBGrid::extendWindow(bool after, int count)
+{
+    db::Dataset* ds = dataSet();
+    if (!ds || !ds->active() || m_window.empty() || count <= 0 || ds->state() == db::DataSetState::Insert)
+        return;
+    // After a failed read, no more rows until the next refresh: scrolling does not wait
+    // for the file again and again.
+    if (m_readFailed)
+        return;
+    std::vector<db::Record> rows;
+    try {
+        rows = ds->rowsBeside(after ? m_window.back() : m_window.front(), after, count);
+    } catch (...) {
+        reportReadError(std::current_exception());
+        return;
+    }
+    QScrollBar* bar = verticalScrollBar();
+    const int n = int(rows.size());
+    if (after) {
+        m_windowAtEnd = n < count;
+        if (n > 0) {
+            const int first = int(m_window.size());
+            for (auto& r : rows)
+                m_window.push_back(std::move(r));
+            m_model->insertedRows(first, n);
+        }
+        // Too many rows held: let go of the first ones.
+        const int extra = int(m_window.size()) - kMaxWindow;
+        if (extra > 0) {
+            const int value = bar->value();
+            m_window.erase(m_window.begin(), m_window.begin() + extra);
+            m_windowAtStart = false;
+            m_model->removedRows(0, extra);
+            bar->setValue(value - extra);
+        }
+    } else {
+        m_windowAtStart = n < count;
+        if (n > 0) {
+            // The rows shown stay where they are on the screen.
+            const int value = bar->value();
+            std::vector<db::Record> joined;
+            joined.reserve(size_t(n) + m_window.size());
+            for (auto it = rows.rbegin(); it != rows.rend(); ++it)
+                joined.push_back(std::move(*it));
+            for (auto& r : m_window)
+                joined.push_back(std::move(r));
+            m_window = std::move(joined);
+            m_model->insertedRows(0, n);
+            bar->setValue(value + n);
+        }
+        const int extra = int(m_window.size()) - kMaxWindow;
+        if (extra > 0) {
+            m_window.resize(size_t(kMaxWindow));
+            m_windowAtEnd = false;
+            m_model->removedRows(kMaxWindow, extra);
+        }
+    }
+}
+
+void DBGrid::ensureRowsFor(int distance)
+{
+    const int row = currentRow();
+    if (row < 0)
+        return;
+    if (distance > 0 && row + distance >= int(m_window.size()) && !m_windowAtEnd)
+        extendWindow(true, std::max({distance, shownRows(), kMinWindow}));
+    else if (distance < 0 && row + distance < 0 && !m_windowAtStart)
+        extendWindow(false, std::max({-distance, shownRows(), kMinWindow}));
+}
+
+void DBGrid::scrollAction(int action)
+{
+    QScrollBar* bar = verticalScrollBar();
+    const int to = bar->sliderPosition();
+    const bool down = action == QAbstractSlider::SliderSingleStepAdd || action == QAbstractSlider::SliderPageStepAdd
+        || (action == QAbstractSlider::SliderMove && bar->isSliderDown() && to >= bar->maximum());
+    const bool up = action == QAbstractSlider::SliderSingleStepSub || action == QAbstractSlider::SliderPageStepSub
+        || (action == QAbstractSlider::SliderMove && bar->isSliderDown() && to <= bar->minimum());
+    if (down && to >= bar->maximum() && !m_windowAtEnd)
+        extendWindow(true, std::max(shownRows(), kMinWindow));
+    else if (up && to <= bar->minimum() && !m_windowAtStart)
+        extendWindow(false, std::max(shownRows(), kMinWindow));
+}
+
+void DBGrid::readAgainSoon()
+{
+    if (m_rereadPending || m_readFailed)
+        return;
+    m_rereadPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_rereadPending = false;
+            db::Dataset* ds = dataSet();
+            if (ds && ds->active() && m_source && m_source->enabled())
+                reloadRows();
+        },
+        Qt::QueuedConnection);
+}
+
+void DBGrid::reportReadError(std::exception_ptr error)
+{
+    if (m_readFailed)
+        return;
+    m_readFailed = true;
+    // Shown after the paint or the move that failed, once until a read succeeds.
+    QMetaObject::invokeMethod(
+        this,
+        [error] {
+            try {
+                std::rethrow_exception(error);
+            } catch (const std::exception& e) {
+                widgets::showError(e);
+            } catch (...) {
+            }
+        },
+        Qt::QueuedConnection);
 }

@@ -1,8 +1,16 @@
 #pragma once
-// A grid bound to a data source: one row per record of the dataset, read by position, and
-// the dataset's current record as the grid's current row. Selecting a row moves the dataset;
-// moving the dataset (by code or by another control) selects its row. The grid only shows:
-// it never edits or deletes a record itself.
+// A grid bound to a data source: the records of the dataset around its current record, and
+// that record as the grid's current row. Selecting a row moves the dataset; moving the
+// dataset (by code or by another control) selects its row. The grid only shows: it never
+// edits or deletes a record itself.
+//
+// The grid holds a window of rows, about as many as it shows, read by key before and after
+// the current record: it never counts the rows before the current one nor reads pages by
+// position, so a move costs the same in a table of any size. Scrolling past either end of
+// the window (keys, wheel, scroll bar) reads more rows there; the scroll bar spans the rows
+// read, so it is only a rough guide to the position in the whole table. Nothing is thrown
+// out of the grid's model: a failed read leaves the rows shown as they were, the error is
+// shown once, and the rows are read again at the dataset's next refresh or move.
 //
 // Columns come from the grid's own column list when it has one (a field name, a title, a
 // width and a visibility for each), else from the dataset's field declarations: every
@@ -13,9 +21,12 @@
 
 #include "platform/widgets/DataLink.h"
 
+#include "platform/db/Dataset.h"
+
 #include <QPointer>
 #include <QString>
 #include <QTableView>
+#include <exception>
 #include <functional>
 #include <vector>
 
@@ -54,6 +65,7 @@ public:
     QString cellText(int row, int column) const;
     // The grid row that shows the dataset's current record; -1 when none.
     int currentRow() const;
+    // The rows held: those read around the current record, and the record being inserted.
     int rowCount() const;
 
     // Handlers in the style of the windows' event handlers. A key-down handler may set the
@@ -69,6 +81,8 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     // While the dataset's record is being inserted or edited no click, key or typed search
     // moves to another row (the wheel only scrolls).
@@ -86,6 +100,29 @@ private:
     bool pending() const;
     static bool movesRow(const QKeyEvent* event);
 
+    // ---- the window of rows ----
+    int shownRows() const;   // rows that fit in the grid
+    // The rowid of the dataset's current row; 0 when none or when it cannot be read.
+    qint64 currentRowid() const;
+    int windowIndexOf(qint64 rowid) const;
+    // Reads the rows around the current record again: up to `before` rows before it and
+    // `after` rows after it, more on one side when the other runs out. False when the read
+    // failed (the rows held stay; the error is shown once).
+    bool readWindow(int before, int after);
+    // The rows around the current record read again, the current one kept at its row when
+    // it is held, else in the middle (false when the read failed); reloadRows also shows them.
+    bool readAround();
+    void reloadRows();
+    // More rows past the last (after) or before the first row held.
+    void extendWindow(bool after, int count);
+    // Before a move of `distance` rows from the current row (keys), rows enough to move into.
+    void ensureRowsFor(int distance);
+    // Rows changed by another dataset: read again once the event at hand is done.
+    void readAgainSoon();
+    // A read failed: the error is shown once, after the event at hand; the rows shown stay.
+    void reportReadError(std::exception_ptr error);
+    void scrollAction(int action);
+
     QPointer<db::DataSource> m_source;
     QPointer<db::Dataset> m_dataset;
     std::vector<DBGridColumn> m_columns;
@@ -93,5 +130,11 @@ private:
     bool m_following = false;
     bool m_refreshing = false;  // the model's rows are being changed
     bool m_sourceEnabled = true;
+    std::vector<db::Record> m_window;  // rows around the current record, in order
+    bool m_windowAtStart = true;       // the first row held is the dataset's first
+    bool m_windowAtEnd = true;         // the last row held is the dataset's last
+    quint64 m_windowGeneration = 0;    // the database's generation when the rows were read
+    bool m_rereadPending = false;
+    bool m_readFailed = false;         // a read failed; no more until the next refresh
     QMetaObject::Connection m_conns[9];
 };

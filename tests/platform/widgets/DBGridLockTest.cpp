@@ -1,6 +1,6 @@
 // A grid whose rows cannot be read, because another copy of the program holds the whole file
 // past the busy time-out: the grid shows what it has, the error is shown once, nothing is
-// thrown out of the model, and the rows come back at the next refresh once the file is free.
+// thrown out of the grid, and the rows come back at the next refresh once the file is free.
 
 #include "platform/db/DataSource.h"
 #include "platform/db/Database.h"
@@ -12,7 +12,9 @@
 #include "support/PeerProcess.h"
 #include "support/TempDir.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QWheelEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -49,7 +51,8 @@ TEST(DBGridLockTest, RowsThatCannotBeReadShowEmptyAndComeBackAtTheNextRefresh)
     grid.resize(400, 300);
     grid.setDataSource(&source);
     grid.show();
-    ASSERT_EQ(grid.rowCount(), 400);
+    const int held = grid.rowCount();
+    ASSERT_LT(held, 400) << "the rows around the current one";
     int nameColumn = -1;
     for (int c = 0; c < grid.columnCount(); ++c)
         if (grid.columnTitle(c) == "NAME")
@@ -62,16 +65,24 @@ TEST(DBGridLockTest, RowsThatCannotBeReadShowEmptyAndComeBackAtTheNextRefresh)
     testsupport::PeerProcess peer("dbpeer", file);
     ASSERT_EQ(peer.send("exclusive"), "ok");
 
-    // Rows far down the table, never read yet: the paint reads them and cannot.
-    grid.scrollTo(grid.model()->index(350, nameColumn));
+    // Rows further down the table, never read yet: the wheel asks for them and they cannot be
+    // read.
+    auto wheelDown = [&] {
+        QWheelEvent wheel(QPointF(10, 10), grid.viewport()->mapToGlobal(QPointF(10, 10)), {}, {0, -120 * 20},
+                          Qt::NoButton, {}, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(grid.viewport(), &wheel);
+    };
+    EXPECT_NO_THROW(wheelDown());
     EXPECT_NO_THROW(grid.grab());
-    EXPECT_EQ(shown(350), "");
+    EXPECT_EQ(grid.rowCount(), held) << "no rows came";
     EXPECT_EQ(shown(0), "N000") << "what was shown before stays";
-    // Further paints do not wait for the file again, cell after cell.
+    // Further wheels and paints do not wait for the file again.
     QElapsedTimer timer;
     timer.start();
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
+        wheelDown();
         grid.grab();
+    }
     EXPECT_LT(timer.elapsed(), 300);
     QTest::qWait(20);
     ASSERT_EQ(ui::script()->requests().size(), 1) << "the error is shown once, after the paint";
@@ -79,11 +90,14 @@ TEST(DBGridLockTest, RowsThatCannotBeReadShowEmptyAndComeBackAtTheNextRefresh)
     EXPECT_EQ(r.icon, ui::Icon::Error);
     EXPECT_EQ(r.text, DbError(code::TableLocked, "Table is locked by another user").message());
 
-    // The file is free again: the next refresh reads the rows.
+    // The file is free again: after the next refresh the rows further down come.
     ASSERT_EQ(peer.send("release"), "ok");
     people.refresh();
+    for (int i = 0; i < 4; ++i)
+        wheelDown();
     grid.grab();
-    EXPECT_EQ(shown(350), "N350");
+    ASSERT_GT(grid.rowCount(), held);
+    EXPECT_EQ(shown(grid.rowCount() - 1), QStringLiteral("N%1").arg(grid.rowCount() - 1, 3, 10, QChar('0')));
     EXPECT_EQ(ui::script()->requests().size(), 1);
     ui::script()->clear();
 }

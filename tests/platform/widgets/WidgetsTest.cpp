@@ -4,6 +4,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/Sqlite.h"
 #include "platform/db/TestTables.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/widgets/ColumnWrap.h"
@@ -23,6 +24,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 using namespace db;
@@ -169,6 +171,87 @@ TEST_F(WidgetsTest, GridDataSourceChangesAtRunTimeAndComparesByIdentity)
     EXPECT_EQ(grid.rowCount(), 0);
     cars.open();
     EXPECT_EQ(grid.rowCount(), 1);
+}
+
+// A table of many rows: the grid holds the rows around the current record, read by key, and
+// moves past them as the keys ask.
+class BigGridTest : public WidgetsTest {
+protected:
+    void SetUp() override
+    {
+        WidgetsTest::SetUp();
+        SqliteConnection raw;
+        raw.open(file);
+        raw.exec("BEGIN");
+        for (int i = 1; i <= 600; ++i)
+            raw.exec("INSERT INTO \"Person\" (\"NAME\", \"CITY\") VALUES (?, 'OSLO')",
+                     {QString("P%1").arg(i, 4, 10, QChar('0'))});
+        raw.exec("COMMIT");
+        people.refresh();
+        auto* layout = new QVBoxLayout(&window);
+        grid = new DBGrid(&window);
+        layout->addWidget(grid);
+        grid->setDataSource(&source);
+        window.show();
+        QApplication::processEvents();
+    }
+    QString shown(int offset = 0) { return grid->cellText(grid->currentRow() + offset, 0); }
+    DBGrid* grid = nullptr;
+};
+
+TEST_F(BigGridTest, GridHoldsTheRowsAroundTheCurrentRecordAndMovesPastThem)
+{
+    ASSERT_TRUE(people.locate("NAME", "P0450"));
+    EXPECT_EQ(shown(), "P0450");
+    EXPECT_EQ(shown(-1), "P0449") << "the rows before it, in order";
+    EXPECT_EQ(shown(1), "P0451");
+    EXPECT_LT(grid->rowCount(), 100) << "only rows around the current one are held";
+
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int times;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {Qt::Key_Down, {}, 60, "P0510"},   // past the last row held
+        {Qt::Key_Up, {}, 100, "P0410"},    // and back past the first
+        {Qt::Key_PageDown, {}, 3, nullptr},
+        {Qt::Key_End, Qt::ControlModifier, 1, "P0600"},
+        {Qt::Key_Up, {}, 2, "P0598"},
+        {Qt::Key_Home, Qt::ControlModifier, 1, "ANN"},
+        {Qt::Key_Up, {}, 1, "ANN"},       // nothing before the first
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QTest::toString(c.key));
+        const QString before = name();
+        for (int i = 0; i < c.times; ++i)
+            QTest::keyClick(grid, c.key, c.modifiers);
+        if (c.expected)
+            EXPECT_EQ(name(), c.expected);
+        else
+            EXPECT_GT(name(), before) << "a page down moves forward";
+        EXPECT_EQ(shown(), name()) << "the grid's row is the dataset's";
+        EXPECT_LE(grid->rowCount(), 512);
+    }
+}
+
+TEST_F(BigGridTest, KeysPastTheRowsHeldWhenReadsFailThrowNothing)
+{
+    ASSERT_TRUE(people.locate("NAME", "P0300"));
+    const int held = grid->rowCount();
+    // Another connection takes the table away: every read from now on fails.
+    SqliteConnection other;
+    other.open(file);
+    other.exec("DROP TABLE \"Person\"");
+    ui::script()->clear();
+    for (int i = 0; i < 40; ++i)
+        EXPECT_NO_THROW(QTest::keyClick(grid, Qt::Key_PageDown));
+    QApplication::processEvents();
+    EXPECT_EQ(grid->rowCount(), held) << "what was read is still shown";
+    EXPECT_FALSE(grid->cellText(0, 0).isEmpty());
+    EXPECT_FALSE(ui::script()->requests().isEmpty()) << "the failure is shown";
+    ui::script()->clear();
 }
 
 TEST_F(WidgetsTest, GridKeyHandlerCanSwallowKeys)
