@@ -1,6 +1,8 @@
 #include "shell/Startup.h"
 
 #include "data/DataModule1.h"
+#include "maintenance/UnitCopiaBackup.h"
+#include "maintenance/UnitStatusBackup.h"
 #include "platform/ui/Dialogs.h"
 #include "settings/UnitLogoConstructor.h"
 #include "settings/UnitSettings.h"
@@ -11,6 +13,8 @@
 #include "shell/UnitSplash.h"
 #include "shell/UnitToDoList.h"
 #include "shell/Unitvideoresolution.h"
+#include "shopwork/UnitAccountMyCompany.h"
+#include "shopwork/UnitAccountSupplier.h"
 #include "shopwork/UnitEmployee.h"
 #include "shopwork/UnitGroup.h"
 #include "shopwork/UnitLaborServiceAdd.h"
@@ -137,6 +141,18 @@ bool createFormEmployee()
     return true;
 }
 
+bool createFormStatusBackup()
+{
+    own(FormStatusBackup, maintenance::createFormStatusBackup());
+    return true;
+}
+
+bool createFormBackup32()
+{
+    own(FormBackup32, maintenance::createFormBackup32());
+    return true;
+}
+
 bool createFormGroup()
 {
     own(FormGroup, shopwork::createFormGroup());
@@ -185,6 +201,18 @@ bool createFormAccountCust()
     return true;
 }
 
+bool createFormAccountSupplier()
+{
+    own(FormAccountSupplier, shopwork::createFormAccountSupplier());
+    return true;
+}
+
+bool createFormAccountMyCompany()
+{
+    own(FormAccountMyCompany, shopwork::createFormAccountMyCompany());
+    return true;
+}
+
 bool createFormToDoList()
 {
     own(FormToDoList, new TFormToDoList);
@@ -196,8 +224,7 @@ bool createFormToDoList()
 // written; still to come:
 //   FormWhatNew 8, FormHelp 12,
 //   FormPeriod -, FormReport 55, FormTroubleCodes 60, FormReturn 75, FormSuppRetSelect 80,
-//   FormAccountSupplier 85, FormAccountMyCompany 88, FormStatusBackup 95,
-//   FormBackup32 98, FormImportData 99.
+//   FormImportData 99.
 const std::vector<StartupStep> kSteps = {
     {"FormMain", createFormMain, -1},
     {"Formvideoresolution", createFormvideoresolution, -1},
@@ -216,8 +243,12 @@ const std::vector<StartupStep> kSteps = {
     {"FormPartServiceAdd", createFormPartServiceAdd, 50},
     {"FormServices", createFormServices, -1},
     {"FormServicesWideScreen", createFormServicesWideScreen, 70},
+    {"FormAccountSupplier", createFormAccountSupplier, 85},
+    {"FormAccountMyCompany", createFormAccountMyCompany, 88},
     {"FormToDoList", createFormToDoList, 90},
     {"FormEmployee", createFormEmployee, 93},
+    {"FormStatusBackup", createFormStatusBackup, 95},
+    {"FormBackup32", createFormBackup32, 98},
 };
 
 } // namespace
