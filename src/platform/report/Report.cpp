@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
@@ -82,23 +84,15 @@ Op Report::textOp(double x, Align align, const QString& text) const
     return op;
 }
 
-void Report::printLeft(double x, const QString& text)
+void Report::append(const Op& op)
 {
     if (m_run)
-        m_run->pages.last().ops.append(textOp(x, Align::Left, text));
+        m_run->pages.last().ops.append(op);
 }
 
-void Report::printRight(double x, const QString& text)
-{
-    if (m_run)
-        m_run->pages.last().ops.append(textOp(x, Align::Right, text));
-}
-
-void Report::printCenter(double x, const QString& text)
-{
-    if (m_run)
-        m_run->pages.last().ops.append(textOp(x, Align::Center, text));
-}
+void Report::printLeft(double x, const QString& text) { append(textOp(x, Align::Left, text)); }
+void Report::printRight(double x, const QString& text) { append(textOp(x, Align::Right, text)); }
+void Report::printCenter(double x, const QString& text) { append(textOp(x, Align::Center, text)); }
 
 void Report::newLine() { m_y += lineHeight(); }
 
@@ -120,7 +114,7 @@ void Report::drawLine(double x1, double y1, double x2, double y2)
     op.y2 = y2;
     op.penWidth = m_penWidth;
     op.color = m_penColor;
-    m_run->pages.last().ops.append(op);
+    append(op);
 }
 
 void Report::setFont(const QString& name, double points)
@@ -138,7 +132,7 @@ void Report::drawPicture(double x, double y, const QImage& image)
     op.x = x;
     op.y = y;
     op.image = image;
-    m_run->pages.last().ops.append(op);
+    append(op);
 }
 
 void Report::startPage()
@@ -397,6 +391,9 @@ bool Report::execute()
             w->setZoomMode(QPrintPreviewWidget::CustomZoom);
             w->setZoomFactor(1.0);
         }
+        // Maximised; the screen's whole work area also where no window manager maximises.
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            preview.setGeometry(screen->availableGeometry());
         preview.setWindowState(preview.windowState() | Qt::WindowMaximized);
         ui::showModal(&preview);
         return true;
