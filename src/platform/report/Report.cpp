@@ -3,6 +3,8 @@
 #include "platform/report/OutputOptions.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -303,6 +305,23 @@ static QSizeF paperOf(const QPrinter& printer)
     return mm / 10.0;
 }
 
+// Asks for a file name and writes the PDF there; false when cancelled or failed (shown).
+static bool saveToChosenFile(const Recording& rec)
+{
+    QString path = ui::saveFileName(QStringLiteral("Save report as PDF"), QDir::homePath(),
+                                    QStringLiteral("PDF files (*.pdf)"));
+    if (path.isEmpty())
+        return false;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".pdf");
+    QString error;
+    if (!writePdf(rec, path, Report::jobTitle(), &error)) {
+        ui::messageBox(error, QStringLiteral("Report Status"), ui::Icon::Error);
+        return false;
+    }
+    return true;
+}
+
 bool Report::execute()
 {
     const bool hasPrinter = !QPrinterInfo::availablePrinters().isEmpty();
@@ -343,20 +362,8 @@ bool Report::execute()
         }
         return true;
     }
-    case Destination::File: {
-        QString path = ui::saveFileName(QStringLiteral("Save report as PDF"), QDir::homePath(),
-                                        QStringLiteral("PDF files (*.pdf)"));
-        if (path.isEmpty())
-            return false;
-        if (QFileInfo(path).suffix().isEmpty())
-            path += QStringLiteral(".pdf");
-        QString error;
-        if (!writePdf(rec, path, jobTitle(), &error)) {
-            ui::messageBox(error, QStringLiteral("Report Status"), ui::Icon::Error);
-            return false;
-        }
-        return true;
-    }
+    case Destination::File:
+        return saveToChosenFile(rec);
     case Destination::Preview: {
         // The preview's printer: the chosen one (printing from the preview goes there), or a
         // PDF printer of the recording's paper when the system has none.
@@ -387,6 +394,23 @@ bool Report::execute()
                                  ui::showMessage(QString::fromUtf8(e.what()));
                              }
                          });
+        if (!printer) {
+            // Without a printer, the preview's print button writes the PDF file, its name
+            // asked like every other file name of the program.
+            const QString printText = QCoreApplication::translate("QPrintPreviewDialog", "Print");
+            for (QAction* a : preview.findChildren<QAction*>()) {
+                if (a->text() != printText)
+                    continue;
+                QObject::disconnect(a, &QAction::triggered, nullptr, nullptr);
+                QObject::connect(a, &QAction::triggered, &preview, [&rec] {
+                    try {
+                        saveToChosenFile(rec);
+                    } catch (const std::exception& e) {
+                        ui::showMessage(QString::fromUtf8(e.what()));
+                    }
+                });
+            }
+        }
         if (auto* w = preview.findChild<QPrintPreviewWidget*>()) {
             w->setZoomMode(QPrintPreviewWidget::CustomZoom);
             w->setZoomFactor(1.0);

@@ -32,7 +32,8 @@
 // pageNumber() is 1 in onNewPage, or at the start of onPrint.
 //
 // Paper: the chosen printer's, or the default printer's for preview and PDF; A4 when the
-// system has no printer.
+// system has no printer. The preview prints to the chosen printer; without one, its print
+// button writes the PDF file (name through ui::saveFileName).
 
 #include <QColor>
 #include <QImage>
