@@ -1,6 +1,7 @@
 #include "shell/Startup.h"
 
 #include "data/DataModule1.h"
+#include "maintenance/UnitImportData.h"
 #include "platform/ui/Dialogs.h"
 #include "settings/UnitLogoConstructor.h"
 #include "settings/UnitSettings.h"
@@ -185,6 +186,12 @@ bool createFormAccountCust()
     return true;
 }
 
+bool createFormImportData()
+{
+    own(FormImportData, maintenance::createFormImportData());
+    return true;
+}
+
 bool createFormToDoList()
 {
     own(FormToDoList, new TFormToDoList);
@@ -197,7 +204,7 @@ bool createFormToDoList()
 //   FormWhatNew 8, FormHelp 12,
 //   FormPeriod -, FormReport 55, FormTroubleCodes 60, FormReturn 75, FormSuppRetSelect 80,
 //   FormAccountSupplier 85, FormAccountMyCompany 88, FormStatusBackup 95,
-//   FormBackup32 98, FormImportData 99.
+//   FormBackup32 98.
 const std::vector<StartupStep> kSteps = {
     {"FormMain", createFormMain, -1},
     {"Formvideoresolution", createFormvideoresolution, -1},
@@ -218,6 +225,7 @@ const std::vector<StartupStep> kSteps = {
     {"FormServicesWideScreen", createFormServicesWideScreen, 70},
     {"FormToDoList", createFormToDoList, 90},
     {"FormEmployee", createFormEmployee, 93},
+    {"FormImportData", createFormImportData, 99},
 };
 
 } // namespace

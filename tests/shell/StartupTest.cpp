@@ -106,7 +106,8 @@ TEST_F(StartupTest, RowsStandInTheirPlacesWithTheirProgress)
     for (const char* written : {"FormMain", "Formvideoresolution", "DataModule1", "FormLogoConstructor", "FormSettings",
                                 "FormCust", "FormVehicles", "FormParts", "FormSupplier", "FormEmployee",
                                 "FormGroup", "FormServiceGroup", "FormLaborServiceAdd", "FormPartServiceAdd",
-                                "FormServices", "FormServicesWideScreen", "FormToDoList", "FormAccountCust"})
+                                "FormServices", "FormServicesWideScreen", "FormToDoList", "FormAccountCust",
+                                "FormImportData"})
         EXPECT_TRUE(rows.contains(written)) << written;
 }
 
@@ -131,7 +132,8 @@ TEST_F(StartupTest, EachRowCreatesItsWindowHidden)
                    || qstrcmp(step.global, "FormGroup") == 0 || qstrcmp(step.global, "FormServiceGroup") == 0
                    || qstrcmp(step.global, "FormLaborServiceAdd") == 0 || qstrcmp(step.global, "FormPartServiceAdd") == 0
                    || qstrcmp(step.global, "FormAccountCust") == 0 || qstrcmp(step.global, "FormServices") == 0
-                   || qstrcmp(step.global, "FormServicesWideScreen") == 0) {
+                   || qstrcmp(step.global, "FormServicesWideScreen") == 0
+                   || qstrcmp(step.global, "FormImportData") == 0) {
             // Record windows: registered under their global names, hidden.
             ASSERT_TRUE(step.create());
             QWidget* w = FindWindow(QString::fromLatin1(step.global));
@@ -154,7 +156,7 @@ TEST_F(StartupTest, EachRowCreatesItsWindowHidden)
     EXPECT_EQ(FindWindow("FormEmployee"), nullptr);
     EXPECT_EQ(FindWindow("FormToDoList"), nullptr);
     for (const char* gone : {"FormGroup", "FormServiceGroup", "FormLaborServiceAdd", "FormPartServiceAdd",
-                             "FormAccountCust", "FormServices", "FormServicesWideScreen"})
+                             "FormAccountCust", "FormServices", "FormServicesWideScreen", "FormImportData"})
         EXPECT_EQ(FindWindow(gone), nullptr) << gone;
     os::setWindowsFolder(savedWindows);
 }
