@@ -2,6 +2,8 @@
 
 #include "data/DataModule1.h"
 #include "maintenance/UnitImportData.h"
+#include "maintenance/UnitCopiaBackup.h"
+#include "maintenance/UnitStatusBackup.h"
 #include "platform/ui/Dialogs.h"
 #include "settings/UnitLogoConstructor.h"
 #include "settings/UnitSettings.h"
@@ -12,6 +14,8 @@
 #include "shell/UnitSplash.h"
 #include "shell/UnitToDoList.h"
 #include "shell/Unitvideoresolution.h"
+#include "shopwork/UnitAccountMyCompany.h"
+#include "shopwork/UnitAccountSupplier.h"
 #include "shopwork/UnitEmployee.h"
 #include "shopwork/UnitGroup.h"
 #include "shopwork/UnitLaborServiceAdd.h"
@@ -138,6 +142,18 @@ bool createFormEmployee()
     return true;
 }
 
+bool createFormStatusBackup()
+{
+    own(FormStatusBackup, maintenance::createFormStatusBackup());
+    return true;
+}
+
+bool createFormBackup32()
+{
+    own(FormBackup32, maintenance::createFormBackup32());
+    return true;
+}
+
 bool createFormGroup()
 {
     own(FormGroup, shopwork::createFormGroup());
@@ -192,6 +208,18 @@ bool createFormImportData()
     return true;
 }
 
+bool createFormAccountSupplier()
+{
+    own(FormAccountSupplier, shopwork::createFormAccountSupplier());
+    return true;
+}
+
+bool createFormAccountMyCompany()
+{
+    own(FormAccountMyCompany, shopwork::createFormAccountMyCompany());
+    return true;
+}
+
 bool createFormToDoList()
 {
     own(FormToDoList, new TFormToDoList);
@@ -202,9 +230,7 @@ bool createFormToDoList()
 // the data module opens the database. Each window joins the table, at its place, when it is
 // written; still to come:
 //   FormWhatNew 8, FormHelp 12,
-//   FormPeriod -, FormReport 55, FormTroubleCodes 60, FormReturn 75, FormSuppRetSelect 80,
-//   FormAccountSupplier 85, FormAccountMyCompany 88, FormStatusBackup 95,
-//   FormBackup32 98.
+//   FormPeriod -, FormReport 55, FormTroubleCodes 60, FormReturn 75, FormSuppRetSelect 80.
 const std::vector<StartupStep> kSteps = {
     {"FormMain", createFormMain, -1},
     {"Formvideoresolution", createFormvideoresolution, -1},
@@ -223,8 +249,12 @@ const std::vector<StartupStep> kSteps = {
     {"FormPartServiceAdd", createFormPartServiceAdd, 50},
     {"FormServices", createFormServices, -1},
     {"FormServicesWideScreen", createFormServicesWideScreen, 70},
+    {"FormAccountSupplier", createFormAccountSupplier, 85},
+    {"FormAccountMyCompany", createFormAccountMyCompany, 88},
     {"FormToDoList", createFormToDoList, 90},
     {"FormEmployee", createFormEmployee, 93},
+    {"FormStatusBackup", createFormStatusBackup, 95},
+    {"FormBackup32", createFormBackup32, 98},
     {"FormImportData", createFormImportData, 99},
 };
 
