@@ -4,7 +4,10 @@
 //   kv_makedb --force <file>       replaces an existing file with an empty one
 //   kv_makedb --if-missing <file>  makes the file only when there is none (the build uses
 //                                  this, so a program folder's data survives a rebuild)
+//   kv_makedb --old ... <file>     makes an empty file of the previous version's schema
+//                                  instead (the file that the data import reads)
 
+#include "data/OldSchema.h"
 #include "data/Schema.h"
 
 #include <QCoreApplication>
@@ -16,7 +19,7 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: kv_makedb [--force | --if-missing] <file>\n");
+    std::fprintf(stderr, "usage: kv_makedb [--old] [--force | --if-missing] <file>\n");
     return 2;
 }
 
@@ -26,11 +29,13 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    bool force = false, ifMissing = false;
+    bool force = false, ifMissing = false, old = false;
     QString file;
     for (const QString& a : args) {
         if (a == QLatin1String("--force"))
             force = true;
+        else if (a == QLatin1String("--old"))
+            old = true;
         else if (a == QLatin1String("--if-missing"))
             ifMissing = true;
         else if (a.startsWith(QLatin1String("--")) || !file.isEmpty())
@@ -43,7 +48,8 @@ int main(int argc, char** argv)
 
     if (ifMissing && QFileInfo::exists(file))
         return 0;
-    const QString error = schema::makeDatabaseFile(file, force);
+    const QString error = old ? schema::makeOldDatabaseFile(file, force)
+                              : schema::makeDatabaseFile(file, force);
     if (!error.isEmpty()) {
         std::fprintf(stderr, "kv_makedb: %s\n", qPrintable(error));
         return 1;

@@ -240,11 +240,13 @@ const db::TableDef& table(const QString& name)
     throw db::DbError(db::code::TableNotFound, QStringLiteral("Table '%1' not found").arg(name));
 }
 
-void createTables(db::SqliteConnection& conn)
+void createTables(db::SqliteConnection& conn) { createTables(conn, tables()); }
+
+void createTables(db::SqliteConnection& conn, const std::vector<db::TableDef>& tableList)
 {
     conn.exec(QStringLiteral("BEGIN IMMEDIATE"));
     try {
-        for (const auto& t : tables())
+        for (const auto& t : tableList)
             for (const QString& sql : db::createTableSql(t))
                 conn.exec(sql);
         conn.exec(QStringLiteral("COMMIT"));
@@ -261,6 +263,11 @@ void checkTables(db::SqliteConnection& conn)
 }
 
 QString makeDatabaseFile(const QString& fileName, bool overwrite)
+{
+    return makeDatabaseFile(fileName, overwrite, tables());
+}
+
+QString makeDatabaseFile(const QString& fileName, bool overwrite, const std::vector<db::TableDef>& tableList)
 {
     if (fileName.isEmpty())
         return QStringLiteral("No file name given");
@@ -280,7 +287,7 @@ QString makeDatabaseFile(const QString& fileName, bool overwrite)
         db::SqliteConnection conn;
         conn.open(work, /*create*/ true);
         conn.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
-        createTables(conn);
+        createTables(conn, tableList);
         conn.close();
     } catch (const db::DbError& e) {
         QFile::remove(work);

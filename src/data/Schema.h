@@ -24,6 +24,8 @@ const db::TableDef* findTable(const QString& name);
 
 // Makes every table and index in an open connection to an empty file, in one transaction.
 void createTables(db::SqliteConnection& conn);
+// The same for a given list of tables.
+void createTables(db::SqliteConnection& conn, const std::vector<db::TableDef>& tableList);
 
 // Throws db::DbError naming the first table or field of the schema that the file lacks.
 void checkTables(db::SqliteConnection& conn);
@@ -32,5 +34,7 @@ void checkTables(db::SqliteConnection& conn);
 // reported as an error unless overwrite is set. The file appears only once it is complete.
 // Returns an empty text on success, otherwise what went wrong.
 QString makeDatabaseFile(const QString& fileName, bool overwrite);
+// The same with a given list of tables (the previous version's file, see OldSchema.h).
+QString makeDatabaseFile(const QString& fileName, bool overwrite, const std::vector<db::TableDef>& tableList);
 
 } // namespace schema

@@ -1,6 +1,7 @@
 #include "shell/Startup.h"
 
 #include "data/DataModule1.h"
+#include "maintenance/UnitImportData.h"
 #include "maintenance/UnitCopiaBackup.h"
 #include "maintenance/UnitStatusBackup.h"
 #include "platform/ui/Dialogs.h"
@@ -201,6 +202,12 @@ bool createFormAccountCust()
     return true;
 }
 
+bool createFormImportData()
+{
+    own(FormImportData, maintenance::createFormImportData());
+    return true;
+}
+
 bool createFormAccountSupplier()
 {
     own(FormAccountSupplier, shopwork::createFormAccountSupplier());
@@ -223,8 +230,7 @@ bool createFormToDoList()
 // the data module opens the database. Each window joins the table, at its place, when it is
 // written; still to come:
 //   FormWhatNew 8, FormHelp 12,
-//   FormPeriod -, FormReport 55, FormTroubleCodes 60, FormReturn 75, FormSuppRetSelect 80,
-//   FormImportData 99.
+//   FormPeriod -, FormReport 55, FormTroubleCodes 60, FormReturn 75, FormSuppRetSelect 80.
 const std::vector<StartupStep> kSteps = {
     {"FormMain", createFormMain, -1},
     {"Formvideoresolution", createFormvideoresolution, -1},
@@ -249,6 +255,7 @@ const std::vector<StartupStep> kSteps = {
     {"FormEmployee", createFormEmployee, 93},
     {"FormStatusBackup", createFormStatusBackup, 95},
     {"FormBackup32", createFormBackup32, 98},
+    {"FormImportData", createFormImportData, 99},
 };
 
 } // namespace

@@ -806,8 +806,6 @@ void TFormMain::Button1Click() { shell::showPlaced(QStringLiteral("FormCust")); 
 
 void TFormMain::Button2Click() { Panel5->hide(); }
 
-void TFormMain::Button3Click()
-{
-    // Without the checks of the import menu item.
-    shell::showModal(QStringLiteral("FormImportData"));
-}
+// The same customer check as the import menu item: customers typed since the panel showed
+// are never replaced.
+void TFormMain::Button3Click() { ImportdatafromKestrovane421Click(); }

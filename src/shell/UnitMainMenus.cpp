@@ -58,6 +58,12 @@ bool databaseHoldsCustomers(db::Database& database)
     return database.connection().scalar(QString::fromLatin1(kDatabaseHoldsCustomersSql)).toLongLong() != 0;
 }
 
+QString notCleanMessage()
+{
+    return QStringLiteral("The Kestrovane 4.3 database isn't clean. Uninstall and reinstall the software with an "
+                          "empty database.");
+}
+
 } // namespace shell
 
 namespace {
@@ -193,8 +199,7 @@ void TFormMain::ImportdatafromKestrovane421Click()
     if (!dm || !dm->ABSDatabase->isOpen())
         return;
     if (shell::databaseHoldsCustomers(*dm->ABSDatabase)) {
-        ui::showMessage(QStringLiteral("The Kestrovane 4.3 database isn't clean. Uninstall and reinstall the "
-                                       "software with an empty database."));
+        ui::showMessage(shell::notCleanMessage());
         db::abort();
     }
     shell::showModal(QStringLiteral("FormImportData"));

@@ -27,5 +27,7 @@ std::optional<QString> serviceOrderVin(db::Database& database, const QString& te
 
 // Whether the Cust table holds at least one row.
 bool databaseHoldsCustomers(db::Database& database);
+// The refusal of an import into a database that holds customers.
+QString notCleanMessage();
 
 } // namespace shell

@@ -381,6 +381,20 @@ TEST_F(MenusTest, ImportRefusesADatabaseThatHoldsACustomer)
                                                  "software with an empty database.");
 }
 
+TEST_F(MenusTest, EmptyDatabasePanelsImportAppliesTheSameCheck)
+{
+    addCompany("SHOP");
+    start();
+    ASSERT_FALSE(FormMain->Panel5->isHidden());
+    // A customer typed since the panel showed is never replaced by an import.
+    addCustomer("TYPED SINCE");
+    ui::script()->clear();
+    FormMain->Button3->click();
+    EXPECT_TRUE(modalWindows().isEmpty());
+    ASSERT_EQ(ui::script()->requests().size(), 1);
+    EXPECT_EQ(ui::script()->requests()[0].text, shell::notCleanMessage());
+}
+
 // ---- backup items ---------------------------------------------------------------------------------
 
 TEST_F(MenusTest, LastBackupRefusesAnEmptyHistoryElsePlacesTheStatusWindow)

@@ -9,6 +9,9 @@
 //                               its own write transaction; answers them, comma-separated
 //   bookclosed NUMBER N         N times the closed order's status rules, each in its own
 //                               write transaction
+//   watchcounts MS              for MS milliseconds, reads the row counts of Cust, Vehicles,
+//                               Labor_By_Group and Account_My_Company, each time in one
+//                               statement; answers the distinct "c/v/l/a" seen, in order
 
 #include "data/CustVehicleQueries.h"
 #include "data/Schema.h"
@@ -59,6 +62,24 @@ QString bookClosed(db::Database& database, const QStringList& w)
     return {};
 }
 
+QString watchCounts(db::Database& database, const QStringList& w)
+{
+    QStringList seen;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < w.value(1).toInt()) {
+        const QString counts = database.connection()
+                                   .scalar(QStringLiteral("SELECT (SELECT count(*) FROM Cust) || '/' || "
+                                                          "(SELECT count(*) FROM Vehicles) || '/' || "
+                                                          "(SELECT count(*) FROM Labor_By_Group) || '/' || "
+                                                          "(SELECT count(*) FROM Account_My_Company)"))
+                                   .toString();
+        if (seen.isEmpty() || seen.last() != counts)
+            seen << counts;
+    }
+    return seen.join(',');
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -72,5 +93,6 @@ int main(int argc, char** argv)
           }},
          {QStringLiteral("savevehicle"), saveVehicle},
          {QStringLiteral("allocate"), allocate},
-         {QStringLiteral("bookclosed"), bookClosed}});
+         {QStringLiteral("bookclosed"), bookClosed},
+         {QStringLiteral("watchcounts"), watchCounts}});
 }

@@ -1,0 +1,32 @@
+#include "data/DatasetReopen.h"
+
+#include "data/DataModule1.h"
+
+#include <QPointer>
+#include <algorithm>
+#include <vector>
+
+namespace data {
+
+void reopenAllDatasets(TDataModule1& dm)
+{
+    const auto& all = dm.ABSDatabase->dataSets();
+    const std::vector<db::Dataset*> datasets(all.rbegin(), all.rend());
+    const auto& own = dm.dataSets();
+    std::vector<QPointer<db::Dataset>> others;
+    for (db::Dataset* ds : datasets) {
+        if (!ds->active())
+            continue;
+        if (std::find(own.begin(), own.end(), ds) == own.end())
+            others.emplace(others.begin(), ds);
+        ds->close();
+    }
+    if (!dm.ABSDatabase->isOpen())
+        dm.ABSDatabase->open();
+    dm.openTables();
+    for (const QPointer<db::Dataset>& ds : others)
+        if (ds && !ds->active())
+            ds->open();
+}
+
+} // namespace data
