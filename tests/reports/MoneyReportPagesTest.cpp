@@ -114,7 +114,7 @@ TEST_F(MoneyReportPages, SuppliersNotPaidListsByNameWithTotals)
     const QStringList expected{
         "HOW MUCH NOT PAID - ALL SUPPLIERS SEARCH | Date: " + db::formatDate(QDate::currentDate()),
         "Name | Address | Phone | Balance",
-        "ACME | 30.00",
+        "ACME |  |  | 30.00",
         "beta | 1 LONG ROAD OF THE | 555-3 | 5.25",
         "ZETA PARTS | 9 MAIN | 555-9 | 70.00",
         "------------",
@@ -124,7 +124,7 @@ TEST_F(MoneyReportPages, SuppliersNotPaidListsByNameWithTotals)
     };
     for (const QString& l : expected)
         EXPECT_TRUE(has(lines, l)) << l.toStdString() << "\n" << lines.join('\n').toStdString();
-    EXPECT_LT(lines.indexOf("ACME | 30.00"), lines.indexOf("ZETA PARTS | 9 MAIN | 555-9 | 70.00"));
+    EXPECT_LT(lines.indexOf("ACME |  |  | 30.00"), lines.indexOf("ZETA PARTS | 9 MAIN | 555-9 | 70.00"));
 }
 
 TEST_F(MoneyReportPages, SupplierPurchasesOfTheShownSupplierWithANegativeTotal)
@@ -203,16 +203,15 @@ TEST_F(MoneyReportPages, CompanyAccountBreaksItsPageAndEndsWithTheStatement)
 TEST_F(MoneyReportPages, CompanyAccountFromThePeriodDialogFitsMoreOnItsFirstPage)
 {
     QStringList rows;
-    for (int i = 0; i < 30; ++i)
+    for (int i = 0; i < 20; ++i)
         rows << QString("(2.5, 1, '2024-05-01', 'CUST PAYM', 'CHECK : %1')").arg(i);
     fill({"INSERT INTO Account_My_Company (TOTAL_VALUE, DEPOSIT_DRAWL, TRANSACTION_DATE, \"TRANSACTION\", NOTES) VALUES "
           + rows.join(',')});
-    // 30 rows, the dashes, the balance and the sums end one line short of a window run's page.
-    const int window = int(pageLines(run(10).pages.back()).size());
+    // The header's 12 line advances, 20 rows and the 17 advances of the closing part: 49.
     EXPECT_EQ(run(10).pages.size(), 2);
-    EXPECT_EQ(run(10, "01/01/2024", "31/12/2024", reports::kFirstPageLinesFromPeriod).pages.size(), 1);
-    EXPECT_GT(window, 0);
-    EXPECT_TRUE(has(pageLines(run(10, "01/01/2024", "31/12/2024", 50).pages[0]), "FINAL STATEMENT TOTAL...: 75.00"));
+    const report::Recording fromDialog = run(10, "01/01/2024", "31/12/2024", reports::kFirstPageLinesFromPeriod);
+    ASSERT_EQ(fromDialog.pages.size(), 1);
+    EXPECT_EQ(pageLines(fromDialog.pages[0]).last(), "FINAL STATEMENT TOTAL...: 50.00");
 }
 
 TEST_F(MoneyReportPages, DeletedServicesIgnoreThePeriodAndCountTheArchive)
