@@ -21,6 +21,8 @@
 #include "shopwork/UnitServices.h"
 #include "shopwork/UnitServicesWideScreen.h"
 #include "shopwork/UnitSupplier.h"
+#include "reports/UnitPeriod.h"
+#include "reports/UnitReport.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>
@@ -185,6 +187,18 @@ bool createFormAccountCust()
     return true;
 }
 
+bool createFormPeriod()
+{
+    own(FormPeriod, reports::createFormPeriod());
+    return true;
+}
+
+bool createFormReport()
+{
+    own(FormReport, reports::createFormReport());
+    return true;
+}
+
 bool createFormToDoList()
 {
     own(FormToDoList, new TFormToDoList);
@@ -195,7 +209,7 @@ bool createFormToDoList()
 // the data module opens the database. Each window joins the table, at its place, when it is
 // written; still to come:
 //   FormWhatNew 8, FormHelp 12,
-//   FormPeriod -, FormReport 55, FormTroubleCodes 60, FormReturn 75, FormSuppRetSelect 80,
+//   FormTroubleCodes 60, FormReturn 75, FormSuppRetSelect 80,
 //   FormAccountSupplier 85, FormAccountMyCompany 88, FormStatusBackup 95,
 //   FormBackup32 98, FormImportData 99.
 const std::vector<StartupStep> kSteps = {
@@ -208,12 +222,14 @@ const std::vector<StartupStep> kSteps = {
     {"FormSupplier", createFormSupplier, 20},
     {"FormCust", createFormCust, 25},
     {"FormVehicles", createFormVehicles, 30},
+    {"FormPeriod", createFormPeriod, -1},
     {"FormGroup", createFormGroup, 33},
     {"FormServiceGroup", createFormServiceGroup, 35},
     {"FormMyCompany", createFormMyCompany, 37},
     {"FormLaborServiceAdd", createFormLaborServiceAdd, -1},
     {"FormAccountCust", createFormAccountCust, 40},
     {"FormPartServiceAdd", createFormPartServiceAdd, 50},
+    {"FormReport", createFormReport, 55},
     {"FormServices", createFormServices, -1},
     {"FormServicesWideScreen", createFormServicesWideScreen, 70},
     {"FormToDoList", createFormToDoList, 90},

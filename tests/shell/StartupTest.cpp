@@ -106,7 +106,8 @@ TEST_F(StartupTest, RowsStandInTheirPlacesWithTheirProgress)
     for (const char* written : {"FormMain", "Formvideoresolution", "DataModule1", "FormLogoConstructor", "FormSettings",
                                 "FormCust", "FormVehicles", "FormParts", "FormSupplier", "FormEmployee",
                                 "FormGroup", "FormServiceGroup", "FormLaborServiceAdd", "FormPartServiceAdd",
-                                "FormServices", "FormServicesWideScreen", "FormToDoList", "FormAccountCust"})
+                                "FormServices", "FormServicesWideScreen", "FormToDoList", "FormAccountCust",
+                                "FormPeriod", "FormReport"})
         EXPECT_TRUE(rows.contains(written)) << written;
 }
 
@@ -131,7 +132,8 @@ TEST_F(StartupTest, EachRowCreatesItsWindowHidden)
                    || qstrcmp(step.global, "FormGroup") == 0 || qstrcmp(step.global, "FormServiceGroup") == 0
                    || qstrcmp(step.global, "FormLaborServiceAdd") == 0 || qstrcmp(step.global, "FormPartServiceAdd") == 0
                    || qstrcmp(step.global, "FormAccountCust") == 0 || qstrcmp(step.global, "FormServices") == 0
-                   || qstrcmp(step.global, "FormServicesWideScreen") == 0) {
+                   || qstrcmp(step.global, "FormServicesWideScreen") == 0
+                   || qstrcmp(step.global, "FormPeriod") == 0 || qstrcmp(step.global, "FormReport") == 0) {
             // Record windows: registered under their global names, hidden.
             ASSERT_TRUE(step.create());
             QWidget* w = FindWindow(QString::fromLatin1(step.global));
