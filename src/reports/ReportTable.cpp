@@ -1,6 +1,9 @@
 #include "reports/CustomerReports.h"
+#include "reports/DeletedServicesReport.h"
+#include "reports/MoneyReports.h"
 #include "reports/RecordListReports.h"
 #include "reports/ReportRun.h"
+#include "reports/SupplierReports.h"
 
 namespace reports {
 
@@ -13,14 +16,14 @@ const ReportRunner kRunners[13] = {
     {supplierRecordsHeader, supplierRecordsBody},       // 2 SUPPLIER RECORDS
     {partRecordsHeader, partRecordsBody},               // 3 PART RECORDS
     {customerAccountHeader, customerAccountBody},       // 4 CUSTOMERS ACCOUNT
-    {},                                                 // 5 MONEY STATEMENT IN MY AUTOSHOP
-    {},                                                 // 6 SUPPLIER ACCOUNT
-    {},                                                 // 7 HOW MUCH NOT PAID
+    {moneyStatementHeader, moneyStatementBody},         // 5 MONEY STATEMENT IN MY AUTOSHOP
+    {supplierAccountHeader, supplierAccountBody},       // 6 SUPPLIER ACCOUNT
+    {suppliersNotPaidHeader, suppliersNotPaidBody},     // 7 HOW MUCH NOT PAID
     {vehicleHistoryHeader, vehicleHistoryBody, true},   // 8 SERVICE HISTORY BY VEHICLE
     {notReceivedHeader, notReceivedBody},               // 9 HOW MUCH NOT RECEIVED
-    {},                                                 // 10 MY COMPANY ACCOUNT
-    {},                                                 // 11 SUPPLIER PURCHASES
-    {},                                                 // 12 DELETED SERVICES REPORT
+    {companyAccountHeader, companyAccountBody},         // 10 MY COMPANY ACCOUNT
+    {supplierPurchasesHeader, supplierPurchasesBody},   // 11 SUPPLIER PURCHASES
+    {deletedServicesHeader, deletedServicesBody},       // 12 DELETED SERVICES REPORT
 };
 
 } // namespace
