@@ -2,27 +2,23 @@
 // The data module on the small shop file with the ledger and cash-book rows of the supplier
 // and money reports (see data/ShopFile.h for the rest of the small shop).
 
-#include "data/DataModule1.h"
-#include "data/ShopFile.h"
 #include "platform/db/Format.h"
-#include "platform/os/Paths.h"
-#include "platform/ui/Dialogs.h"
-#include "support/TempDir.h"
+#include "shopwork/ShopworkFixture.h"
 
 #include <QDate>
-#include <gtest/gtest.h>
-#include <memory>
 
 namespace moneyreports {
 
-class MoneyReportsFixture : public ::testing::Test {
+class MoneyReportsFixture : public shopworktest::ShopworkFixture {
 protected:
     void SetUp() override
     {
-        ui::script()->clear();
         db::setShortDateFormat(QStringLiteral("dd/mm/yyyy"));
-        os::setProgramFolder(dir.path());
-        file = os::programFolder() + "Kestrovane43.abs";
+        ShopworkFixture::SetUp();
+    }
+
+    void makeFile() override
+    {
         shopfile::makeSmallShop(file);
         shopfile::exec(file, {
             "DELETE FROM Account_Supp", "DELETE FROM Account_My_Company", "DELETE FROM Services",
@@ -40,27 +36,12 @@ protected:
             "(7, 1, '2024-03-01', -10, 1, 'RETURNED'), (8, 3, '2024-02-05', 40, 1, 'B1'),"
             "(9, 3, '2024-02-06', 40, 0, 'CASH'), (10, 3, '2024-02-07', 5.25, 1, 'B2')",
         });
-        module = std::make_unique<TDataModule1>();
-        DataModule1 = module.get();
-        module->ABSDatabase->setBusyTimeout(300);
-        ASSERT_TRUE(module->DataModuleCreate());
-    }
-
-    void TearDown() override
-    {
-        DataModule1 = nullptr;
-        module.reset();
-        ui::script()->clear();
     }
 
     void fill(const QStringList& statements) { shopfile::exec(file, statements); }
     db::Database& database() { return *module->ABSDatabase; }
 
     static QDate d(int y, int m, int day) { return QDate(y, m, day); }
-
-    testsupport::TempDir dir;
-    QString file;
-    std::unique_ptr<TDataModule1> module;
 };
 
 } // namespace moneyreports
