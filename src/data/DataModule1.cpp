@@ -235,6 +235,7 @@ const ExtraField kExtraFields[] = {
     {"Table18",                 "LABOR_TOTAL",    FieldKind::Calculated, FieldType::Currency, -1,  "0.00"},
     {"Table1 Table11 Table26",  "NOTES_COMPLETE", FieldKind::Calculated, FieldType::String,   100, ""},
     {"Table13 Table31 Table34", "INVOICPAYM",     FieldKind::Calculated, FieldType::String,   100, ""},
+    {"Table9 Table36",          "NOTES_SHOWN",    FieldKind::Calculated, FieldType::String,   100, ""},
     {"Table44",                 "Cust_Name",      FieldKind::Calculated, FieldType::String,   60,  ""},
     {"Table16", "GROUP_NAME",    FieldKind::Lookup, FieldType::String, 20, "", "COD_GROUP",    "Table20", "COD_GROUP",    "GROUP_NAME"},
     {"Table4",  "SUPPLIER_NAME", FieldKind::Lookup, FieldType::String, 20, "", "COD_SUPPLIER", "Table2",  "COD_SUPPLIER", "SUPPLIER_NAME"},

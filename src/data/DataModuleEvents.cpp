@@ -181,6 +181,15 @@ void invoicePayment(db::Dataset& ds)
                                            ds.fieldByName(QStringLiteral("BILL_NOTES"))->asString()));
 }
 
+// The cash book's description as shown: the mirror rows of payments hide card numbers.
+void cashBookNotes(db::Dataset& ds)
+{
+    const QString kind = ds.fieldByName(QStringLiteral("TRANSACTION"))->asString();
+    const QString notes = ds.fieldByName(QStringLiteral("NOTES"))->asString();
+    const bool payment = kind == QLatin1String("CUST PAYM") || kind == QLatin1String("SUPP PAYM");
+    ds.fieldByName(QStringLiteral("NOTES_SHOWN"))->setAsString(payment ? data::maskCardNumbers(notes) : notes);
+}
+
 // ---- messages of the error handlers ----
 
 int warning(const QString& text, int buttons) { return ui::messageDlg(text, ui::Icon::Warning, buttons); }
@@ -241,6 +250,8 @@ void TDataModule1::bindTableEvents()
         ds->onCalcFields = notesComplete;
     for (db::Dataset* ds : {Table31, Table34, Table13})
         ds->onCalcFields = invoicePayment;
+    for (db::Dataset* ds : {Table36, Table9})
+        ds->onCalcFields = cashBookNotes;
 
     // The open order's totals follow every change of its lines.
     for (db::Dataset* ds : {Table19, Table18}) {

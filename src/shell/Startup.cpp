@@ -11,6 +11,8 @@
 #include "shell/UnitSplash.h"
 #include "shell/UnitToDoList.h"
 #include "shell/Unitvideoresolution.h"
+#include "shopwork/UnitAccountMyCompany.h"
+#include "shopwork/UnitAccountSupplier.h"
 #include "shopwork/UnitEmployee.h"
 #include "shopwork/UnitGroup.h"
 #include "shopwork/UnitLaborServiceAdd.h"
@@ -199,6 +201,18 @@ bool createFormReport()
     return true;
 }
 
+bool createFormAccountSupplier()
+{
+    own(FormAccountSupplier, shopwork::createFormAccountSupplier());
+    return true;
+}
+
+bool createFormAccountMyCompany()
+{
+    own(FormAccountMyCompany, shopwork::createFormAccountMyCompany());
+    return true;
+}
+
 bool createFormToDoList()
 {
     own(FormToDoList, new TFormToDoList);
@@ -210,7 +224,7 @@ bool createFormToDoList()
 // written; still to come:
 //   FormWhatNew 8, FormHelp 12,
 //   FormTroubleCodes 60, FormReturn 75, FormSuppRetSelect 80,
-//   FormAccountSupplier 85, FormAccountMyCompany 88, FormStatusBackup 95,
+//   FormStatusBackup 95,
 //   FormBackup32 98, FormImportData 99.
 const std::vector<StartupStep> kSteps = {
     {"FormMain", createFormMain, -1},
@@ -232,6 +246,8 @@ const std::vector<StartupStep> kSteps = {
     {"FormReport", createFormReport, 55},
     {"FormServices", createFormServices, -1},
     {"FormServicesWideScreen", createFormServicesWideScreen, 70},
+    {"FormAccountSupplier", createFormAccountSupplier, 85},
+    {"FormAccountMyCompany", createFormAccountMyCompany, 88},
     {"FormToDoList", createFormToDoList, 90},
     {"FormEmployee", createFormEmployee, 93},
 };

@@ -83,6 +83,8 @@ QString text(const QWidget* control)
 
 int textLength(const QString& text) { return int(text.toUcs4().size()); }
 
+void refusableAction(const std::function<void()>& handler) { refusable(handler); }
+
 QString insertingCloseText()
 {
     return QStringLiteral("You are inserting informations. Please click save our cancel and then exit");

@@ -122,6 +122,11 @@ struct Check {
 // "You are inserting informations. Please click save our cancel and then exit"
 QString insertingCloseText();
 
+// Runs a window's handler inside a bar's before-action: a refusal (db::abort()) or an engine
+// error goes on to the bar, which cancels the action; any other error is shown and cancels
+// the action too.
+void refusableAction(const std::function<void()>& handler);
+
 // Sets a dataset's beforePostWrite check for as long as it lives.
 class PostWriteCheck {
 public:

@@ -473,6 +473,8 @@ TEST_F(DataModuleTest, CalculatedFieldsAreDeclared)
         {module->Table31, "INVOICPAYM", db::FieldType::String, 100, ""},
         {module->Table34, "INVOICPAYM", db::FieldType::String, 100, ""},
         {module->Table44, "Cust_Name", db::FieldType::String, 60, ""},
+        {module->Table36, "NOTES_SHOWN", db::FieldType::String, 100, ""},
+        {module->Table9, "NOTES_SHOWN", db::FieldType::String, 100, ""},
     };
     for (const auto& c : calcs) {
         SCOPED_TRACE(c.field);
@@ -484,10 +486,10 @@ TEST_F(DataModuleTest, CalculatedFieldsAreDeclared)
             EXPECT_EQ(f->size(), c.size);
         EXPECT_EQ(f->displayFormat(), c.format);
     }
-    // The cash book calculates nothing.
+    // The cash book calculates only the description it shows (card numbers of payments hidden).
     for (db::Dataset* d : {module->Table36, module->Table9})
         for (const auto& f : d->fields())
-            EXPECT_TRUE(f->isData());
+            EXPECT_TRUE(f->isData() || f->fieldName() == "NOTES_SHOWN") << f->fieldName().toStdString();
     // No handler: always empty.
     module->Table44->first();
     EXPECT_TRUE(module->Table44->fieldByName("Cust_Name")->isNull());

@@ -107,7 +107,7 @@ TEST_F(StartupTest, RowsStandInTheirPlacesWithTheirProgress)
                                 "FormCust", "FormVehicles", "FormParts", "FormSupplier", "FormEmployee",
                                 "FormGroup", "FormServiceGroup", "FormLaborServiceAdd", "FormPartServiceAdd",
                                 "FormServices", "FormServicesWideScreen", "FormToDoList", "FormAccountCust",
-                                "FormPeriod", "FormReport"})
+                                "FormAccountSupplier", "FormAccountMyCompany", "FormPeriod", "FormReport"})
         EXPECT_TRUE(rows.contains(written)) << written;
 }
 
@@ -132,7 +132,8 @@ TEST_F(StartupTest, EachRowCreatesItsWindowHidden)
                    || qstrcmp(step.global, "FormGroup") == 0 || qstrcmp(step.global, "FormServiceGroup") == 0
                    || qstrcmp(step.global, "FormLaborServiceAdd") == 0 || qstrcmp(step.global, "FormPartServiceAdd") == 0
                    || qstrcmp(step.global, "FormAccountCust") == 0 || qstrcmp(step.global, "FormServices") == 0
-                   || qstrcmp(step.global, "FormServicesWideScreen") == 0
+                   || qstrcmp(step.global, "FormServicesWideScreen") == 0 || qstrcmp(step.global, "FormAccountSupplier") == 0
+                   || qstrcmp(step.global, "FormAccountMyCompany") == 0
                    || qstrcmp(step.global, "FormPeriod") == 0 || qstrcmp(step.global, "FormReport") == 0) {
             // Record windows: registered under their global names, hidden.
             ASSERT_TRUE(step.create());
@@ -156,7 +157,8 @@ TEST_F(StartupTest, EachRowCreatesItsWindowHidden)
     EXPECT_EQ(FindWindow("FormEmployee"), nullptr);
     EXPECT_EQ(FindWindow("FormToDoList"), nullptr);
     for (const char* gone : {"FormGroup", "FormServiceGroup", "FormLaborServiceAdd", "FormPartServiceAdd",
-                             "FormAccountCust", "FormServices", "FormServicesWideScreen"})
+                             "FormAccountCust", "FormServices", "FormServicesWideScreen", "FormAccountSupplier",
+                             "FormAccountMyCompany"})
         EXPECT_EQ(FindWindow(gone), nullptr) << gone;
     os::setWindowsFolder(savedWindows);
 }

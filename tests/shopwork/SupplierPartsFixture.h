@@ -124,7 +124,7 @@ protected:
                                   const char* focus, const QString& newCaption)
     {
         ASSERT_EQ(boxes().size(), 1) << boxTexts().join('|').toStdString();
-        const ui::Request& r = boxes().first();
+        const ui::Request r = boxes().first(); // a copy: boxes() is a temporary
         EXPECT_EQ(r.kind, ui::Kind::MessageBox);
         EXPECT_EQ(r.caption, caption);
         EXPECT_EQ(r.icon, ui::Icon::Information);

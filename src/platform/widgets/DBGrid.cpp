@@ -20,6 +20,8 @@ namespace {
 constexpr int kMaxWindow = 512;
 // Rows read at least around the current record, for grids not yet laid out.
 constexpr int kMinWindow = 8;
+// While the file cannot be read, how often a grid tries again (without waiting for it).
+constexpr int kRetryMs = 1500;
 } // namespace
 
 // The rows of the grid: the records read around the dataset's current one, and while a
@@ -748,6 +750,36 @@ void DBGrid::scrollAction(int action)
         extendWindow(false, std::max(shownRows(), kMinWindow));
 }
 
+void DBGrid::retryFailedRead()
+{
+    if (!m_readFailed) {
+        m_retryTimer->stop();
+        return;
+    }
+    db::Dataset* ds = dataSet();
+    if (!ds || !ds->active() || !ds->database() || !isVisible() || pending())
+        return; // tried again at the next tick
+    db::Database* database = ds->database();
+    const int wait = database->busyTimeout();
+    database->setBusyTimeout(0);
+    m_quietRetry = true;
+    m_readFailed = false;
+    bool read = false;
+    try {
+        read = readAround();
+    } catch (...) {
+    }
+    m_quietRetry = false;
+    database->setBusyTimeout(wait);
+    if (!read) {
+        m_readFailed = true;
+        return;
+    }
+    m_retryTimer->stop();
+    m_model->resetRows(rowCount());
+    followDataset();
+}
+
 void DBGrid::readAgainSoon()
 {
     if (m_rereadPending || m_readFailed)
@@ -769,6 +801,14 @@ void DBGrid::reportReadError(std::exception_ptr error)
     if (m_readFailed)
         return;
     m_readFailed = true;
+    if (!m_retryTimer) {
+        m_retryTimer = new QTimer(this);
+        m_retryTimer->setInterval(kRetryMs);
+        connect(m_retryTimer, &QTimer::timeout, this, [this] { retryFailedRead(); });
+    }
+    m_retryTimer->start();
+    if (m_quietRetry)
+        return;
     // Shown after the paint or the move that failed, once until a read succeeds.
     QMetaObject::invokeMethod(
         this,

@@ -26,6 +26,7 @@
 #include <QPointer>
 #include <QString>
 #include <QTableView>
+#include <QTimer>
 #include <exception>
 #include <functional>
 #include <vector>
@@ -121,6 +122,9 @@ private:
     void readAgainSoon();
     // A read failed: the error is shown once, after the event at hand; the rows shown stay.
     void reportReadError(std::exception_ptr error);
+    // While reads fail, the grid tries again now and then without waiting for the file (and
+    // without a further message), so that its rows come back by themselves once it is free.
+    void retryFailedRead();
     void scrollAction(int action);
 
     QPointer<db::DataSource> m_source;
@@ -136,5 +140,7 @@ private:
     quint64 m_windowGeneration = 0;    // the database's generation when the rows were read
     bool m_rereadPending = false;
     bool m_readFailed = false;         // a read failed; no more until the next refresh
+    bool m_quietRetry = false;         // a retry is reading: a failure is not shown again
+    QTimer* m_retryTimer = nullptr;
     QMetaObject::Connection m_conns[9];
 };

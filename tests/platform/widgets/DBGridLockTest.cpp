@@ -102,4 +102,62 @@ TEST(DBGridLockTest, RowsThatCannotBeReadShowEmptyAndComeBackAtTheNextRefresh)
     ui::script()->clear();
 }
 
+TEST(DBGridLockTest, RowsThatCouldNotBeReadComeBackByThemselvesOnceTheFileIsFree)
+{
+    ui::script()->clear();
+    testsupport::TempDir dir;
+    const QString file = dir.file("shop.db");
+    testtables::makeFile(file);
+    Database database;
+    database.setFileName(file);
+    database.setBusyTimeout(300);
+    database.open();
+    Dataset people;
+    people.setDatabase(&database);
+    people.setTableDef(&testtables::person());
+    people.setIndexName("BYNAME");
+    people.open();
+    for (int i = 0; i < 30; ++i)
+        database.connection().exec("INSERT INTO Person (NAME) VALUES (?)", {QStringLiteral("N%1").arg(i, 3, 10, QChar('0'))});
+    people.refresh();
+
+    testsupport::PeerProcess peer("dbpeer", file);
+    ASSERT_EQ(peer.send("exclusive"), "ok");
+    // A grid shown while another copy holds the file (a view switched to meanwhile).
+    DataSource source;
+    source.setDataSet(&people);
+    DBGrid grid;
+    grid.resize(400, 300);
+    EXPECT_NO_THROW({
+        grid.setDataSource(&source);
+        grid.show();
+        grid.grab();
+    });
+    QTest::qWait(50);
+    ASSERT_EQ(ui::script()->requests().size(), 1) << "the error is shown once";
+
+    // Still locked: the retries neither wait for the file nor show the error again.
+    QElapsedTimer timer;
+    timer.start();
+    QTest::qWait(3500);
+    EXPECT_LT(timer.elapsed(), 3000 + 1500) << "no retry waited out the busy time-out";
+    EXPECT_EQ(ui::script()->requests().size(), 1);
+
+    // Freed: without any click or refresh the rows come.
+    ASSERT_EQ(peer.send("release"), "ok");
+    int nameColumn = -1;
+    for (int c = 0; c < grid.columnCount(); ++c)
+        if (grid.columnTitle(c) == "NAME")
+            nameColumn = c;
+    ASSERT_GE(nameColumn, 0);
+    auto first = [&] {
+        return grid.rowCount() > 0 ? grid.model()->data(grid.model()->index(0, nameColumn)).toString() : QString();
+    };
+    for (int i = 0; i < 40 && first() != "N000"; ++i)
+        QTest::qWait(100);
+    EXPECT_EQ(first(), "N000");
+    EXPECT_EQ(ui::script()->requests().size(), 1);
+    ui::script()->clear();
+}
+
 } // namespace

@@ -1,0 +1,262 @@
+// kv_bench_accsupp: the supplier account on a shop database of twenty busy years, against the
+// raw SQLite statements that do the same work.
+//
+//   kv_bench_accsupp [--cache DIR] [--scale F] [--repeat N] [--cycles C]
+//
+// On the supplier with the most ledger rows:
+//   - opening the account: the activation (header, both filters) and the first screen (20
+//     rows) of both grids; raw: the supplier's name and the two filtered, ordered queries;
+//   - saving a new payment with its cash-book mirror (one transaction); raw: the two inserts
+//     in one transaction;
+//   - saving it after an edit (the mirror rewritten); raw: the two updates;
+//   - erasing it (the mirror with it); raw: the two deletes.
+// Each figure is the median of N runs of C cycles (add, edit, erase: the file keeps its size).
+// The plans of the account's filter and of the mirror's search are printed.
+//
+// Runs on a private copy of the cached shop file, on Qt's offscreen platform unless
+// QT_QPA_PLATFORM says otherwise.
+
+#include "BenchOptions.h"
+#include "BenchTiming.h"
+#include "RawSqlite.h"
+#include "ShopGenerator.h"
+
+#include "data/DataModule1.h"
+#include "platform/db/Dataset.h"
+#include "platform/os/Paths.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/widgets/DBNavigator.h"
+#include "platform/widgets/MaskEdit.h"
+#include "shopwork/UnitAccountSupplier.h"
+
+#include <QApplication>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+using namespace bench;
+
+namespace {
+
+const char* const kProgram = "kv_bench_accsupp";
+constexpr int kScreen = 20;
+
+struct Options : BenchOptions {
+    int cycles = 50;
+};
+
+const char* const kFilterSql = "SELECT TRANSACTION_DATE, BILL_NOTES, TOTAL_VALUE, INVOICE_PAYM, COD_TRANSACTION "
+                               "FROM Account_Supp WHERE COD_SUPPLIER = ? AND INVOICE_PAYM = ? "
+                               "ORDER BY TRANSACTION_DATE, COD_TRANSACTION LIMIT 20";
+const char* const kMirrorFindSql = "SELECT COD_TRANSACTION FROM Account_My_Company WHERE COD_TRANS_SUPP = ?";
+
+void printPlan(sqlite3* db, const char* sql)
+{
+    std::printf("  %s\n", sql);
+    RawStatement plan(db, QStringLiteral("EXPLAIN QUERY PLAN ") + QString::fromLatin1(sql));
+    while (plan.step())
+        std::printf("    plan: %s\n", plan.text(3).c_str());
+}
+
+void run1(RawStatement& st)
+{
+    while (st.step()) {
+    }
+    st.reset();
+}
+
+// The raw side, prepared once.
+class Raw {
+public:
+    explicit Raw(sqlite3* db)
+        : m_db(db), m_name(db, "SELECT SUPPLIER_NAME FROM Suppliers WHERE COD_SUPPLIER = ?"), m_rows(db, kFilterSql),
+          m_begin(db, "BEGIN IMMEDIATE"), m_commit(db, "COMMIT"),
+          m_insRow(db, "INSERT INTO Account_Supp (COD_SUPPLIER, TRANSACTION_DATE, TOTAL_VALUE, INVOICE_PAYM, BILL_NOTES) "
+                       "VALUES (?, '2024-03-05', 12.34, 0, 'CASH 1')"),
+          m_insMirror(db, "INSERT INTO Account_My_Company (TOTAL_VALUE, DEPOSIT_DRAWL, TRANSACTION_DATE, \"TRANSACTION\", "
+                          "NOTES, COD_TRANS_CUST, COD_TRANS_SUPP) VALUES (12.34, 0, '2024-03-05', 'SUPP PAYM', "
+                          "'PAYMENT - CASH 1 - X', 0, ?)"),
+          m_updRow(db, "UPDATE Account_Supp SET TOTAL_VALUE = 56.78 WHERE COD_TRANSACTION = ?"),
+          m_updMirror(db, "UPDATE Account_My_Company SET TOTAL_VALUE = 56.78, TRANSACTION_DATE = '2024-03-05', "
+                          "\"TRANSACTION\" = 'SUPP PAYM', NOTES = 'PAYMENT - CASH 1 - X', DEPOSIT_DRAWL = 0 "
+                          "WHERE COD_TRANS_SUPP = ?"),
+          m_delMirror(db, "DELETE FROM Account_My_Company WHERE COD_TRANS_SUPP = ?"),
+          m_delRow(db, "DELETE FROM Account_Supp WHERE COD_TRANSACTION = ?")
+    {
+    }
+    void open(long long supplier)
+    {
+        m_name.bind(1, supplier);
+        run1(m_name);
+        for (long long kind : {0, 1}) {
+            m_rows.bind(1, supplier);
+            m_rows.bind(2, kind);
+            run1(m_rows);
+        }
+    }
+    long long add(long long supplier)
+    {
+        run1(m_begin);
+        m_insRow.bind(1, supplier);
+        run1(m_insRow);
+        const long long key = sqlite3_last_insert_rowid(m_db);
+        m_insMirror.bind(1, key);
+        run1(m_insMirror);
+        run1(m_commit);
+        return key;
+    }
+    void edit(long long key) { twice(m_updRow, m_updMirror, key); }
+    void erase(long long key) { twice(m_delMirror, m_delRow, key); }
+
+private:
+    void twice(RawStatement& a, RawStatement& b, long long key)
+    {
+        run1(m_begin);
+        a.bind(1, key);
+        run1(a);
+        b.bind(1, key);
+        run1(b);
+        run1(m_commit);
+    }
+    sqlite3* m_db;
+    RawStatement m_name, m_rows, m_begin, m_commit, m_insRow, m_insMirror, m_updRow, m_updMirror, m_delMirror, m_delRow;
+};
+
+// Reads the first screen of a dataset as its grid does.
+void firstScreen(db::Dataset* ds)
+{
+    for (int r = 0; r < kScreen; ++r)
+        if (!ds->rowAt(r))
+            break;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    useOffscreenUnlessSet();
+    QApplication app(argc, argv);
+    Options opt;
+    opt.repeat = 9;
+    parseOptions(app.arguments(), kProgram, opt, {{"--cycles", "C", "add, edit and erase cycles per run", &opt.cycles}});
+    try {
+        const ShopFile shop = prepareShop(kProgram, opt);
+        const PrivateCopy copy(shop, opt.cache, QStringLiteral("accsupp"));
+        long long supplier = 0, rows = 0;
+        {
+            RawDb db(copy.fileName);
+            RawStatement st(db.handle(), QStringLiteral("SELECT COD_SUPPLIER, count(*) AS n FROM Account_Supp "
+                                                        "GROUP BY COD_SUPPLIER ORDER BY n DESC LIMIT 1"));
+            if (!st.step())
+                throw std::runtime_error("the shop has no supplier ledger rows");
+            supplier = st.integer(0);
+            rows = st.integer(1);
+            RawStatement all(db.handle(), QStringLiteral("SELECT (SELECT count(*) FROM Account_Supp), "
+                                                         "(SELECT count(*) FROM Account_My_Company)"));
+            all.step();
+            std::printf("%lld supplier ledger rows (%lld of the supplier), %lld cash-book rows; median of %d runs of "
+                        "%d cycles\n",
+                        all.integer(0), rows, all.integer(1), opt.repeat, opt.cycles);
+            printPlan(db.handle(), kFilterSql);
+            printPlan(db.handle(), kMirrorFindSql);
+        }
+
+        os::setProgramFolder(copy.folder);
+        auto module = std::make_unique<TDataModule1>();
+        DataModule1 = module.get();
+        if (!module->DataModuleCreate())
+            throw std::runtime_error("the data module did not open the shop file");
+        TFormAccountSupplier* form = shopwork::createFormAccountSupplier();
+        ui::ScriptedResponder script;
+        ui::setResponder(&script);
+        if (!module->Table21->locate(QStringLiteral("COD_SUPPLIER"), supplier))
+            throw std::runtime_error("the supplier is not found");
+        db::Dataset* payments = module->Table31;
+        db::Dataset* purchases = module->Table34;
+
+        RawDb rawDb(copy.fileName, SQLITE_OPEN_READWRITE);
+        Raw raw(rawDb.handle());
+        bool same = true;
+
+        std::vector<double> openMine, openRaw, addMine, addRaw, editMine, editRaw, eraseMine, eraseRaw;
+        for (int r = 0; r < opt.repeat; ++r) {
+            openMine.push_back(timed([&] {
+                for (int i = 0; i < opt.cycles; ++i) {
+                    form->activate();
+                    firstScreen(payments);
+                    firstScreen(purchases);
+                }
+            }) / opt.cycles);
+            openRaw.push_back(timed([&] {
+                for (int i = 0; i < opt.cycles; ++i)
+                    raw.open(supplier);
+            }) / opt.cycles);
+
+            double add = 0, edit = 0, erase = 0;
+            for (int i = 0; i < opt.cycles; ++i) {
+                script.clear();
+                add += timed([&] {
+                    form->DBNavigator1->btnClick(nbInsert);
+                    form->EditTRANSACTION_DATE1->setText(QStringLiteral("05/03/2024"));
+                    payments->fieldByName(QStringLiteral("TOTAL_VALUE"))->setAsFloat(12.34);
+                    form->DBNavigator2->btnClick(nbPost);
+                });
+                edit += timed([&] {
+                    form->DBNavigator1->btnClick(nbEdit);
+                    payments->fieldByName(QStringLiteral("TOTAL_VALUE"))->setAsFloat(56.78);
+                    form->DBNavigator2->btnClick(nbPost);
+                });
+                script.answer(ui::Yes);
+                erase += timed([&] { form->DBNavigator1->btnClick(nbDelete); });
+                if (payments->state() != db::DataSetState::Browse || script.requests().size() != 1) {
+                    std::fprintf(stderr, "%s: a payment was not saved and erased (%s)\n", kProgram,
+                                 qPrintable(script.texts().join(QStringLiteral(" | "))));
+                    same = false;
+                }
+            }
+            addMine.push_back(add / opt.cycles);
+            editMine.push_back(edit / opt.cycles);
+            eraseMine.push_back(erase / opt.cycles);
+            add = edit = erase = 0;
+            for (int i = 0; i < opt.cycles; ++i) {
+                long long key = 0;
+                add += timed([&] { key = raw.add(supplier); });
+                edit += timed([&] { raw.edit(key); });
+                erase += timed([&] { raw.erase(key); });
+            }
+            addRaw.push_back(add / opt.cycles);
+            editRaw.push_back(edit / opt.cycles);
+            eraseRaw.push_back(erase / opt.cycles);
+        }
+        printFigure("Opening the account (both grids' first screen):", "window", median(openMine), "raw", median(openRaw));
+        printFigure("Saving a new payment with its mirror:", "window", median(addMine), "raw", median(addRaw));
+        printFigure("Saving it after an edit:", "window", median(editMine), "raw", median(editRaw));
+        printFigure("Erasing it:", "window", median(eraseMine), "raw", median(eraseRaw));
+
+        // The window and the raw side left the file as they found it.
+        RawStatement left(rawDb.handle(), QStringLiteral("SELECT (SELECT count(*) FROM Account_Supp WHERE COD_SUPPLIER = ?),"
+                                                          " (SELECT count(*) FROM Account_My_Company WHERE COD_TRANS_SUPP > 0 "
+                                                          "AND COD_TRANS_SUPP NOT IN (SELECT COD_TRANSACTION FROM Account_Supp))"));
+        left.bind(1, supplier);
+        left.step();
+        if (left.integer(0) != rows || left.integer(1) != 0) {
+            std::fprintf(stderr, "%s: the ledger or the cash book did not come back as they were\n", kProgram);
+            same = false;
+        }
+        left.reset();
+        ui::setResponder(nullptr);
+        delete FormAccountSupplier;
+        DataModule1 = nullptr;
+        module.reset();
+        if (!same)
+            return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", kProgram, e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,269 @@
+#include "shopwork/AccountTab.h"
+
+#include "data/WindowRegistry.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Format.h"
+#include "platform/widgets/DBEdit.h"
+#include "platform/widgets/DBGrid.h"
+#include "platform/widgets/DragMode.h"
+#include "platform/widgets/MaskEdit.h"
+#include "shell/OtherWindows.h"
+#include "shopwork/CashBookMirror.h"
+#include "shell/ShellHelpers.h"
+#include "shopwork/RecordEdits.h"
+
+#include <QLabel>
+
+namespace shopwork {
+
+namespace {
+
+const QString kDateField = QStringLiteral("TRANSACTION_DATE");
+const QString kAmountField = QStringLiteral("TOTAL_VALUE");
+
+} // namespace
+
+namespace {
+template <class E>
+void chainEnter(E* from, QWidget* to)
+{
+    KeyPressEvent before = from->onKeyPress;
+    from->onKeyPress = [before, to](QChar& key) {
+        if (before)
+            before(key);
+        if (key == QChar(13)) {
+            to->setFocus(Qt::OtherFocusReason);
+            key = QChar(0);
+        }
+    };
+}
+} // namespace
+
+void enterMovesTo(DBEdit* from, QWidget* to) { chainEnter(from, to); }
+void enterMovesTo(MaskEdit* from, QWidget* to) { chainEnter(from, to); }
+
+void applyFilter(db::Dataset* dataset, const QString& filter)
+{
+    if (!dataset || !dataset->active())
+        return;
+    if (dataset->filtered() && dataset->filter() == filter) {
+        dataset->refresh();
+        return;
+    }
+    dataset->setFilter(filter);
+    dataset->setFiltered(true);
+}
+
+bool mayCloseTabs(std::initializer_list<const AccountTab*> tabs, const QString& caption)
+{
+    for (const AccountTab* tab : tabs) {
+        db::Dataset* ds = tab->dataSet();
+        if (!ds || !ds->active())
+            continue;
+        if (ds->state() == db::DataSetState::Insert) {
+            say(MessageKind::MessageBox, insertingCloseText(), caption);
+            return false;
+        }
+        if (ds->state() == db::DataSetState::Edit) {
+            say(MessageKind::MessageBox,
+                QStringLiteral("You are editing informations. Please click save our cancel and then exit"), caption);
+            return false;
+        }
+    }
+    return true;
+}
+
+void openPeriodDialog(const QString& modeWord)
+{
+    if (!FindWindow(QStringLiteral("FormPeriod")))
+        return;
+    SetControlText(QStringLiteral("FormPeriod"), QStringLiteral("Label2"), modeWord);
+    shell::showPlaced(QStringLiteral("FormPeriod"));
+}
+
+AccountTab::AccountTab(RecordWindow* window, const Controls& controls, const QString& textField)
+    : QObject(window), m_window(window), m_c(controls), m_source(controls.source), m_textField(textField)
+{
+    for (DBNavigator* bar : {m_c.browse, m_c.save}) {
+        QFont f = bar->font();
+        f.setBold(true);
+        bar->setFont(f);
+        bar->setDataSource(m_c.source);
+    }
+    m_c.browse->setVisibleButtons({nbInsert, nbDelete, nbEdit});
+    m_c.browse->setCaption(nbInsert, QStringLiteral("Add"));
+    m_c.browse->setCaption(nbDelete, QStringLiteral("Erase"));
+    m_c.browse->setCaption(nbEdit, QStringLiteral("Edit"));
+    m_c.save->setVisibleButtons({nbPost, nbCancel});
+    m_c.save->setCaption(nbPost, QStringLiteral("Save"));
+    m_c.save->setCaption(nbCancel, QStringLiteral("Cancel"));
+    m_c.save->setEnabled(false);
+    m_c.browse->beforeAction = [this](NavigateBtn b) { browseBefore(b); };
+    m_c.browse->onClick = [this](NavigateBtn b) { shell::guarded([&] { browseClicked(b); }); };
+    m_c.save->beforeAction = [this](NavigateBtn b) { saveBefore(b); };
+    m_c.save->onClick = [this](NavigateBtn b) { shell::guarded([&] { saveClicked(b); }); };
+
+    m_c.grid->setDataSource(m_c.source);
+    // (A window built without the data module has no source: its tab only shows.)
+    m_c.date->setEditMask(QStringLiteral("##/##/####"));
+    m_c.dateField->setDataSource(m_c.source);
+    m_c.dateField->setDataField(kDateField);
+    m_c.dateField->setEnabled(false);
+    m_c.dateField->lower();
+    m_c.text->setDataSource(m_c.source);
+    m_c.text->setDataField(m_textField);
+    m_c.text->setCharCase(widgets::CharCase::Upper);
+    m_c.amount->setDataSource(m_c.source);
+    m_c.amount->setDataField(kAmountField);
+    // A text that is no plain amount ("1,000", letters) never reaches the field.
+    m_c.amount->setPlainAmount(true);
+
+    // The date edit follows the row: another row, re-read rows, a change of the date, and the
+    // end of an insert or edit (a cancel brings the old date back). Typing it starts an edit.
+    if (db::Dataset* ds = dataSet()) {
+        connect(ds, &db::Dataset::scrolled, this, [this] { showDate(); });
+        connect(ds, &db::Dataset::dataSetChanged, this, [this] { showDate(); });
+        connect(ds, &db::Dataset::activeChanged, this, [this] { showDate(); });
+        connect(ds, &db::Dataset::fieldChanged, this, [this](db::Field* f) {
+            if (f && f->fieldName() == kDateField)
+                showDate();
+        });
+        connect(ds, &db::Dataset::stateChanged, this, [this] {
+            if (db::Dataset* d = dataSet(); d && d->state() != db::DataSetState::Edit)
+                showDate();
+        });
+    }
+    connect(m_c.date, &QLineEdit::textEdited, this, [this] {
+        shell::guarded([&] {
+            db::Dataset* ds = dataSet();
+            if (!m_showing && ds && ds->active() && ds->state() == db::DataSetState::Browse && ds->hasCurrent())
+                ds->edit();
+        });
+    });
+    showDate();
+}
+
+db::Dataset* AccountTab::dataSet() const { return m_source ? m_source->dataSet() : nullptr; }
+
+bool AccountTab::pending() const
+{
+    db::Dataset* ds = dataSet();
+    return ds && ds->active() && ds->isEditing();
+}
+
+void AccountTab::showDate()
+{
+    m_showing = true;
+    m_c.dateOrder->setText(QLatin1Char('(') + db::shortDateFormat() + QLatin1Char(')'));
+    QDate date;
+    db::Dataset* ds = dataSet();
+    if (ds && ds->active() && (ds->isEditing() || ds->hasCurrent()))
+        date = ds->fieldByName(kDateField)->asDate();
+    m_c.date->setText(date.isValid() ? db::formatDate(date) : QString());
+    m_showing = false;
+}
+
+std::optional<QDate> AccountTab::typedDate() const
+{
+    const QString typed = m_c.date->text();
+    if (typed.contains(QLatin1Char(' ')))
+        return std::nullopt; // a place left unfilled
+    const std::optional<QDate> d = db::parseDate(typed);
+    if (!d || !db::isStorableDate(*d))
+        return std::nullopt;
+    return d;
+}
+
+void AccountTab::setPendingLook(bool pending)
+{
+    setDragMode(m_c.grid, pending ? DragMode::Automatic : DragMode::Manual);
+    for (QWidget* w : m_c.locked)
+        w->setEnabled(!pending);
+}
+
+void AccountTab::browseBefore(NavigateBtn button)
+{
+    refusableAction([&] {
+        if (button != nbDelete && button != nbEdit)
+            return;
+        db::Dataset* ds = dataSet();
+        if (!ds || !ds->active() || !ds->hasCurrent()) {
+            say(MessageKind::MessageBox, emptyListMessage, messageCaption);
+            db::abort();
+        }
+        if (guard)
+            guard(button);
+        if (button == nbDelete && !say(MessageKind::Confirmation, eraseQuestion))
+            db::abort();
+    });
+}
+
+void AccountTab::browseClicked(NavigateBtn button)
+{
+    if (button == nbInsert) {
+        // The bar began the insert at the position; the new row goes to the end.
+        if (db::Dataset* ds = dataSet())
+            ds->append();
+        m_adding = true;
+    }
+    if (button == nbInsert || button == nbEdit) {
+        setPendingLook(true);
+        if (started)
+            started(button);
+    }
+    m_c.date->setFocus(Qt::OtherFocusReason);
+}
+
+void AccountTab::checkDateAndAmount()
+{
+    if (!m_c.date->isBlank() && !typedDate()) {
+        say(MessageKind::MessageBox, m_messages.invalidDate, messageCaption);
+        m_c.date->setFocus(Qt::OtherFocusReason);
+        m_c.date->setText(QString());
+        db::abort();
+    }
+    if (m_c.date->isBlank())
+        m_window->refuse(m_c.date, m_messages.dateRequired, messageCaption);
+    if (m_c.amount->text().isEmpty())
+        m_window->refuse(m_c.amount, m_messages.amountRequired, messageCaption);
+}
+
+void AccountTab::saveBefore(NavigateBtn button)
+{
+    if (button != nbPost)
+        return;
+    refusableAction([&] {
+        checkDateAndAmount();
+        if (checks)
+            checks();
+        // The amount must be a number the money type holds ("1,000", letters and values
+        // beyond its range are refused with the conversion message, nothing stored).
+        takeAmounts({m_c.amount});
+        db::Dataset* ds = dataSet();
+        if (!ds || !ds->isEditing())
+            db::abort();
+        ds->fieldByName(kDateField)->setAsDate(*typedDate());
+        if (roundAmountToCents) {
+            db::Field* amount = ds->fieldByName(kAmountField);
+            if (!amount->isNull())
+                amount->setValue(QVariant::fromValue(
+                    roundToCents(db::Currency::fromDouble(amount->asFloat())).toDouble()));
+        }
+        if (fill)
+            fill(*ds);
+    });
+}
+
+void AccountTab::saveClicked(NavigateBtn button)
+{
+    if (button != nbPost && button != nbCancel)
+        return;
+    m_adding = false;
+    setPendingLook(false);
+    if (ended)
+        ended(button);
+}
+
+} // namespace shopwork

@@ -1,0 +1,134 @@
+#pragma once
+// One tab of an account window (the supplier account, the cash book): a grid and a pair of
+// navigator bars on one cursor of the data module, a masked date edit that is not bound to
+// the row, the row's text and amount edits, and the buttons that are locked while the row is
+// pending (print, exit). What the tabs do alike is done here:
+//
+//   - the bars: bold, "Add", "Erase", "Edit" and "Save", "Cancel";
+//   - Erase and Edit on an empty list show the tab's message; Erase asks the tab's question;
+//   - Add appends at the end and marks the tab as adding until its Save or Cancel (the mark
+//     belongs to the tab: Add on another tab of the window does not make this Save an
+//     addition); while the row is pending its grid does not move (automatic drag mode) and the
+//     locked buttons are disabled;
+//   - the date edit shows the row's date, and the label its order, by the one process-wide
+//     short date format, the same that Save reads the typed date back with; typing into the
+//     date of a browsed row starts its edit;
+//   - Save checks the date and the amount (checkDateAndAmount), then the window's own checks,
+//     then sets the date and posts; the post's write hooks of the window run inside it.
+//
+// The window fills in the hooks (the windows' own rules) and keeps the tab for its life.
+
+#include "platform/db/DataSource.h"
+#include "platform/db/Money.h"
+#include "shopwork/RecordWindow.h"
+
+#include <QDate>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <vector>
+
+class DBEdit;
+class DBGrid;
+class MaskEdit;
+class QLabel;
+
+namespace db {
+class DataSource;
+class Dataset;
+}
+
+namespace shopwork {
+
+// The texts of Save's first checks, which differ in their blanks from window to window.
+struct DateAmountMessages {
+    QString invalidDate;    // a date partly typed or impossible
+    QString dateRequired;   // nothing typed
+    QString amountRequired; // the amount is empty
+};
+
+class AccountTab : public QObject {
+    Q_OBJECT
+public:
+    struct Controls {
+        db::DataSource* source = nullptr;
+        DBNavigator* browse = nullptr;
+        DBNavigator* save = nullptr;
+        DBGrid* grid = nullptr;
+        MaskEdit* date = nullptr;
+        QLabel* dateOrder = nullptr;
+        DBEdit* dateField = nullptr;   // the disabled edit on TRANSACTION_DATE under the mask
+        DBEdit* text = nullptr;
+        DBEdit* amount = nullptr;
+        std::vector<QWidget*> locked;  // disabled while the row is pending
+    };
+
+    AccountTab(RecordWindow* window, const Controls& controls, const QString& textField);
+
+    db::Dataset* dataSet() const;
+    const Controls& controls() const { return m_c; }
+    bool pending() const;
+    bool adding() const { return m_adding; }
+
+    // The message of Erase and Edit on an empty list, and Erase's question.
+    QString emptyListMessage;
+    QString eraseQuestion;
+    QString messageCaption;
+
+    // The window's rules, each optional. guard: before Erase and Edit (after the empty-list
+    // message), may refuse with db::abort(). started: after Add or Edit has acted.
+    // checks: Save's own checks after the date and the amount. fill: sets the row's fields
+    // before the post (the date is set already). ended: after Save or Cancel.
+    std::function<void(NavigateBtn)> guard;
+    std::function<void(NavigateBtn)> started;
+    std::function<void()> checks;
+    std::function<void(db::Dataset&)> fill;
+    std::function<void(NavigateBtn)> ended;
+    // Whether the amount is rounded to cents (half away from zero, as the two-decimal display
+    // shows it) before it is stored: a row with a mirror stores the mirror's amount.
+    bool roundAmountToCents = false;
+    void setMessages(const DateAmountMessages& messages) { m_messages = messages; }
+
+    // Shows the current row's date, and the order, again (the date order may have changed).
+    void showDate();
+    // The date typed, when it is a whole valid date in the program's order.
+    std::optional<QDate> typedDate() const;
+
+private:
+    void browseBefore(NavigateBtn button);
+    void browseClicked(NavigateBtn button);
+    void saveBefore(NavigateBtn button);
+    void saveClicked(NavigateBtn button);
+    void checkDateAndAmount();
+    void setPendingLook(bool pending);
+
+    QPointer<RecordWindow> m_window;
+    Controls m_c;
+    QPointer<db::DataSource> m_source;   // the data module may go first
+    QString m_textField;
+    DateAmountMessages m_messages;
+    bool m_adding = false;
+    bool m_showing = false;
+};
+
+// Enter in one control moves the focus to another (the key is consumed); the control's own
+// key handling, if any, runs first.
+void enterMovesTo(DBEdit* from, QWidget* to);
+void enterMovesTo(MaskEdit* from, QWidget* to);
+
+// Gives an account cursor its filter in one step (the whole table is never shown unfiltered
+// in between: a grid on it would count every row); the same filter again re-reads the rows.
+void applyFilter(db::Dataset* dataset, const QString& filter);
+
+// The close refusal of an account window: while a tab's row is being inserted or edited
+// (the tabs looked at in their order), its message is shown and the window stays.
+bool mayCloseTabs(std::initializer_list<const AccountTab*> tabs, const QString& caption);
+
+// Places the period dialog, gives it the report's mode word and shows it modally (when the
+// dialog is built); no cursor of the calling window moves.
+void openPeriodDialog(const QString& modeWord);
+
+} // namespace shopwork

@@ -1,0 +1,324 @@
+#include "shopwork/UnitAccountSupplier.h"
+
+#include "ui_UnitAccountSupplier.h"
+
+#include "data/CardNumbers.h"
+#include "data/DataModule1.h"
+#include "data/WindowRegistry.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/DbError.h"
+#include "platform/widgets/DBEdit.h"
+#include "platform/widgets/DBGrid.h"
+#include "platform/widgets/MaskEdit.h"
+#include "shell/ShellHelpers.h"
+#include "shopwork/CashBookMirror.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+
+TFormAccountSupplier* FormAccountSupplier = nullptr;
+
+namespace {
+
+using shopwork::MessageKind;
+
+const QString kGlobalName = QStringLiteral("FormAccountSupplier");
+const QString kCaption = QStringLiteral("Suppliers Account");
+const QString kNewCaption = QStringLiteral("NEW TRANSACTION");
+const QString kTextField = QStringLiteral("BILL_NOTES");
+
+const QString kCheck = QStringLiteral("CHECK :");
+const QString kCard = QStringLiteral("CREDIT CARD :");
+const QString kCash = QStringLiteral("CASH");
+
+// The payments tab's own checks after the date and the amount, in their order: what makes
+// each fail, and its message. Each puts the focus on the payment text, but the first.
+struct PaymentCheck {
+    enum Type { None, Check, Card, Cash } type;
+    enum Test { NoType, EmptyOr, Lacks } test;
+    const char* word;
+    const char* message;
+};
+const PaymentCheck kPaymentChecks[] = {
+    {PaymentCheck::None, PaymentCheck::NoType, "", "Type of payment is required!                      "},
+    {PaymentCheck::Check, PaymentCheck::EmptyOr, "CHECK :", "Check information required!                      "},
+    {PaymentCheck::Card, PaymentCheck::EmptyOr, "CREDIT CARD :", "Credit card information required!                      "},
+    {PaymentCheck::Cash, PaymentCheck::Lacks, "CASH", "Word CASH Must be present in this field!                      "},
+    {PaymentCheck::Card, PaymentCheck::Lacks, "CREDIT CARD :",
+     "Word CREDIT CARD : Must be present in this field!                      "},
+    {PaymentCheck::Check, PaymentCheck::Lacks, "CHECK :", "Word CHECK : Must be present in this field!                      "},
+};
+
+} // namespace
+
+TFormAccountSupplier::TFormAccountSupplier(QWidget* parent)
+    : RecordWindow(parent), m_ui(std::make_unique<Ui_TFormAccountSupplier>())
+{
+    m_ui->setupUi(this);
+    setObjectName(kGlobalName);
+    EditCOD_SUPPLIER = m_ui->EditCOD_SUPPLIER;
+    Label7 = m_ui->Label7;
+    ButtonPrint_Account_Supplier = m_ui->ButtonPrint_Account_Supplier;
+    Button4 = m_ui->Button4;
+    PageControl1 = m_ui->PageControl1;
+    TabSheet1 = m_ui->TabSheet1;
+    TabSheet2 = m_ui->TabSheet2;
+    DBGrid1 = m_ui->DBGrid1;
+    DBGrid2 = m_ui->DBGrid2;
+    DBNavigator1 = m_ui->DBNavigator1;
+    DBNavigator2 = m_ui->DBNavigator2;
+    DBNavigator3 = m_ui->DBNavigator3;
+    DBNavigator4 = m_ui->DBNavigator4;
+    EditTRANSACTION_DATE1 = m_ui->EditTRANSACTION_DATE1;
+    EditTRANSACTION_DATE2 = m_ui->EditTRANSACTION_DATE2;
+    Label4 = m_ui->Label4;
+    Label6 = m_ui->Label6;
+    EditCK_CARD_CASH1 = m_ui->EditCK_CARD_CASH1;
+    EditCK_CARD_CASH2 = m_ui->EditCK_CARD_CASH2;
+    EditTOTAL_VALUE1 = m_ui->EditTOTAL_VALUE1;
+    EditTOTAL_VALUE2 = m_ui->EditTOTAL_VALUE2;
+    RB1 = m_ui->RB1;
+    RB2 = m_ui->RB2;
+    RB3 = m_ui->RB3;
+
+    const std::vector<QWidget*> locked{ButtonPrint_Account_Supplier, Button4};
+    m_payments = new shopwork::AccountTab(this,
+                                          {DataModule1 ? DataModule1->AccountSupplier1 : nullptr, DBNavigator1, DBNavigator2, DBGrid1,
+                                           EditTRANSACTION_DATE1, Label4, m_ui->EditTRANSACTION_DAT1,
+                                           EditCK_CARD_CASH1, EditTOTAL_VALUE1, locked},
+                                          kTextField);
+    m_purchases = new shopwork::AccountTab(this,
+                                           {DataModule1 ? DataModule1->AccountSupplier2 : nullptr, DBNavigator3, DBNavigator4, DBGrid2,
+                                            EditTRANSACTION_DATE2, Label6, m_ui->EditTRANSACTION_DAT2,
+                                            EditCK_CARD_CASH2, EditTOTAL_VALUE2, locked},
+                                           kTextField);
+    const shopwork::DateAmountMessages messages{
+        QStringLiteral("Invalid date!                                   "),
+        QStringLiteral("Date Required!                                     "),
+        QStringLiteral("Total paid required!                               ")};
+    for (shopwork::AccountTab* tab : {m_payments, m_purchases}) {
+        const bool pay = tab == m_payments;
+        tab->setMessages(messages);
+        tab->messageCaption = kCaption;
+        tab->roundAmountToCents = true;
+        tab->emptyListMessage = pay ? QStringLiteral("Any record available for updates                   ")
+                                    : QStringLiteral("Any record available for updates!                   ");
+        tab->eraseQuestion = pay ? QStringLiteral("WARNING! SUPPLIER PAYMENT DELETE! Are you sure?         ")
+                                 : QStringLiteral("WARNING! SUPPLIER PURCHASE DELETE! Are you sure?        ");
+        tab->started = [this, pay](NavigateBtn b) { afterTab(pay, b); };
+        tab->ended = [this, pay](NavigateBtn b) { afterTab(pay, b); };
+        tab->fill = [this, pay](db::Dataset& ds) {
+            ds.fieldByName(QStringLiteral("INVOICE_PAYM"))->setAsBoolean(!pay);
+            ds.fieldByName(QStringLiteral("COD_SUPPLIER"))->setValue(EditCOD_SUPPLIER->text().toLongLong());
+            if (pay) // card numbers are never stored in the clear
+                ds.fieldByName(kTextField)->setAsString(::data::maskCardNumbers(EditCK_CARD_CASH1->text()));
+        };
+        const std::vector<DBGridColumn> columns{{QStringLiteral("TRANSACTION_DATE"), QStringLiteral("DATE"), 90, true},
+                                                {QStringLiteral("INVOICPAYM"), QStringLiteral("NOTES"), 440, true},
+                                                {QStringLiteral("TOTAL_VALUE"), QStringLiteral("TOTAL"), 90, true}};
+        (pay ? DBGrid1 : DBGrid2)->setColumns(columns);
+    }
+    m_payments->checks = [this] { paymentChecks(); };
+    for (shopwork::AccountTab* tab : {m_payments, m_purchases}) {
+        // Enter goes round: date, text, amount, date again.
+        const auto& c = tab->controls();
+        DBEdit* amount = c.amount;
+        amount->onKeyPress = [amount](QChar& key) { amountKey(amount->text(), key); };
+        shopwork::enterMovesTo(c.date, c.text);
+        shopwork::enterMovesTo(c.text, c.amount);
+        shopwork::enterMovesTo(c.amount, c.date);
+    }
+
+    for (QRadioButton* rb : {RB1, RB2, RB3}) {
+        rb->setVisible(false);
+        rb->installEventFilter(this);
+    }
+    connect(EditCK_CARD_CASH1, &QLineEdit::textChanged, this, [this] { paymentTextChanged(); });
+    connect(ButtonPrint_Account_Supplier, &QPushButton::clicked, this, [this] { shell::guarded([&] { printClicked(); }); });
+    connect(Button4, &QPushButton::clicked, this, [this] { close(); });
+
+    setupRecord(nullptr, nullptr, nullptr);
+    setWindowTitle(QStringLiteral("Suppliers Payment"));
+    PageControl1->setCurrentWidget(TabSheet2);
+    installWriteHooks();
+    RegisterWindow(kGlobalName, this);
+}
+
+TFormAccountSupplier::~TFormAccountSupplier()
+{
+    removeWriteHooks();
+    if (FindWindow(kGlobalName) == this)
+        UnregisterWindow(kGlobalName);
+    if (FormAccountSupplier == this)
+        FormAccountSupplier = nullptr;
+}
+
+// ---- the mirror, inside the row's own write transaction ----
+
+void TFormAccountSupplier::installWriteHooks()
+{
+    for (shopwork::AccountTab* tab : {m_payments, m_purchases}) {
+        db::Dataset* ds = tab->dataSet();
+        if (!ds)
+            continue;
+        const bool purchase = tab == m_purchases;
+        const auto kind = purchase ? shopwork::MirrorKind::SuppPurchase : shopwork::MirrorKind::SuppPayment;
+        // After the row is written (a new row's key is readable), with the row as stored.
+        ds->afterPostWrite = [this, tab, kind](db::Dataset& d) {
+            shopwork::MirrorSource source;
+            source.kind = kind;
+            source.key = d.fieldByName(QStringLiteral("COD_TRANSACTION"))->value().toLongLong();
+            source.date = d.fieldByName(QStringLiteral("TRANSACTION_DATE"))->asDate();
+            source.amount = db::Currency::fromDouble(d.fieldByName(QStringLiteral("TOTAL_VALUE"))->asFloat());
+            source.text = d.fieldByName(kTextField)->asString();
+            source.name = Label7->text();
+            shopwork::CashBookMirror mirror(*d.database());
+            if (tab->adding())
+                mirror.append(source);
+            else
+                mirror.rewrite(source);
+        };
+        // After the record lock, before the row goes.
+        ds->beforeDeleteWrite = [kind](db::Dataset& d) {
+            shopwork::CashBookMirror(*d.database())
+                .remove(kind, d.fieldByName(QStringLiteral("COD_TRANSACTION"))->value().toLongLong());
+        };
+    }
+}
+
+void TFormAccountSupplier::removeWriteHooks()
+{
+    for (shopwork::AccountTab* tab : {m_payments, m_purchases})
+        if (db::Dataset* ds = tab ? tab->dataSet() : nullptr) {
+            ds->afterPostWrite = nullptr;
+            ds->beforeDeleteWrite = nullptr;
+        }
+}
+
+// ---- activation and closing ----
+
+void TFormAccountSupplier::becameActive()
+{
+    if (!DataModule1 || m_payments->pending() || m_purchases->pending())
+        return;
+    ButtonPrint_Account_Supplier->setFocus(Qt::OtherFocusReason);
+    db::Dataset* suppliers = DataModule1->Table21;
+    QString code, name;
+    if (suppliers->active() && suppliers->hasCurrent()) {
+        code = suppliers->fieldByName(QStringLiteral("COD_SUPPLIER"))->displayText();
+        name = suppliers->fieldByName(QStringLiteral("SUPPLIER_NAME"))->displayText();
+    }
+    if (code.isEmpty())
+        code = QStringLiteral("000000");
+    Label7->setText(name);
+    EditCOD_SUPPLIER->setText(code);
+    const QString key = QString::number(code.toLongLong());
+    for (auto [tab, kind] : {std::pair{m_payments, "False"}, std::pair{m_purchases, "True"}}) {
+        shopwork::applyFilter(tab->dataSet(),
+                              QStringLiteral("(COD_SUPPLIER  = %1)and(INVOICE_PAYM = %2)").arg(key, QLatin1String(kind)));
+        tab->showDate();
+    }
+}
+
+bool TFormAccountSupplier::mayClose()
+{
+    return shopwork::mayCloseTabs({m_payments, m_purchases}, kCaption);
+}
+
+// ---- the tabs ----
+
+void TFormAccountSupplier::afterTab(bool pay, NavigateBtn button)
+{
+    const bool starting = button == nbInsert || button == nbEdit;
+    if (pay) {
+        for (QRadioButton* rb : {RB1, RB2, RB3})
+            rb->setVisible(starting);
+        db::Field* text = m_payments->dataSet()->fieldByName(kTextField);
+        if (button == nbInsert)
+            text->setAsString(kCash);
+        else if (button == nbEdit) // an older row's card number is not shown in the clear
+            text->setAsString(::data::maskCardNumbers(text->asString()));
+    }
+    if (button == nbInsert)
+        setWindowTitle(kNewCaption);
+    if (!starting)
+        setWindowTitle(kCaption);
+    (pay ? EditTRANSACTION_DATE1 : EditTRANSACTION_DATE2)->setFocus(Qt::OtherFocusReason);
+}
+
+void TFormAccountSupplier::paymentChecks()
+{
+    const QString text = EditCK_CARD_CASH1->text();
+    for (const PaymentCheck& c : kPaymentChecks) {
+        const bool selected = (c.type == PaymentCheck::Check && RB1->isChecked())
+                              || (c.type == PaymentCheck::Card && RB2->isChecked())
+                              || (c.type == PaymentCheck::Cash && RB3->isChecked());
+        const QString word = QString::fromLatin1(c.word);
+        bool fails = false;
+        switch (c.test) {
+        case PaymentCheck::NoType:
+            fails = !RB1->isChecked() && !RB2->isChecked() && !RB3->isChecked();
+            break;
+        case PaymentCheck::EmptyOr:
+            fails = selected && (text.isEmpty() || text == word);
+            break;
+        case PaymentCheck::Lacks:
+            fails = selected && !text.contains(word);
+            break;
+        }
+        if (fails)
+            refuse(c.test == PaymentCheck::NoType ? static_cast<QWidget*>(RB1) : EditCK_CARD_CASH1,
+                   QString::fromLatin1(c.message), kCaption);
+    }
+}
+
+void TFormAccountSupplier::paymentTextChanged()
+{
+    const QString text = EditCK_CARD_CASH1->text();
+    // The last word found wins: a text with both CREDIT CARD and CASH leaves Cash checked.
+    if (text.contains(QLatin1String("CHECK")))
+        RB1->setChecked(true);
+    if (text.contains(QLatin1String("CREDIT CARD")))
+        RB2->setChecked(true);
+    if (text.contains(kCash))
+        RB3->setChecked(true);
+    if (!m_payments->pending()) {
+        // A browsed row stored before card numbers were masked shows them masked.
+        const QString masked = ::data::maskCardNumbers(text);
+        if (masked != text)
+            EditCK_CARD_CASH1->setText(masked);
+    }
+}
+
+void TFormAccountSupplier::radioEntered(QRadioButton* rb)
+{
+    if (!m_payments->pending())
+        return;
+    const QString word = rb == RB1 ? kCheck : rb == RB2 ? kCard : kCash;
+    m_payments->dataSet()->fieldByName(kTextField)->setAsString(word);
+}
+
+bool TFormAccountSupplier::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn)
+        if (auto* rb = qobject_cast<QRadioButton*>(watched); rb && (rb == RB1 || rb == RB2 || rb == RB3))
+            shell::guarded([&] { radioEntered(rb); });
+    return RecordWindow::eventFilter(watched, event);
+}
+
+void TFormAccountSupplier::printClicked() { shopwork::openPeriodDialog(QStringLiteral("Supp Account")); }
+
+namespace shopwork {
+
+TFormAccountSupplier* createFormAccountSupplier(QWidget* parent)
+{
+    if (!FormAccountSupplier)
+        FormAccountSupplier = new TFormAccountSupplier(parent);
+    return FormAccountSupplier;
+}
+
+} // namespace shopwork

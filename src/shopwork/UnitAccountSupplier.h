@@ -1,0 +1,82 @@
+#pragma once
+// The supplier account: the purchases from one supplier and the payments made to it (rows of
+// Account_Supp), for the supplier current in the data module's supplier cursor. Each tab has
+// its own cursor, bars and adding mark. Every saved purchase and payment has one mirror row
+// in the cash book: the post writes it (appended after Add, rewritten after Edit) and the
+// erase deletes it, inside the same write transaction as the row itself, so that the ledger
+// and the cash book never disagree.
+
+#include "shopwork/AccountTab.h"
+#include "shopwork/RecordWindow.h"
+
+#include <memory>
+
+class DBEdit;
+class DBGrid;
+class MaskEdit;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QWidget;
+class Ui_TFormAccountSupplier;
+
+class TFormAccountSupplier : public shopwork::RecordWindow {
+    Q_OBJECT
+public:
+    explicit TFormAccountSupplier(QWidget* parent = nullptr);
+    ~TFormAccountSupplier() override;
+
+    QLabel* EditCOD_SUPPLIER = nullptr;
+    QLabel* Label7 = nullptr;
+    QPushButton* ButtonPrint_Account_Supplier = nullptr;
+    QPushButton* Button4 = nullptr;
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* TabSheet1 = nullptr;
+    QWidget* TabSheet2 = nullptr;
+    DBGrid* DBGrid1 = nullptr;
+    DBGrid* DBGrid2 = nullptr;
+    DBNavigator* DBNavigator1 = nullptr;
+    DBNavigator* DBNavigator2 = nullptr;
+    DBNavigator* DBNavigator3 = nullptr;
+    DBNavigator* DBNavigator4 = nullptr;
+    MaskEdit* EditTRANSACTION_DATE1 = nullptr;
+    MaskEdit* EditTRANSACTION_DATE2 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* Label6 = nullptr;
+    DBEdit* EditCK_CARD_CASH1 = nullptr;
+    DBEdit* EditCK_CARD_CASH2 = nullptr;
+    DBEdit* EditTOTAL_VALUE1 = nullptr;
+    DBEdit* EditTOTAL_VALUE2 = nullptr;
+    QRadioButton* RB1 = nullptr;
+    QRadioButton* RB2 = nullptr;
+    QRadioButton* RB3 = nullptr;
+
+    shopwork::AccountTab* payments() const { return m_payments; }
+    shopwork::AccountTab* purchases() const { return m_purchases; }
+
+protected:
+    void becameActive() override;
+    bool mayClose() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void paymentChecks();
+    void paymentTextChanged();
+    void radioEntered(QRadioButton* rb);
+    void printClicked();
+    void afterTab(bool payments, NavigateBtn button);
+    void installWriteHooks();
+    void removeWriteHooks();
+
+    std::unique_ptr<Ui_TFormAccountSupplier> m_ui;
+    shopwork::AccountTab* m_payments = nullptr;
+    shopwork::AccountTab* m_purchases = nullptr;
+};
+
+extern TFormAccountSupplier* FormAccountSupplier;
+
+namespace shopwork {
+// Creates the one supplier account window (the start-up sequence calls this once).
+TFormAccountSupplier* createFormAccountSupplier(QWidget* parent = nullptr);
+} // namespace shopwork

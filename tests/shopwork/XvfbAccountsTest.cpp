@@ -1,0 +1,109 @@
+// The supplier account and the cash book on a real X11 display, on a 1280 x 768 screen and on
+// a larger one: each window is placed as its opener places it, shown, and looked at (the
+// screenshots stay in the build folder as xvfb-accounts-*.png). Every control of the shown
+// tab lies whole inside it, and no label or bar button is cut.
+
+#include "AccountsFixture.h"
+
+#include "settings/LiveSettings.h"
+#include "support/XvfbRun.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+#include <QToolButton>
+
+using namespace acctest;
+
+namespace {
+
+bool innerRun() { return testsupport::innerXvfbRun(); }
+
+TEST(XvfbAccounts, OnARealDisplayOfTwoSizes)
+{
+    if (innerRun())
+        GTEST_SKIP() << "this is the inner run";
+    if (testsupport::xvfbMissing())
+        GTEST_SKIP() << "xvfb-run is missing: the account windows were not shown on a real display";
+    for (const char* screen : {"1280x768x24", "1920x1080x24"}) {
+        SCOPED_TRACE(screen);
+        testsupport::runUnderXvfb("XvfbAccountsInner*", screen);
+    }
+}
+
+class XvfbAccountsInner : public AccountsFixture {
+protected:
+    void SetUp() override
+    {
+        if (!innerRun())
+            GTEST_SKIP() << "runs only on the display of the Xvfb test";
+        AccountsFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        if (innerRun())
+            AccountsFixture::TearDown();
+    }
+
+    void look(QWidget* w, QWidget* page, const QString& name)
+    {
+        testsupport::settle(600);
+        const QSize screen = QGuiApplication::primaryScreen()->size();
+        const QString tag = QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height());
+        const QImage shot = testsupport::screenshot(QStringLiteral(KV_TEST_BINARY_DIR "/xvfb-accounts-%1-%2.png").arg(name, tag));
+        ASSERT_FALSE(shot.isNull());
+        EXPECT_EQ(w->minimumSize(), w->maximumSize()) << "fixed size";
+        EXPECT_TRUE(QRect(QPoint(0, 0), screen).contains(w->frameGeometry())) << "on the screen";
+        for (QWidget* c : page->findChildren<QWidget*>()) {
+            if (!c->isVisible() || c->parentWidget()->inherits("QAbstractScrollArea") || c->inherits("QScrollBar"))
+                continue;
+            if (c->parentWidget() == page || c->parentWidget()->inherits("QFrame"))
+                EXPECT_TRUE(c->parentWidget()->rect().contains(c->geometry())) << c->objectName().toStdString();
+            if (auto* label = qobject_cast<QLabel*>(c))
+                EXPECT_LE(label->sizeHint().width(), label->width()) << label->text().toStdString();
+            if (auto* b = qobject_cast<QToolButton*>(c))
+                EXPECT_LE(b->sizeHint().width(), b->width()) << b->text().toStdString();
+        }
+        const QPoint inside = w->mapToGlobal(QPoint(w->width() / 2, w->height() / 2));
+        EXPECT_EQ(shot.pixelColor(inside), w->grab().toImage().pixelColor(w->width() / 2, w->height() / 2));
+    }
+
+    void showPlaced(QWidget* w)
+    {
+        settings::placeAtMainWindow(w);
+        w->show();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 10000));
+        EXPECT_EQ(w->pos(), FormMain->pos() + QPoint(3, 75));
+    }
+};
+
+TEST_F(XvfbAccountsInner, SupplierAccountAndCashBook)
+{
+    sql("INSERT INTO Account_Supp (COD_SUPPLIER, TRANSACTION_DATE, TOTAL_VALUE, INVOICE_PAYM, BILL_NOTES) VALUES "
+        "(?, '2024-03-05', 310.5, 1, 'ORDER 55, INVOICE 1203, 2009 MODEL T'), "
+        "(?, '2024-03-09', 120, 0, 'CREDIT CARD : 4111 1111 1111 1111')", {bolt, bolt});
+    sql("INSERT INTO Account_My_Company (TOTAL_VALUE, DEPOSIT_DRAWL, TRANSACTION_DATE, \"TRANSACTION\", NOTES, "
+        "COD_TRANS_CUST, COD_TRANS_SUPP) VALUES (120, 0, '2024-03-09', 'SUPP PAYM', "
+        "'PAYMENT - CREDIT CARD : 4111 1111 1111 1111 - BOLT TRADE', 0, 2), "
+        "(80, 0, '2024-03-10', 'OTHER PAYMENT', 'ELECTRICITY', 0, 0), "
+        "(45, 1, '2024-03-11', 'CUST PAYM', 'CASH ADAMS JOHN', 1, 0)");
+    ASSERT_TRUE(DataModule1->Table21->locate("COD_SUPPLIER", bolt));
+    showPlaced(supp);
+    look(supp, supp->TabSheet2, "supplier-purchases");
+    supp->PageControl1->setCurrentWidget(supp->TabSheet1);
+    supp->DBNavigator1->btnClick(nbInsert);
+    look(supp, supp->TabSheet1, "supplier-payment-adding");
+    supp->DBNavigator2->btnClick(nbCancel);
+    supp->hide();
+
+    showPlaced(cash);
+    look(cash, cash->TabSheet2, "cashbook-payments");
+    cash->PageControl1->setCurrentWidget(cash->TabSheet1);
+    cash->DBNavigator1->btnClick(nbInsert);
+    look(cash, cash->TabSheet1, "cashbook-receiving-adding");
+    cash->DBNavigator2->btnClick(nbCancel);
+    cash->hide();
+}
+
+} // namespace
