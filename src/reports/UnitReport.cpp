@@ -76,7 +76,7 @@ DBText* dbText(QWidget* parent, const char* name, int x, int y, int width, db::D
 DBNavigator* otherPanel(QWidget* parent, const char* name, const QString& caption, int x, int y,
                         db::DataSource* source, const char* navigatorName)
 {
-    auto* panel = placed(new QFrame(parent), name, x, y, 250, 25);
+    auto* panel = placed(new QFrame(parent), name, x, y, 781 - x, 25);
     panel->setFrameShape(QFrame::Panel);
     panel->setFrameShadow(QFrame::Raised);
     auto* layout = new QHBoxLayout(panel);
@@ -131,7 +131,7 @@ TFormReport::TFormReport(QWidget* parent) : shell::GuardedDialog(parent)
         {9, "CUSTOMERS - HOW MUCH NOT RECEIVED ", 12, 306, 330, "CUSTOMERS - How much not received"},
         {7, "SUPPLIERS - HOW MUCH NOT PAID", 12, 330, 330, "SUPPLIERS - How much not paid"},
         {10, "COMPANY ACCOUNT", 12, 354, 330, "The shop's own cash book"},
-        {8, "SERVICE HISTORY BY VEHICLE   VIN:", 12, 390, 290, "Service history by Vehicle"},
+        {8, "SERVICE HISTORY BY VEHICLE   VIN:", 12, 390, 265, "Service history by Vehicle"},
         {12, "DELETED SERVICES", 12, 426, 330, "Every service order ever deleted"},
     };
     for (const RadioRow& r : rows) {
@@ -145,12 +145,10 @@ TFormReport::TFormReport(QWidget* parent) : shell::GuardedDialog(parent)
     RB[1]->setChecked(true);
 
     bevel(this, 110);
-    Label2 = placed(new QLabel(QStringLiteral("REPORTS BY PERIOD"), this), "Label2", 12, 122, 240, 18);
-    Label3 = placed(new QLabel(QStringLiteral("STARTING                       UNTIL"), this), "Label3", 12, 153, 190, 18);
+    Label2 = placed(new QLabel(QStringLiteral("REPORTS BY PERIOD"), this), "Label2", 12, 116, 240, 18);
+    Label3 = placed(new QLabel(QStringLiteral("STARTING                  UNTIL"), this), "Label3", 83, 133, 200, 16);
     EditStart = placed(new QLineEdit(this), "EditStart", 81, 151, 100, 21);
     EditEnd = placed(new QLineEdit(this), "EditEnd", 197, 151, 100, 21);
-    // Label3 carries both captions: the edits stand over its blanks.
-    Label3->lower();
     Label6 = placed(new QLabel(QStringLiteral("dd/mm/yyyy"), this), "Label6", 308, 153, 120, 18);
     bevel(this, 178);
 
@@ -165,10 +163,10 @@ TFormReport::TFormReport(QWidget* parent) : shell::GuardedDialog(parent)
     DBNavigator3 = otherPanel(this, "Panel4", QStringLiteral("Other Supplier"), 530, 242, supp, "DBNavigator3");
     bevel(this, 274);
     bevel(this, 380);
-    EditVin = dbText(this, "EditVin", 305, 390, 180, vehicles, "VEHICLE_VIN");
-    Label4 = placed(new QLabel(QStringLiteral("PLATE:"), this), "Label4", 492, 391, 52, 18);
-    EditPlate = dbText(this, "EditPlate", 546, 390, 90, vehicles, "VEHICLE_PLATE");
-    DBNavigator4 = otherPanel(this, "Panel5", QStringLiteral("Other customer vehicle"), 530, 354, vehicles,
+    EditVin = dbText(this, "EditVin", 278, 390, 126, vehicles, "VEHICLE_VIN");
+    Label4 = placed(new QLabel(QStringLiteral("PLATE:"), this), "Label4", 410, 391, 46, 18);
+    EditPlate = dbText(this, "EditPlate", 456, 390, 66, vehicles, "VEHICLE_PLATE");
+    DBNavigator4 = otherPanel(this, "Panel5", QStringLiteral("Other customer vehicle"), 526, 387, vehicles,
                               "DBNavigator4");
     bevel(this, 418);
     bevel(this, 452);

@@ -129,3 +129,56 @@ TEST_F(CustomerReportsTest, NotReceivedListsPositiveBalancesOfThePeriod)
 }
 
 } // namespace
+
+namespace {
+
+class PendingRowTest : public reportstest::ReportsFixture {};
+
+TEST_F(PendingRowTest, EveryReportLeavesAPendingInsertOrEditAndTheSharedRowsAndFilters)
+{
+    TDataModule1* dm = DataModule1;
+    ASSERT_TRUE(dm->Table25->locate("CUST_NAME", "BAKER"));
+    db::Dataset* vehicles = dm->VehiclesByCust->dataSet();
+    db::Dataset* watched[] = {dm->Table25, vehicles, dm->Table11, dm->Table26, dm->Table13, dm->Table34,
+                              dm->Table43, dm->Table45, dm->Table4, dm->Table33, dm->Table21, dm->Table8};
+    struct Seen {
+        qint64 row;
+        QString filter;
+        bool filtered;
+    };
+    auto look = [&] {
+        std::vector<Seen> out;
+        for (db::Dataset* ds : watched)
+            out.push_back({ds->currentRowId(), ds->filter(), ds->filtered()});
+        return out;
+    };
+    for (db::DataSetState pending : {db::DataSetState::Insert, db::DataSetState::Edit}) {
+        db::Dataset* payments = dm->Table11; // the customer account window's payments
+        if (pending == db::DataSetState::Insert) {
+            payments->insert();
+        } else {
+            ASSERT_TRUE(payments->hasCurrent());
+            payments->edit();
+        }
+        payments->fieldByName("CASH_CHECK_CARD")->setAsString("TYPED");
+        const auto before = look();
+        for (int n = 1; n <= 12; ++n) {
+            auto r = request(n);
+            r.custCode = "000001";
+            r.supplierCode = r.purchasesSupplierCode = "000001";
+            r.vin = "VIN-B1";
+            reports::recordReport(r);
+            ASSERT_EQ(payments->state(), pending) << n;
+            EXPECT_EQ(payments->fieldByName("CASH_CHECK_CARD")->asString(), "TYPED") << n;
+        }
+        const auto after = look();
+        for (size_t i = 0; i < before.size(); ++i) {
+            EXPECT_EQ(after[i].row, before[i].row) << i;
+            EXPECT_EQ(after[i].filter, before[i].filter) << i;
+            EXPECT_EQ(after[i].filtered, before[i].filtered) << i;
+        }
+        payments->cancel();
+    }
+}
+
+} // namespace
