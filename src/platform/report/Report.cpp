@@ -3,11 +3,15 @@
 #include "platform/report/OutputOptions.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
@@ -82,23 +86,15 @@ Op Report::textOp(double x, Align align, const QString& text) const
     return op;
 }
 
-void Report::printLeft(double x, const QString& text)
+void Report::append(const Op& op)
 {
     if (m_run)
-        m_run->pages.last().ops.append(textOp(x, Align::Left, text));
+        m_run->pages.last().ops.append(op);
 }
 
-void Report::printRight(double x, const QString& text)
-{
-    if (m_run)
-        m_run->pages.last().ops.append(textOp(x, Align::Right, text));
-}
-
-void Report::printCenter(double x, const QString& text)
-{
-    if (m_run)
-        m_run->pages.last().ops.append(textOp(x, Align::Center, text));
-}
+void Report::printLeft(double x, const QString& text) { append(textOp(x, Align::Left, text)); }
+void Report::printRight(double x, const QString& text) { append(textOp(x, Align::Right, text)); }
+void Report::printCenter(double x, const QString& text) { append(textOp(x, Align::Center, text)); }
 
 void Report::newLine() { m_y += lineHeight(); }
 
@@ -120,7 +116,7 @@ void Report::drawLine(double x1, double y1, double x2, double y2)
     op.y2 = y2;
     op.penWidth = m_penWidth;
     op.color = m_penColor;
-    m_run->pages.last().ops.append(op);
+    append(op);
 }
 
 void Report::setFont(const QString& name, double points)
@@ -138,7 +134,7 @@ void Report::drawPicture(double x, double y, const QImage& image)
     op.x = x;
     op.y = y;
     op.image = image;
-    m_run->pages.last().ops.append(op);
+    append(op);
 }
 
 void Report::startPage()
@@ -309,6 +305,23 @@ static QSizeF paperOf(const QPrinter& printer)
     return mm / 10.0;
 }
 
+// Asks for a file name and writes the PDF there; false when cancelled or failed (shown).
+static bool saveToChosenFile(const Recording& rec)
+{
+    QString path = ui::saveFileName(QStringLiteral("Save report as PDF"), QDir::homePath(),
+                                    QStringLiteral("PDF files (*.pdf)"));
+    if (path.isEmpty())
+        return false;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".pdf");
+    QString error;
+    if (!writePdf(rec, path, Report::jobTitle(), &error)) {
+        ui::messageBox(error, QStringLiteral("Report Status"), ui::Icon::Error);
+        return false;
+    }
+    return true;
+}
+
 bool Report::execute()
 {
     const bool hasPrinter = !QPrinterInfo::availablePrinters().isEmpty();
@@ -349,20 +362,8 @@ bool Report::execute()
         }
         return true;
     }
-    case Destination::File: {
-        QString path = ui::saveFileName(QStringLiteral("Save report as PDF"), QDir::homePath(),
-                                        QStringLiteral("PDF files (*.pdf)"));
-        if (path.isEmpty())
-            return false;
-        if (QFileInfo(path).suffix().isEmpty())
-            path += QStringLiteral(".pdf");
-        QString error;
-        if (!writePdf(rec, path, jobTitle(), &error)) {
-            ui::messageBox(error, QStringLiteral("Report Status"), ui::Icon::Error);
-            return false;
-        }
-        return true;
-    }
+    case Destination::File:
+        return saveToChosenFile(rec);
     case Destination::Preview: {
         // The preview's printer: the chosen one (printing from the preview goes there), or a
         // PDF printer of the recording's paper when the system has none.
@@ -393,10 +394,30 @@ bool Report::execute()
                                  ui::showMessage(QString::fromUtf8(e.what()));
                              }
                          });
+        if (!printer) {
+            // Without a printer, the preview's print button writes the PDF file, its name
+            // asked like every other file name of the program.
+            const QString printText = QCoreApplication::translate("QPrintPreviewDialog", "Print");
+            for (QAction* a : preview.findChildren<QAction*>()) {
+                if (a->text() != printText)
+                    continue;
+                QObject::disconnect(a, &QAction::triggered, nullptr, nullptr);
+                QObject::connect(a, &QAction::triggered, &preview, [&rec] {
+                    try {
+                        saveToChosenFile(rec);
+                    } catch (const std::exception& e) {
+                        ui::showMessage(QString::fromUtf8(e.what()));
+                    }
+                });
+            }
+        }
         if (auto* w = preview.findChild<QPrintPreviewWidget*>()) {
             w->setZoomMode(QPrintPreviewWidget::CustomZoom);
             w->setZoomFactor(1.0);
         }
+        // Maximised; the screen's whole work area also where no window manager maximises.
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            preview.setGeometry(screen->availableGeometry());
         preview.setWindowState(preview.windowState() | Qt::WindowMaximized);
         ui::showModal(&preview);
         return true;

@@ -27,12 +27,13 @@
 //
 // Record once, replay: a run draws nothing; it records pages of typed operations (Op). The
 // preview, the printer and the PDF file replay that recording, so re-rendering or printing
-// from the preview never runs the events again. Page counters kept by a report belong to the
-// run: reset them in onPrint's caller or keep them in the run (pageNumber() here restarts at
-// 1 with every run).
+// from the preview never runs the events again. Counters belong to the run: pageNumber()
+// restarts at 1 with every run, and a report resets its own counters (line budgets) when
+// pageNumber() is 1 in onNewPage, or at the start of onPrint.
 //
 // Paper: the chosen printer's, or the default printer's for preview and PDF; A4 when the
-// system has no printer.
+// system has no printer. The preview prints to the chosen printer; without one, its print
+// button writes the PDF file (name through ui::saveFileName).
 
 #include <QColor>
 #include <QImage>
@@ -143,6 +144,7 @@ public:
 
 private:
     Op textOp(double x, Align align, const QString& text) const;
+    void append(const Op& op);
     void startPage();
 
     QString m_caption = QStringLiteral("Report Preview");

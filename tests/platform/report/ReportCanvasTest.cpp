@@ -9,7 +9,9 @@
 #include <QFile>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
+#include <QAction>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -263,6 +265,36 @@ TEST(ReportCanvas, PreviewRerenderedAndPrintedRunsEventsOnce)
     const QString txt = run("pdftotext", {printed, "-"});
     EXPECT_EQ(txt.count("HEADERTEXT"), 2);
     EXPECT_EQ(txt.count("BODYTEXT"), 1);
+}
+
+// Without a system printer the preview's print button writes a PDF, its name asked through
+// the file dialog seam; the events still ran once.
+TEST(ReportCanvas, PreviewPrintButtonWithoutPrinterWritesThePdf)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "this system has a printer";
+    testsupport::TempDir dir;
+    Script s;
+    Report r;
+    int bodies = 0;
+    r.onPrint = [&](Report& p) { ++bodies; p.newLine(); p.printLeft(1, "FROMPREVIEW"); };
+    const QString file = dir.file("preview.pdf");
+    s.r.onModal([](QWidget*) { return int(QDialog::Accepted); });
+    s.r.onModal([&](QWidget* w) {
+        QAction* print = nullptr;
+        for (QAction* a : w->findChildren<QAction*>())
+            if (a->text() == "Print")
+                print = a;
+        EXPECT_NE(print, nullptr);
+        if (print)
+            print->trigger();
+        return 0;
+    });
+    s.r.answerText(file);
+    r.execute();
+    EXPECT_EQ(bodies, 1);
+    EXPECT_EQ(s.r.pending(), 0);
+    EXPECT_TRUE(run("pdftotext", {file, "-"}).contains("FROMPREVIEW"));
 }
 
 // "PDF File": the name comes through the file dialog seam; the file holds real text. An
