@@ -10,6 +10,7 @@
 #include "data/DataModule1.h"
 
 #include "data/CardNumbers.h"
+#include "data/LedgerTexts.h"
 #include "data/ServiceTotals.h"
 #include "data/UnitProcedureFunction.h"
 #include "data/WindowRegistry.h"
@@ -167,19 +168,17 @@ void laborLineTotal(db::Dataset& ds)
 // Payment texts show their card numbers masked (rows stored before they were masked at Save).
 void notesComplete(db::Dataset& ds)
 {
-    const QString text = ds.fieldByName(QStringLiteral("CASH_CHECK_CARD"))->asString();
-    const bool invoice = ds.fieldByName(QStringLiteral("INVOICE_PAYM"))->asBoolean();
     ds.fieldByName(QStringLiteral("NOTES_COMPLETE"))
-        ->setAsString(invoice ? text : QStringLiteral("CUST PAYMENT - ") + data::maskCardNumbers(text));
+        ->setAsString(data::notesCompleteText(ds.fieldByName(QStringLiteral("INVOICE_PAYM"))->asBoolean(),
+                                              ds.fieldByName(QStringLiteral("CASH_CHECK_CARD"))->asString()));
 }
 
 void invoicePayment(db::Dataset& ds)
 {
-    const bool purchase = ds.fieldByName(QStringLiteral("INVOICE_PAYM"))->asBoolean();
-    const QString text = ds.fieldByName(QStringLiteral("BILL_NOTES"))->asString();
+    db::Field* kind = ds.fieldByName(QStringLiteral("INVOICE_PAYM"));
     ds.fieldByName(QStringLiteral("INVOICPAYM"))
-        ->setAsString(ds.fieldByName(QStringLiteral("INVOICE_PAYM"))->displayText() + QStringLiteral(" - ")
-                      + (purchase ? text : data::maskCardNumbers(text)));
+        ->setAsString(data::invoicPaymText(kind->displayText(), kind->asBoolean(),
+                                           ds.fieldByName(QStringLiteral("BILL_NOTES"))->asString()));
 }
 
 // The cash book's description as shown: the mirror rows of payments hide card numbers.
@@ -197,6 +196,16 @@ int warning(const QString& text, int buttons) { return ui::messageDlg(text, ui::
 void ownMessage(const db::DbError& e) { ui::messageDlg(e.message(), ui::Icon::Error, ui::Ok); }
 
 } // namespace
+
+QString data::notesCompleteText(bool invoice, const QString& cashCheckCard)
+{
+    return invoice ? cashCheckCard : QStringLiteral("CUST PAYMENT - ") + data::maskCardNumbers(cashCheckCard);
+}
+
+QString data::invoicPaymText(const QString& kindShown, bool purchase, const QString& billNotes)
+{
+    return kindShown + QStringLiteral(" - ") + (purchase ? billNotes : data::maskCardNumbers(billNotes));
+}
 
 void SwitchOrderWindowLock(bool editing) { switchOrderWindow(editing); }
 

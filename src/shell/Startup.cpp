@@ -26,6 +26,8 @@
 #include "shopwork/UnitServices.h"
 #include "shopwork/UnitServicesWideScreen.h"
 #include "shopwork/UnitSupplier.h"
+#include "reports/UnitPeriod.h"
+#include "reports/UnitReport.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>
@@ -208,6 +210,18 @@ bool createFormImportData()
     return true;
 }
 
+bool createFormPeriod()
+{
+    own(FormPeriod, reports::createFormPeriod());
+    return true;
+}
+
+bool createFormReport()
+{
+    own(FormReport, reports::createFormReport());
+    return true;
+}
+
 bool createFormAccountSupplier()
 {
     own(FormAccountSupplier, shopwork::createFormAccountSupplier());
@@ -230,7 +244,7 @@ bool createFormToDoList()
 // the data module opens the database. Each window joins the table, at its place, when it is
 // written; still to come:
 //   FormWhatNew 8, FormHelp 12,
-//   FormPeriod -, FormReport 55, FormTroubleCodes 60, FormReturn 75, FormSuppRetSelect 80.
+//   FormTroubleCodes 60, FormReturn 75, FormSuppRetSelect 80.
 const std::vector<StartupStep> kSteps = {
     {"FormMain", createFormMain, -1},
     {"Formvideoresolution", createFormvideoresolution, -1},
@@ -241,12 +255,14 @@ const std::vector<StartupStep> kSteps = {
     {"FormSupplier", createFormSupplier, 20},
     {"FormCust", createFormCust, 25},
     {"FormVehicles", createFormVehicles, 30},
+    {"FormPeriod", createFormPeriod, -1},
     {"FormGroup", createFormGroup, 33},
     {"FormServiceGroup", createFormServiceGroup, 35},
     {"FormMyCompany", createFormMyCompany, 37},
     {"FormLaborServiceAdd", createFormLaborServiceAdd, -1},
     {"FormAccountCust", createFormAccountCust, 40},
     {"FormPartServiceAdd", createFormPartServiceAdd, 50},
+    {"FormReport", createFormReport, 55},
     {"FormServices", createFormServices, -1},
     {"FormServicesWideScreen", createFormServicesWideScreen, 70},
     {"FormAccountSupplier", createFormAccountSupplier, 85},

@@ -108,7 +108,7 @@ TEST_F(StartupTest, RowsStandInTheirPlacesWithTheirProgress)
                                 "FormGroup", "FormServiceGroup", "FormLaborServiceAdd", "FormPartServiceAdd",
                                 "FormServices", "FormServicesWideScreen", "FormToDoList", "FormAccountCust",
                                 "FormAccountSupplier", "FormAccountMyCompany", "FormStatusBackup", "FormBackup32",
-                                "FormImportData"})
+                                "FormImportData", "FormPeriod", "FormReport"})
         EXPECT_TRUE(rows.contains(written)) << written;
 }
 
@@ -135,7 +135,8 @@ TEST_F(StartupTest, EachRowCreatesItsWindowHidden)
                    || qstrcmp(step.global, "FormAccountCust") == 0 || qstrcmp(step.global, "FormServices") == 0
                    || qstrcmp(step.global, "FormServicesWideScreen") == 0 || qstrcmp(step.global, "FormAccountSupplier") == 0
                    || qstrcmp(step.global, "FormAccountMyCompany") == 0 || qstrcmp(step.global, "FormStatusBackup") == 0
-                   || qstrcmp(step.global, "FormBackup32") == 0 || qstrcmp(step.global, "FormImportData") == 0) {
+                   || qstrcmp(step.global, "FormBackup32") == 0 || qstrcmp(step.global, "FormImportData") == 0
+                   || qstrcmp(step.global, "FormPeriod") == 0 || qstrcmp(step.global, "FormReport") == 0) {
             // Registered under their global names, hidden.
             ASSERT_TRUE(step.create());
             QWidget* w = FindWindow(QString::fromLatin1(step.global));

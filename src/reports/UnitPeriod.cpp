@@ -1,0 +1,184 @@
+#include "reports/UnitPeriod.h"
+
+#include "data/WindowRegistry.h"
+#include "platform/db/Format.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/widgets/DBText.h"
+#include "reports/ReportRequest.h"
+#include "reports/UnitReport.h"
+#include "shell/ShellHelpers.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVariantMap>
+
+TFormPeriod* FormPeriod = nullptr;
+
+namespace {
+
+const QString kGlobalName = QStringLiteral("FormPeriod");
+const QString kCaption = QStringLiteral("Period");
+const QString kUntyped = QStringLiteral("  /  /    ");
+
+QFont boldFont(const char* family, int pixels)
+{
+    QFont f(QString::fromLatin1(family));
+    f.setPixelSize(pixels);
+    f.setBold(true);
+    return f;
+}
+
+} // namespace
+
+TFormPeriod::TFormPeriod(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(kGlobalName);
+    setWindowTitle(QStringLiteral("PERIOD"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(310, 76);
+
+    Label5 = new QLabel(QStringLiteral("STARTING DATE:"), this);
+    Label5->setObjectName(QStringLiteral("Label5"));
+    Label5->setGeometry(8, 21, 98, 16);
+    Label1 = new QLabel(QStringLiteral("UNTIL DATE:"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(8, 45, 98, 16);
+    for (QLabel* l : {Label5, Label1})
+        l->setFont(boldFont("Verdana", 9));
+    EditStart = new QLineEdit(this);
+    EditStart->setObjectName(QStringLiteral("EditStart"));
+    EditStart->setGeometry(108, 19, 100, 21);
+    EditEnd = new QLineEdit(this);
+    EditEnd->setObjectName(QStringLiteral("EditEnd"));
+    EditEnd->setGeometry(108, 43, 100, 21);
+    Button1 = new QPushButton(QStringLiteral("OK"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setGeometry(222, 19, 78, 45);
+    Button1->setFont(boldFont("MS Sans Serif", 11));
+    Button1->setAutoDefault(false);
+    // The mode word stands below the client area: never seen.
+    Label2 = new QLabel(this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setGeometry(8, 90, 200, 16);
+
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    EditStart->installEventFilter(this);
+    EditEnd->installEventFilter(this);
+
+    RegisterWindow(kGlobalName, this);
+    RegisterReceiver(kGlobalName, [this](const QVariant& value) {
+        if (value.metaType().id() == QMetaType::QVariantMap) {
+            const QVariantMap map = value.toMap();
+            Label2->setText(map.value(QStringLiteral("mode")).toString());
+            m_custCode = map.value(QStringLiteral("COD_CUST"));
+        } else {
+            Label2->setText(value.toString());
+            m_custCode = QVariant();
+        }
+    });
+}
+
+TFormPeriod::~TFormPeriod()
+{
+    if (FindWindow(kGlobalName) == this) {
+        UnregisterWindow(kGlobalName);
+        RegisterReceiver(kGlobalName, nullptr);
+    }
+    if (FormPeriod == this)
+        FormPeriod = nullptr;
+}
+
+void TFormPeriod::FormActivate()
+{
+    EditStart->setText(QStringLiteral("01/01/2000"));
+    EditEnd->setText(QStringLiteral("01/01/2010"));
+    EditStart->setFocus(Qt::OtherFocusReason);
+}
+
+void TFormPeriod::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    shell::guarded([&] { FormActivate(); });
+}
+
+void TFormPeriod::hideEvent(QHideEvent* e)
+{
+    // A customer handed over counts for the showing it came with.
+    m_custCode = QVariant();
+    QDialog::hideEvent(e);
+}
+
+bool TFormPeriod::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* ke = static_cast<QKeyEvent*>(event);
+        if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
+            if (watched == EditStart)
+                EditEnd->setFocus(Qt::OtherFocusReason);
+            else if (watched == EditEnd)
+                Button1Click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFormPeriod::Button1Click() { shell::guarded([&] { runReport(); }); }
+
+void TFormPeriod::runReport()
+{
+    auto refuse = [this](const QString& text, QLineEdit* edit) {
+        ui::messageBox(text, kCaption, ui::Icon::Information, ui::Ok);
+        edit->setFocus(Qt::OtherFocusReason);
+    };
+    for (QLineEdit* edit : {EditStart, EditEnd})
+        if (edit->text() == kUntyped)
+            return refuse(TFormReport::dateRequiredText(), edit);
+    for (QLineEdit* edit : {EditStart, EditEnd})
+        if (!db::parseDate(edit->text()))
+            return refuse(TFormReport::invalidDateText(), edit);
+
+    reports::ReportRequest request;
+    request.startText = EditStart->text();
+    request.endText = EditEnd->text();
+    request.firstPageLines = reports::kFirstPageLinesFromPeriod;
+    if (FormReport) {
+        FormReport->EditStart->setText(request.startText);
+        FormReport->EditEnd->setText(request.endText);
+        request.colour = FormReport->reportColour();
+        request.custCode = FormReport->EditCOD_CUST->text();
+        request.supplierCode = FormReport->EditCOD_SUPPLIER->text();
+        request.purchasesSupplierCode = FormReport->EditCODSUPP->text();
+        request.vin = FormReport->EditVin->text();
+    } else {
+        request.colour = palette().color(QPalette::ButtonText);
+    }
+    if (m_custCode.isValid() && !m_custCode.isNull())
+        request.custCode = QStringLiteral("%1").arg(m_custCode.toLongLong(), 6, 10, QLatin1Char('0'));
+
+    const QString mode = Label2->text();
+    if (mode == QLatin1String("Cust Account"))
+        request.number = 4;
+    else if (mode == QLatin1String("Supp Account"))
+        request.number = 6;
+    else if (mode == QLatin1String("My Account"))
+        request.number = 10;
+    if (request.number)
+        reports::executeReport(request);
+    close();
+}
+
+namespace reports {
+
+TFormPeriod* createFormPeriod(QWidget* parent)
+{
+    if (!FormPeriod)
+        FormPeriod = new TFormPeriod(parent);
+    return FormPeriod;
+}
+
+} // namespace reports
