@@ -5,10 +5,11 @@ pkgs=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools libgl-dev
   libsqlite3-dev sqlite3
+  libsodium-dev
   googletest libgtest-dev libgmock-dev
   libx11-dev libxrandr-dev
   xvfb xauth x11-xserver-utils openbox
-  fonts-liberation fonts-dejavu-core
+  fontconfig fonts-liberation fonts-dejavu-core
   poppler-utils
 )
 missing=()

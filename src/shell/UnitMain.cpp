@@ -6,6 +6,7 @@
 #include "data/WindowRegistry.h"
 #include "platform/db/DbError.h"
 #include "platform/os/Display.h"
+#include "platform/os/FileLock.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Program.h"
 #include "platform/os/Shortcuts.h"
@@ -23,6 +24,7 @@
 #include "shell/OtherWindows.h"
 #include "shell/ShellHelpers.h"
 #include "shell/Startup.h"
+#include "version/Version.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -57,12 +59,12 @@ const char* const kShortcutName = "Kestrovane 4.3";
 const QStringList& creationLeftovers()
 {
     static const QStringList names = {
-        QStringLiteral("Kestrovane43Setup.exe"), QStringLiteral("Kestrovane43.exe"),
-        QStringLiteral("KestrovaneSettings.exe"), QStringLiteral("Pellorin.exe"),
-        QStringLiteral("Quastrel.exe"),          QStringLiteral("Orvanta.exe"),
-        QStringLiteral("Quenbry.exe"),           QStringLiteral("Mordask.exe"),
-        QStringLiteral("Tramwick.exe"),          QStringLiteral("KestrovaneUpdates.exe"),
-        QStringLiteral("InstKestrovane.exe"),
+        QStringLiteral("Kestrovane43Setup"), QStringLiteral("Kestrovane43"),
+        QStringLiteral("KestrovaneSettings"), QStringLiteral("Pellorin"),
+        QStringLiteral("Quastrel"),          QStringLiteral("Orvanta"),
+        QStringLiteral("Quenbry"),           QStringLiteral("Mordask"),
+        QStringLiteral("Tramwick"),          QStringLiteral("KestrovaneUpdates"),
+        QStringLiteral("InstKestrovane"),
     };
     return names;
 }
@@ -70,12 +72,23 @@ const QStringList& creationLeftovers()
 const QStringList& firstShowLeftovers()
 {
     static const QStringList names = {
-        QStringLiteral("Kestrovane43Updates.exe"), QStringLiteral("Quenbry.exe"),
-        QStringLiteral("Kestrovane43.exe"),        QStringLiteral("Kestrovane43.abs"),
-        QStringLiteral("KestrovanePellorin.exe"),  QStringLiteral("KestrovaneQuastrel.exe"),
-        QStringLiteral("OrvantaSetup.exe"),        QStringLiteral("Zandrel.exe"),
+        QStringLiteral("Kestrovane43Updates"), QStringLiteral("Quenbry"),
+        QStringLiteral("Kestrovane43"),        QStringLiteral("Kestrovane43.abs"),
+        QStringLiteral("KestrovanePellorin"),  QStringLiteral("KestrovaneQuastrel"),
+        QStringLiteral("OrvantaSetup"),        QStringLiteral("Zandrel"),
     };
     return names;
+}
+
+bool holdRunLock(const QString& folder)
+{
+    static os::FileLock lock;
+    static QString held;
+    const QString path = os::joinPath(folder, QString::fromLatin1(version::kRunLockFileName));
+    if (lock.isLocked() && held == path)
+        return true;
+    held = path;
+    return lock.tryLockShared(path);
 }
 
 QStringList deleteLeftoverFiles(const QString& folder, const QStringList& names)
@@ -333,6 +346,7 @@ void TFormMain::FormCreate()
     // 1. The folder of the running program file (never the working folder).
     os::setProgramFolder(os::folderOf(os::programFile()));
     const QString folder = ProgramFolder();
+    shell::holdRunLock(folder);
     // Our own two programs, besides those we start: only their windows are asked to close.
     os::setOwnProgramFiles({os::programFile(), folder + QStringLiteral("Brellum"),
                             os::driveRoot() + QStringLiteral("Kestrovane 4.3/Brellum")});

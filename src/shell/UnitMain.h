@@ -217,6 +217,9 @@ const QStringList& firstShowLeftovers();
 // Deletes the named files of the folder that exist; failures are ignored. Returns the
 // files deleted.
 QStringList deleteLeftoverFiles(const QString& folder, const QStringList& names);
+// Holds a shared lock on the folder's run-lock file until the program ends, so that the
+// updater installs nothing while any copy runs from the folder. False when refused.
+bool holdRunLock(const QString& folder);
 // The shortcut's display name.
 extern const char* const kShortcutName;
 } // namespace shell

@@ -1,5 +1,6 @@
 #include "shell/UnitSplash.h"
 
+#include "version/Version.h"
 #include "ui_UnitSplash.h"
 
 #include <QElapsedTimer>
@@ -22,6 +23,8 @@ TSplashForm::TSplashForm(QWidget* parent)
     Image1 = ui->Image1;
     Image2 = ui->Image2;
     Memo1 = ui->Memo1;
+    Memo1->setPlainText(QStringLiteral("Version ") + QString::fromLatin1(version::kVersion)
+                        + QStringLiteral(" Multi-User"));
     ProgressBar1 = ui->ProgressBar1;
     Panel1 = ui->Panel1;
     Label1 = ui->Label1;

@@ -42,20 +42,20 @@ TEST_F(MainWindowTest, LeftoverCleanUpDeletesOnlyTheNamedFiles)
     QStringList named = shell::creationLeftovers() + shell::firstShowLeftovers();
     named.removeDuplicates();
     for (const QString& n : named)
-        if (n != "Zandrel.exe")
+        if (n != "Zandrel")
             touch(temp + n);
-    const QStringList others = {"notes.txt", "Kestrovane43.exe.bak", "Setup.exe", "Kestrovane43"};
+    const QStringList others = {"notes.txt", "Kestrovane43.bak", "Setup", "Kestrovane43.exe"};
     for (const QString& n : others)
         touch(temp + n);
-    QDir().mkpath(temp + "Zandrel.exe/inner"); // a folder of a listed name is no leftover file
-    touch(temp + "Zandrel.exe/inner/keep.txt");
+    QDir().mkpath(temp + "Zandrel/inner"); // a folder of a listed name is no leftover file
+    touch(temp + "Zandrel/inner/keep.txt");
     addCompany("SHOP");
 
     create();
     // The creation handler's list only.
     for (const QString& n : shell::creationLeftovers())
         EXPECT_FALSE(QFile::exists(temp + n)) << n.toStdString();
-    EXPECT_TRUE(QFile::exists(temp + "Kestrovane43Updates.exe"));
+    EXPECT_TRUE(QFile::exists(temp + "Kestrovane43Updates"));
     EXPECT_TRUE(QFile::exists(temp + "Kestrovane43.abs"));
 
     FormMain->show();
@@ -63,7 +63,7 @@ TEST_F(MainWindowTest, LeftoverCleanUpDeletesOnlyTheNamedFiles)
         EXPECT_FALSE(QFileInfo(temp + n).isFile()) << n.toStdString();
     for (const QString& n : others)
         EXPECT_TRUE(QFile::exists(temp + n)) << n.toStdString();
-    EXPECT_TRUE(QFile::exists(temp + "Zandrel.exe/inner/keep.txt"));
+    EXPECT_TRUE(QFile::exists(temp + "Zandrel/inner/keep.txt"));
     // The program folder's own database is not a leftover.
     EXPECT_TRUE(QFile::exists(database));
 }

@@ -1,0 +1,370 @@
+#include "updater/BrellumMain.h"
+
+#include "platform/db/DbError.h"
+#include "platform/os/FileLock.h"
+#include "platform/os/IniFile.h"
+#include "platform/os/WindowClose.h"
+#include "platform/ui/Dialogs.h"
+#include "updater/UnitDataBaseUpdate.h"
+#include "updater/UpdateFiles.h"
+#include "version/Version.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+#include <QCoreApplication>
+
+namespace updater {
+
+const char* const kDefaultUpdateUrl = "https://updates.kestrovane.com/Kestrovane43";
+
+namespace {
+
+const char* const kHeadlineNew = "NEW UPDATES AVAILABLE!";
+const char* const kHeadlineWait = "WAIT! CHECKING FOR UPDATES...";
+const char* const kHeadlineLast = "LAST VERSION ALREADY INSTALLED!";
+const char* const kHeadlineFailed = "UPDATE CHECK FAILED!";
+const char* const kFinished = "Updates Finished!";
+const char* const kCheck = "Check for Updates";
+const char* const kStart = "Start Updates";
+const char* const kClose = "Close";
+const char* const kLookupReason = "can't resolve hostname to IP address";
+const char* const kClientsWarning =
+    "The Software you are trying to update has been modified by another user. Finish all "
+    "CLIENT COMPUTERS and then try again.";
+
+QLabel* label(QWidget* parent, const QString& text, int x, int y)
+{
+    auto* l = new QLabel(text, parent);
+    QFont f = l->font();
+    f.setBold(true);
+    l->setFont(f);
+    l->move(x, y);
+    l->adjustSize();
+    return l;
+}
+
+QLineEdit* edit(QWidget* parent, int x, int y)
+{
+    auto* e = new QLineEdit(parent);
+    e->setGeometry(x, y, 281, 21);
+    e->setEnabled(false);
+    QPalette p = e->palette();
+    p.setColor(QPalette::Base, p.color(QPalette::Button));
+    e->setPalette(p);
+    return e;
+}
+
+} // namespace
+
+QUrl updateUrl()
+{
+    const QString text = os::readProfileString(QStringLiteral("KestrovaneTools.ini"),
+                                               QStringLiteral("Updates"), QStringLiteral("URL"),
+                                               QString::fromLatin1(kDefaultUpdateUrl));
+    return QUrl(text.trimmed());
+}
+
+TBrellumForm::TBrellumForm(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+{
+    setObjectName(QStringLiteral("BrellumForm"));
+    setWindowTitle(QStringLiteral("Kestrovane 4.3 Automatic Updates"));
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(11);
+    setFont(font);
+    setFixedSize(447, 174);
+
+    Label1 = label(this, QStringLiteral("Source URL:"), 9, 12);
+    Label5 = label(this, QStringLiteral("File Updater:"), 9, 35);
+    InfoLabel = label(this, QString(), 8, 91);
+    InfoLabel->setFixedSize(417, 33);
+    URLEdit = edit(this, 87, 8);
+    FileNameEdit = edit(this, 87, 32);
+
+    GetButton = new QPushButton(QString::fromLatin1(kCheck), this);
+    GetButton->setGeometry(85, 128, 121, 25);
+    GetButton->setDefault(true);
+    AbortButton = new QPushButton(QStringLiteral("&Abort"), this);
+    AbortButton->setGeometry(213, 128, 129, 25);
+    AbortButton->setEnabled(false);
+    for (QPushButton* b : {GetButton, AbortButton}) {
+        QFont f = b->font();
+        f.setBold(true);
+        b->setFont(f);
+    }
+
+    // The panel covers the address fields and the connection text.
+    Panel1 = new QFrame(this);
+    Panel1->setFrameShape(QFrame::NoFrame);
+    Panel1->setGeometry(4, 8, 421, 113);
+    Panel1->setAutoFillBackground(true);
+    Label2 = label(Panel1, QString(70, QLatin1Char(' '))
+                               + QStringLiteral("Please wait while the system locate updates to your "
+                                                "product. Updates will be downloaded and installed "
+                                                "automatically if you wish."),
+                   80, 48);
+    Label2->setWordWrap(true);
+    Label2->setFixedSize(281, 57);
+    Label3 = label(Panel1, QString::fromLatin1(kHeadlineNew), 80, 16);
+    {
+        QFont f = Label3->font();
+        f.setPixelSize(16);
+        Label3->setFont(f);
+        QPalette p = Label3->palette();
+        p.setColor(QPalette::WindowText, Qt::red);
+        Label3->setPalette(p);
+        Label3->setFixedWidth(330);
+        Label3->setFixedHeight(24);
+    }
+
+    HttpCli1 = new Download(this);
+    connect(GetButton, &QPushButton::clicked, this, [this] { GetButtonClick(); });
+    connect(AbortButton, &QPushButton::clicked, this, [this] { AbortButtonClick(); });
+}
+
+void TBrellumForm::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The check runs once, after the first show; returning from a message box shows nothing
+    // new and starts nothing.
+    if (!m_checkStarted) {
+        m_checkStarted = true;
+        QTimer::singleShot(0, this, [this] { GetButtonClick(); });
+    }
+}
+
+void TBrellumForm::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && AbortButton->isEnabled() && AbortButton->isVisible()) {
+        AbortButton->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TBrellumForm::GetButtonClick()
+{
+    try {
+        m_checkStarted = true;
+        Label3->setText(QString::fromLatin1(kHeadlineWait));
+        if (GetButton->text() == QLatin1String(kClose))
+            close();
+        else if (GetButton->text() == QLatin1String(kStart))
+            install();
+        else if (GetButton->text() == QLatin1String(kCheck))
+            check();
+    } catch (const std::exception& e) {
+        ui::messageDlg(QString::fromUtf8(e.what()), ui::Icon::Error);
+    }
+}
+
+void TBrellumForm::AbortButtonClick()
+{
+    HttpCli1->abort();
+    close();
+}
+
+// ---- check --------------------------------------------------------------------------------
+
+void TBrellumForm::check()
+{
+    m_release.clear();
+    m_signature.clear();
+    GetButton->setEnabled(false);
+    AbortButton->setEnabled(false);
+    m_url = updateUrl();
+    URLEdit->setText(m_url.toString());
+    FileNameEdit->setText(QString::fromLatin1(version::kProgramFileName));
+
+    const QString folder = downloadFolder();
+    if (folder.isEmpty()) {
+        checkFailed(QStringLiteral("The updater cannot make its private download folder."));
+        return;
+    }
+    if (!m_url.isValid() || m_url.host().isEmpty()
+        || (m_url.scheme() != QLatin1String("https") && m_url.scheme() != QLatin1String("http"))) {
+        checkFailed(QStringLiteral("The update address is not valid: ") + m_url.toString());
+        return;
+    }
+    m_programFile = folder + QString::fromLatin1(version::kProgramFileName);
+    QFile::remove(m_programFile);
+    QFile::remove(m_programFile + QStringLiteral(".sig"));
+
+    AbortButton->setEnabled(true);
+    InfoLabel->setText(QStringLiteral("Connecting to ") + m_url.host() + QStringLiteral(" for Load upadates"));
+    HttpCli1->disconnect(this);
+    connect(HttpCli1, &Download::finished, this, &TBrellumForm::programArrived);
+    HttpCli1->start(m_url, m_programFile);
+}
+
+void TBrellumForm::programArrived(const DownloadResult& result)
+{
+    HttpCli1->disconnect(this);
+    if (result.aborted)
+        return;
+    if (!result.ok) {
+        if (result.reason == QLatin1String(kLookupReason)) {
+            const QString text = QStringLiteral("Kestrovane 4.3 Automatic Updates Failed! Your internet "
+                                                "may be not connected properly! Error:")
+                + QString::number(result.status) + QLatin1Char(' ') + result.reason;
+            checkFailed(text);
+        } else if (result.status == 404 && result.reason == QLatin1String("Not Found")) {
+            noNewerVersion(QStringLiteral("No recent updates available for this software!"));
+        } else {
+            checkFailed(QStringLiteral("Kestrovane 4.3 Automatic Updates Failed! Error: ") + result.error);
+        }
+        return;
+    }
+    Label3->setText(QString::fromLatin1(kHeadlineWait));
+    QUrl sigUrl = m_url;
+    sigUrl.setPath(m_url.path() + QStringLiteral(".sig"));
+    connect(HttpCli1, &Download::finished, this, &TBrellumForm::signatureArrived);
+    HttpCli1->start(sigUrl, m_programFile + QStringLiteral(".sig"));
+}
+
+void TBrellumForm::signatureArrived(const DownloadResult& result)
+{
+    HttpCli1->disconnect(this);
+    if (result.aborted)
+        return;
+    if (!result.ok) {
+        checkFailed(QStringLiteral("Kestrovane 4.3 Automatic Updates Failed! The release signature "
+                                   "could not be downloaded: ")
+                    + result.error);
+        return;
+    }
+    // From here on only these bytes count: they are verified now and again at the install.
+    QFile program(m_programFile);
+    QFile signature(m_programFile + QStringLiteral(".sig"));
+    if (!program.open(QIODevice::ReadOnly) || !signature.open(QIODevice::ReadOnly)) {
+        checkFailed(QStringLiteral("Kestrovane 4.3 Automatic Updates Failed! The download cannot be read."));
+        return;
+    }
+    const QByteArray bytes = program.readAll();
+    const QByteArray sig = signature.readAll();
+    QString why;
+    if (!releaseIsGenuine(bytes, sig, &why)) {
+        checkFailed(QStringLiteral("Kestrovane 4.3 Automatic Updates Failed! ") + why);
+        return;
+    }
+    const QByteArray downloadedKey = versionKey(readVersionMarker(bytes));
+    const QByteArray installedKey = versionKey(readVersionMarkerFromFile(installedProgramPath()));
+    if (isNewer(installedKey, downloadedKey)) {
+        m_release = bytes;
+        m_signature = sig;
+        Label3->setText(QString::fromLatin1(kHeadlineNew));
+        GetButton->setText(QString::fromLatin1(kStart));
+        GetButton->setEnabled(true);
+        emit settled();
+    } else {
+        noNewerVersion(QString());
+    }
+}
+
+bool TBrellumForm::releaseIsGenuine(const QByteArray& bytes, const QByteArray& signature, QString* why) const
+{
+    if (bytes.isEmpty()) {
+        *why = QStringLiteral("The downloaded file is empty.");
+        return false;
+    }
+    if (!verifyRelease(bytes, signature, releasePublicKey())) {
+        *why = QStringLiteral("The downloaded file is not a signed release of this program.");
+        return false;
+    }
+    if (readVersionMarker(bytes).isEmpty()) {
+        *why = QStringLiteral("The downloaded file carries no version.");
+        return false;
+    }
+    return true;
+}
+
+void TBrellumForm::noNewerVersion(const QString& detail)
+{
+    if (!detail.isEmpty())
+        InfoLabel->setText(detail);
+    Label3->setText(QString::fromLatin1(kHeadlineLast));
+    GetButton->hide();
+    AbortButton->setText(QString::fromLatin1(kClose));
+    AbortButton->move(170, AbortButton->y());
+    AbortButton->setEnabled(true);
+    Label2->setText(detail.isEmpty() ? QStringLiteral("Your software is already using the last version developed!")
+                                     : detail);
+    emit settled();
+}
+
+void TBrellumForm::checkFailed(const QString& text)
+{
+    // The panel hides InfoLabel, so the failure is written where it is seen too.
+    InfoLabel->setText(text);
+    Label3->setText(QString::fromLatin1(kHeadlineFailed));
+    Label2->setText(text);
+    GetButton->hide();
+    AbortButton->setText(QString::fromLatin1(kClose));
+    AbortButton->move(170, AbortButton->y());
+    AbortButton->setEnabled(true);
+    emit settled();
+}
+
+// ---- install ------------------------------------------------------------------------------
+
+void TBrellumForm::install()
+{
+    os::closeWindowByTitle(QStringLiteral("Kestrovane 4.3"));
+    ui::showMessage(QStringLiteral("The Kestrovane 4.3 now is closing until the updates finish. "
+                                   "Reopen the Kestrovane 4.3 after updates."));
+
+    // Every running copy of the program holds the folder's run lock shared; the main program
+    // on this computer gets a little time to end.
+    os::FileLock lock;
+    QElapsedTimer waited;
+    waited.start();
+    while (!lock.tryLockExclusive(runLockPath())) {
+        if (waited.elapsed() >= m_closeWaitMs) {
+            GetButton->setText(QString::fromLatin1(kClose));
+            ui::messageDlg(QString::fromLatin1(kClientsWarning), ui::Icon::Warning);
+            emit settled();
+            return;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+        QThread::msleep(100);
+    }
+
+    QString why;
+    if (!releaseIsGenuine(m_release, m_signature, &why)) {
+        installFailed(why);
+        return;
+    }
+    try {
+        DataBaseUpdate(databasePath());
+    } catch (const db::DbError& e) {
+        installFailed(QStringLiteral("The database could not be updated: ") + e.text());
+        return;
+    }
+    if (!replaceFile(installedProgramPath(), m_release, &why)) {
+        installFailed(QStringLiteral("The program file could not be replaced: ") + why);
+        return;
+    }
+    lock.unlock();
+    ui::showMessage(QString::fromLatin1(kFinished));
+    Label3->setText(QString::fromLatin1(kFinished));
+    GetButton->setText(QString::fromLatin1(kClose));
+    emit settled();
+}
+
+void TBrellumForm::installFailed(const QString& text)
+{
+    GetButton->setText(QString::fromLatin1(kClose));
+    ui::messageDlg(QStringLiteral("The update was not installed; the installed program is unchanged. ") + text,
+                   ui::Icon::Warning);
+    emit settled();
+}
+
+} // namespace updater

@@ -1,0 +1,14 @@
+#pragma once
+// The database step of an update: brings an existing database file up to the tables the
+// new program needs.
+
+#include <QString>
+
+namespace updater {
+
+// Opens the database file, creates GroupAutoFill with its fields and index in one
+// transaction when the file lacks it (a file that has it is not changed) and closes the
+// file. Throws db::DbError on any failure; a failed creation leaves the file as it was.
+void DataBaseUpdate(const QString& databaseFile);
+
+} // namespace updater
