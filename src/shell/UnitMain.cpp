@@ -562,6 +562,21 @@ void TFormMain::layOutView()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
 }
 
+void TFormMain::showRefreshed(DBGrid* grid, db::DataSource* source, std::initializer_list<db::Dataset*> refreshed)
+{
+    // Refreshed before the grid takes the source, so that the grid reads its rows once, from
+    // the refreshed cursor, rather than once on the switch and again on the refresh. The grid
+    // takes the source even when a refresh fails.
+    try {
+        for (db::Dataset* ds : refreshed)
+            ds->refresh();
+    } catch (...) {
+        grid->setDataSource(source);
+        throw;
+    }
+    grid->setDataSource(source);
+}
+
 TChildForm* TFormMain::activeBar() const
 {
     auto* sheet = qobject_cast<TFormSheet*>(pc->currentWidget());
@@ -618,8 +633,7 @@ void TFormMain::SpeedButton1Click(QObject*)
     Panel2->setText(kStartedTitle);
     showViewPanels(false, 10);
     if (TDataModule1* dm = DataModule1) {
-        DBGrid3->setDataSource(dm->StartedServices);
-        dm->Table7->refresh();
+        showRefreshed(DBGrid3, dm->StartedServices, {dm->Table7});
     }
     DBGrid3->setToolTip(kServiceHint);
     Label2->setText(QStringLiteral("Service Records:"));
@@ -635,8 +649,7 @@ void TFormMain::SpeedButton5Click(QObject*)
     Panel2->setText(kSuppliersTitle);
     showViewPanels(false, 4);
     if (TDataModule1* dm = DataModule1) {
-        DBGrid1->setDataSource(dm->SupplierByName);
-        dm->Table21->refresh();
+        showRefreshed(DBGrid1, dm->SupplierByName, {dm->Table21});
     }
     DBGrid1->setToolTip(kSupplierHint);
     layOutView();
@@ -651,9 +664,7 @@ void TFormMain::SpeedButton3Click(QObject*)
     Panel2->setText(kPartsTitle);
     showViewPanels(false, 4);
     if (TDataModule1* dm = DataModule1) {
-        DBGrid1->setDataSource(dm->PartsByNam);
-        dm->Table4->refresh();
-        dm->Table14->refresh();
+        showRefreshed(DBGrid1, dm->PartsByNam, {dm->Table4, dm->Table14});
     }
     DBGrid1->setToolTip(kPartHint);
     layOutView();

@@ -169,6 +169,7 @@ private:
     void placePanel5();
     void showViewPanels(bool customers, int singleHeightPanel);
     void layOutView();
+    void showRefreshed(DBGrid* grid, db::DataSource* source, std::initializer_list<db::Dataset*> refreshed);
     void dailyBackupCheck();
 
     std::unique_ptr<Ui_TFormMain> m_ui;

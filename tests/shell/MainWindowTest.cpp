@@ -16,6 +16,8 @@
 #include <QScreen>
 #include <QRegularExpression>
 
+#include <functional>
+
 using namespace shelltest;
 
 namespace {
@@ -521,6 +523,46 @@ TEST_F(MainWindowData, CustomerVehicleAndServiceGridsFollowTheSelectedRows)
     selectRow(customers, 2); // CARTER LEE: no vehicle, no service
     EXPECT_EQ(vehicles->rowCount(), 0);
     EXPECT_EQ(services->rowCount(), 0);
+}
+
+TEST_F(MainWindowData, ViewsThatRefreshShowRowsWrittenWhileAnotherViewWasShown)
+{
+    fill();
+    start();
+    struct Case {
+        const char* name;
+        void (TFormMain::*view)(QObject*);
+        DBGrid* TFormMain::*grid;
+        std::function<void()> write;
+        QString written;
+    };
+    const std::vector<Case> cases = {
+        {"started", &TFormMain::SpeedButton1Click, &TFormMain::DBGrid3,
+         [this] { addService(13, baker, "BAKER ANN", "VIN-B1", "BBB-111", "NEW"); }, "000013"},
+        {"suppliers", &TFormMain::SpeedButton5Click, &TFormMain::DBGrid1,
+         [this] { addSupplier("BOLT SUPPLY"); }, "BOLT SUPPLY"},
+        {"parts", &TFormMain::SpeedButton3Click, &TFormMain::DBGrid1,
+         [this] { addPart("B-200", "BRAKE PAD"); }, "BRAKE PAD"},
+    };
+    const auto texts = [](DBGrid* grid) {
+        QStringList out;
+        for (int r = 0; r < grid->rowCount(); ++r)
+            for (int c = 0; c < grid->columnCount(); ++c)
+                out << grid->cellText(r, c);
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        (FormMain->*c.view)(nullptr);
+        DBGrid* grid = FormMain->*c.grid;
+        const int before = grid->rowCount();
+        EXPECT_FALSE(texts(grid).contains(c.written));
+        FormMain->SpeedButton2Click();
+        c.write();
+        (FormMain->*c.view)(nullptr);
+        EXPECT_EQ(grid->rowCount(), before + 1);
+        EXPECT_TRUE(texts(grid).contains(c.written)) << texts(grid).join(", ").toStdString();
+    }
 }
 
 TEST_F(MainWindowData, DoubleClickOnAStartedOrderPositionsCustomerVehicleAndOrder)
