@@ -9,7 +9,7 @@ pkgs=(
   googletest libgtest-dev libgmock-dev
   libx11-dev libxrandr-dev
   xvfb xauth x11-xserver-utils openbox
-  fonts-liberation fonts-dejavu-core
+  fontconfig fonts-liberation fonts-dejavu-core
   poppler-utils
 )
 missing=()

@@ -1,5 +1,6 @@
 #include "shopwork/UnitServicesWideScreen.h"
 
+#include "shopwork/InvoicePrintout.h"
 #include "ui_UnitServicesWideScreen.h"
 
 TFormServicesWideScreen* FormServicesWideScreen = nullptr;
@@ -9,6 +10,8 @@ TFormServicesWideScreen::TFormServicesWideScreen(QWidget* parent)
 {
     m_ui->setupUi(this);
     bindControls();
+    // The invoice of the order on display ("Invoice" hands it this window's name).
+    new shopwork::InvoicePrintout(this);
 }
 
 TFormServicesWideScreen::~TFormServicesWideScreen()
