@@ -1,4 +1,5 @@
 #include "updater/BrellumMain.h"
+#include "ui_BrellumMain.h"
 
 #include "platform/db/DbError.h"
 #include "platform/os/FileLock.h"
@@ -39,28 +40,6 @@ const char* const kClientsWarning =
     "The Software you are trying to update has been modified by another user. Finish all "
     "CLIENT COMPUTERS and then try again.";
 
-QLabel* label(QWidget* parent, const QString& text, int x, int y)
-{
-    auto* l = new QLabel(text, parent);
-    QFont f = l->font();
-    f.setBold(true);
-    l->setFont(f);
-    l->move(x, y);
-    l->adjustSize();
-    return l;
-}
-
-QLineEdit* edit(QWidget* parent, int x, int y)
-{
-    auto* e = new QLineEdit(parent);
-    e->setGeometry(x, y, 281, 21);
-    e->setEnabled(false);
-    QPalette p = e->palette();
-    p.setColor(QPalette::Base, p.color(QPalette::Button));
-    e->setPalette(p);
-    return e;
-}
-
 } // namespace
 
 QUrl updateUrl()
@@ -73,62 +52,27 @@ QUrl updateUrl()
 
 TBrellumForm::TBrellumForm(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+                          | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      m_ui(std::make_unique<Ui_TBrellumForm>())
 {
-    setObjectName(QStringLiteral("BrellumForm"));
-    setWindowTitle(QStringLiteral("Kestrovane 4.3 Automatic Updates"));
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPixelSize(11);
-    setFont(font);
-    setFixedSize(447, 174);
-
-    Label1 = label(this, QStringLiteral("Source URL:"), 9, 12);
-    Label5 = label(this, QStringLiteral("File Updater:"), 9, 35);
-    InfoLabel = label(this, QString(), 8, 91);
-    InfoLabel->setFixedSize(417, 33);
-    URLEdit = edit(this, 87, 8);
-    FileNameEdit = edit(this, 87, 32);
-
-    GetButton = new QPushButton(QString::fromLatin1(kCheck), this);
-    GetButton->setGeometry(85, 128, 121, 25);
-    GetButton->setDefault(true);
-    AbortButton = new QPushButton(QStringLiteral("&Abort"), this);
-    AbortButton->setGeometry(213, 128, 129, 25);
-    AbortButton->setEnabled(false);
-    for (QPushButton* b : {GetButton, AbortButton}) {
-        QFont f = b->font();
-        f.setBold(true);
-        b->setFont(f);
-    }
-
-    // The panel covers the address fields and the connection text.
-    Panel1 = new QFrame(this);
-    Panel1->setFrameShape(QFrame::NoFrame);
-    Panel1->setGeometry(4, 8, 421, 113);
-    Panel1->setAutoFillBackground(true);
-    Label2 = label(Panel1, QString(70, QLatin1Char(' '))
-                               + QStringLiteral("Please wait while the system locate updates to your "
-                                                "product. Updates will be downloaded and installed "
-                                                "automatically if you wish."),
-                   80, 48);
-    Label2->setWordWrap(true);
-    Label2->setFixedSize(281, 57);
-    Label3 = label(Panel1, QString::fromLatin1(kHeadlineNew), 80, 16);
-    {
-        QFont f = Label3->font();
-        f.setPixelSize(16);
-        Label3->setFont(f);
-        QPalette p = Label3->palette();
-        p.setColor(QPalette::WindowText, Qt::red);
-        Label3->setPalette(p);
-        Label3->setFixedWidth(330);
-        Label3->setFixedHeight(24);
-    }
+    m_ui->setupUi(this);
+    Label1 = m_ui->Label1;
+    Label5 = m_ui->Label5;
+    InfoLabel = m_ui->InfoLabel;
+    URLEdit = m_ui->URLEdit;
+    FileNameEdit = m_ui->FileNameEdit;
+    GetButton = m_ui->GetButton;
+    AbortButton = m_ui->AbortButton;
+    Panel1 = m_ui->Panel1;
+    Label2 = m_ui->Label2;
+    Label3 = m_ui->Label3;
 
     HttpCli1 = new Download(this);
     connect(GetButton, &QPushButton::clicked, this, [this] { GetButtonClick(); });
     connect(AbortButton, &QPushButton::clicked, this, [this] { AbortButtonClick(); });
 }
+
+TBrellumForm::~TBrellumForm() = default;
 
 void TBrellumForm::showEvent(QShowEvent* event)
 {

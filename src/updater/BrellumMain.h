@@ -11,11 +11,13 @@
 
 #include <QByteArray>
 #include <QWidget>
+#include <memory>
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QFrame;
+class Ui_TBrellumForm;
 
 namespace updater {
 
@@ -27,6 +29,7 @@ class TBrellumForm : public QWidget {
     Q_OBJECT
 public:
     explicit TBrellumForm(QWidget* parent = nullptr);
+    ~TBrellumForm() override;
 
     QLabel* Label1 = nullptr;
     QLabel* Label5 = nullptr;
@@ -67,6 +70,7 @@ private:
     // Whether the release bytes are signed with the built-in key; says why not.
     bool releaseIsGenuine(const QByteArray& bytes, const QByteArray& signature, QString* why) const;
 
+    std::unique_ptr<Ui_TBrellumForm> m_ui;
     bool m_checkStarted = false;
     int m_closeWaitMs = 10000;
     QUrl m_url;

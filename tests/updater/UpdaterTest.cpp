@@ -7,6 +7,7 @@
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
 #include "support/TempDir.h"
+#include "support/XvfbRun.h"
 #include "updater/BrellumMain.h"
 #include "updater/UnitDataBaseUpdate.h"
 #include "updater/UpdateFiles.h"
@@ -16,6 +17,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
@@ -494,3 +499,57 @@ TEST(UpdaterVersion, MarkerOfBothBuiltProgramsAndTheKeyRule)
 }
 
 } // namespace
+
+// ---- on a real display -------------------------------------------------------------------
+
+// Shows the window on Xvfb screens of two sizes; the screenshots stay in the build folder
+// (xvfb-updater-*.png).
+TEST(UpdaterXvfb, OnRealDisplays)
+{
+    if (testsupport::innerXvfbRun())
+        GTEST_SKIP() << "this is the inner run";
+    if (testsupport::xvfbMissing())
+        GTEST_SKIP() << "xvfb-run is missing: the updater window was not shown on a real display";
+    for (const char* screen : {"1280x768x24", "1920x1080x24"}) {
+        SCOPED_TRACE(screen);
+        testsupport::runUnderXvfb("UpdaterTest.OnARealDisplay", screen);
+    }
+}
+
+TEST_F(UpdaterTest, OnARealDisplay)
+{
+    if (!testsupport::innerXvfbRun())
+        GTEST_SKIP() << "runs only on the display of the Xvfb test";
+    server.replies["/Kestrovane43"] = Reply{Reply::Silent, {}, {}, {}, {}};
+    updater::TBrellumForm form;
+    form.move(3, 75);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, 10000));
+    testsupport::settle(300);
+    EXPECT_EQ(form.size(), QSize(447, 174));
+    EXPECT_EQ(form.minimumSize(), form.maximumSize());
+    EXPECT_EQ(form.Label2->text(), QString(70, QLatin1Char(' '))
+                  + "Please wait while the system locate updates to your product. Updates will be "
+                    "downloaded and installed automatically if you wish.");
+    // The blank run ends the first line and "Please" begins the next one whole: the topmost
+    // ink of the text lies at the left edge, not at the right where the word was cut.
+    const QImage label = form.Label2->grab().toImage();
+    const QColor back = label.pixelColor(label.width() - 1, 0);
+    int firstInk = -1;
+    for (int y = 0; y < label.height() && firstInk < 0; ++y)
+        for (int x = 0; x < label.width() && firstInk < 0; ++x)
+            if (label.pixelColor(x, y) != back)
+                firstInk = y;
+    ASSERT_GE(firstInk, 0);
+    const int lineHeight = QFontMetrics(form.Label2->font()).height();
+    int left = label.width();
+    for (int y = firstInk; y < std::min(firstInk + lineHeight, label.height()); ++y)
+        for (int x = 0; x < left; ++x)
+            if (label.pixelColor(x, y) != back)
+                left = x;
+    EXPECT_LT(left, 5);
+    const QString size = QString::number(QGuiApplication::primaryScreen()->size().width());
+    ASSERT_FALSE(testsupport::screenshot(QStringLiteral(KV_TEST_BINARY_DIR "/xvfb-updater-") + size + ".png").isNull());
+    form.AbortButton->setEnabled(true);
+    form.AbortButton->click();
+}
