@@ -1,4 +1,5 @@
 #include "reports/UnitPeriod.h"
+#include "ui_UnitPeriod.h"
 
 #include "data/WindowRegistry.h"
 #include "platform/db/Format.h"
@@ -23,47 +24,19 @@ const QString kGlobalName = QStringLiteral("FormPeriod");
 const QString kCaption = QStringLiteral("Period");
 const QString kUntyped = QStringLiteral("  /  /    ");
 
-QFont boldFont(const char* family, int pixels)
-{
-    QFont f(QString::fromLatin1(family));
-    f.setPixelSize(pixels);
-    f.setBold(true);
-    return f;
-}
-
 } // namespace
 
-TFormPeriod::TFormPeriod(QWidget* parent) : QDialog(parent)
+TFormPeriod::TFormPeriod(QWidget* parent) : QDialog(parent), m_ui(std::make_unique<Ui_TFormPeriod>())
 {
-    setObjectName(kGlobalName);
-    setWindowTitle(QStringLiteral("PERIOD"));
+    m_ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(310, 76);
-
-    Label5 = new QLabel(QStringLiteral("STARTING DATE:"), this);
-    Label5->setObjectName(QStringLiteral("Label5"));
-    Label5->setGeometry(8, 21, 98, 16);
-    Label1 = new QLabel(QStringLiteral("UNTIL DATE:"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(8, 45, 98, 16);
-    for (QLabel* l : {Label5, Label1})
-        l->setFont(boldFont("Verdana", 9));
-    EditStart = new QLineEdit(this);
-    EditStart->setObjectName(QStringLiteral("EditStart"));
-    EditStart->setGeometry(108, 19, 100, 21);
-    EditEnd = new QLineEdit(this);
-    EditEnd->setObjectName(QStringLiteral("EditEnd"));
-    EditEnd->setGeometry(108, 43, 100, 21);
-    Button1 = new QPushButton(QStringLiteral("OK"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setGeometry(222, 19, 78, 45);
-    Button1->setFont(boldFont("MS Sans Serif", 11));
-    Button1->setAutoDefault(false);
-    // The mode word stands below the client area: never seen.
-    Label2 = new QLabel(this);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setGeometry(8, 90, 200, 16);
+    Label5 = m_ui->Label5;
+    Label1 = m_ui->Label1;
+    Label2 = m_ui->Label2; // the mode word stands below the client area: never seen
+    EditStart = m_ui->EditStart;
+    EditEnd = m_ui->EditEnd;
+    Button1 = m_ui->Button1;
 
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     EditStart->installEventFilter(this);

@@ -13,9 +13,12 @@
 #include <QDialog>
 #include <QVariant>
 
+#include <memory>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class Ui_TFormPeriod;
 
 class TFormPeriod : public QDialog {
     Q_OBJECT
@@ -40,6 +43,7 @@ protected:
 
 private:
     void runReport();
+    std::unique_ptr<Ui_TFormPeriod> m_ui;
     QVariant m_custCode; // a customer handed over by the opener, for one run
 };
 

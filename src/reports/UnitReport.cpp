@@ -1,4 +1,5 @@
 #include "reports/UnitReport.h"
+#include "ui_UnitReport.h"
 
 #include "data/DataModule1.h"
 #include "data/WindowRegistry.h"
@@ -16,8 +17,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFrame>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,58 +35,17 @@ const QString kUntyped = QStringLiteral("  /  /    ");
 
 QString padded(const QString& text, int width) { return text.leftJustified(width, QLatin1Char(' ')); }
 
-QFont verdana(int pixels)
+void watch(DBText* text, db::DataSource* source, const char* field)
 {
-    QFont f(QStringLiteral("Verdana"));
-    f.setPixelSize(pixels);
-    f.setBold(true);
-    return f;
+    text->setDataSource(source);
+    text->setDataField(QString::fromLatin1(field));
 }
 
-QFrame* bevel(QWidget* parent, int y)
+// A navigator of first, prior, next and last over a shared source.
+void navigate(DBNavigator* nav, db::DataSource* source)
 {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    line->setGeometry(6, y, 773, 4);
-    return line;
-}
-
-template <class W>
-W* placed(W* w, const char* name, int x, int y, int width, int height)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    w->setGeometry(x, y, width, height);
-    return w;
-}
-
-DBText* dbText(QWidget* parent, const char* name, int x, int y, int width, db::DataSource* source,
-               const char* field)
-{
-    auto* t = placed(new DBText(parent), name, x, y, width, 19);
-    t->setFrameShape(QFrame::Panel);
-    t->setFrameShadow(QFrame::Sunken);
-    t->setDataSource(source);
-    t->setDataField(QString::fromLatin1(field));
-    return t;
-}
-
-// A raised panel with its caption and a navigator of first, prior, next and last.
-DBNavigator* otherPanel(QWidget* parent, const char* name, const QString& caption, int x, int y,
-                        db::DataSource* source, const char* navigatorName)
-{
-    auto* panel = placed(new QFrame(parent), name, x, y, 781 - x, 25);
-    panel->setFrameShape(QFrame::Panel);
-    panel->setFrameShadow(QFrame::Raised);
-    auto* layout = new QHBoxLayout(panel);
-    layout->setContentsMargins(4, 1, 2, 1);
-    layout->addWidget(new QLabel(caption, panel));
-    auto* nav = new DBNavigator(panel);
-    nav->setObjectName(QString::fromLatin1(navigatorName));
     nav->setVisibleButtons({nbFirst, nbPrior, nbNext, nbLast});
     nav->setDataSource(source);
-    layout->addWidget(nav);
-    return nav;
 }
 
 } // namespace
@@ -99,92 +57,71 @@ QString TFormReport::selectText(const QString& what)
     return padded(QStringLiteral("Select 1 %1 on main screen!").arg(what), 53);
 }
 
-TFormReport::TFormReport(QWidget* parent) : shell::GuardedDialog(parent)
+TFormReport::TFormReport(QWidget* parent) : shell::GuardedDialog(parent), m_ui(std::make_unique<Ui_TFormReport>())
 {
-    setObjectName(kGlobalName);
-    setWindowTitle(QStringLiteral("REPORT OPTIONS"));
+    m_ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(785, 505);
-    setFont(verdana(9));
+
+    RB[1] = m_ui->RB1;
+    RB[2] = m_ui->RB2;
+    RB[3] = m_ui->RB3;
+    RB[4] = m_ui->RB4;
+    RB[5] = m_ui->RB5;
+    RB[6] = m_ui->RB6;
+    RB[7] = m_ui->RB7;
+    RB[8] = m_ui->RB8;
+    RB[9] = m_ui->RB9;
+    RB[10] = m_ui->RB10;
+    RB[11] = m_ui->RB11;
+    RB[12] = m_ui->RB12;
+    Label1 = m_ui->Label1;
+    Label2 = m_ui->Label2;
+    Label3 = m_ui->Label3;
+    Label4 = m_ui->Label4;
+    Label5 = m_ui->Label5;
+    Label6 = m_ui->Label6;
+    Label11 = m_ui->Label11;
+    EditStart = m_ui->EditStart;
+    EditEnd = m_ui->EditEnd;
+    EditCOD_CUST = m_ui->EditCOD_CUST;
+    EditCustomer = m_ui->EditCustomer;
+    EditCOD_SUPPLIER = m_ui->EditCOD_SUPPLIER;
+    EditSupplier = m_ui->EditSupplier;
+    EditCODSUPP = m_ui->EditCODSUPP;
+    EditSupp = m_ui->EditSupp;
+    EditVin = m_ui->EditVin;
+    EditPlate = m_ui->EditPlate;
+    DBNavigator1 = m_ui->DBNavigator1;
+    DBNavigator2 = m_ui->DBNavigator2;
+    DBNavigator3 = m_ui->DBNavigator3;
+    DBNavigator4 = m_ui->DBNavigator4;
+    ComboBox1 = m_ui->ComboBox1;
+    Panel7 = m_ui->Panel7;
+    ButtonReport = m_ui->ButtonReport;
+    Button1 = m_ui->Button1;
 
     TDataModule1* dm = DataModule1;
     db::DataSource* cust = dm ? dm->CustByName : nullptr;
     db::DataSource* supp = dm ? dm->SupplierByName : nullptr;
     db::DataSource* vehicles = dm ? dm->VehiclesByCust : nullptr;
+    watch(EditCOD_CUST, cust, "COD_CUST");
+    watch(EditCustomer, cust, "CUST_NAME");
+    watch(EditCOD_SUPPLIER, supp, "COD_SUPPLIER");
+    watch(EditSupplier, supp, "SUPPLIER_NAME");
+    watch(EditCODSUPP, supp, "COD_SUPPLIER");
+    watch(EditSupp, supp, "SUPPLIER_NAME");
+    watch(EditVin, vehicles, "VEHICLE_VIN");
+    watch(EditPlate, vehicles, "VEHICLE_PLATE");
+    navigate(DBNavigator1, cust);
+    navigate(DBNavigator2, supp);
+    navigate(DBNavigator3, supp);
+    navigate(DBNavigator4, vehicles);
 
-    Label1 = placed(new QLabel(QStringLiteral("STANDARD REPORT:"), this), "Label1", 12, 10, 200, 18);
-    struct RadioRow {
-        int number;
-        const char* text;
-        int x, y, width;
-        const char* tip;
-    };
-    const RadioRow rows[] = {
-        {1, "CUSTOMERS", 30, 34, 200, "Report with all customer's catalog"},
-        {2, "SUPPLIERS", 30, 58, 200, "Report with all suppliers catalog"},
-        {3, "PARTS", 30, 82, 200, "Report with all parts catalog"},
-        {4, "CUSTOMER'S ACCOUNT", 12, 185, 240, "Customer's Account Report"},
-        {6, "SUPPLIER'S ACCOUNT", 12, 215, 240, "Supplier's Account Report"},
-        {11, "SUPPLIER PURCHASES", 12, 245, 240, "Supplier's Account Report"},
-        {5, "MONEY STATEMENT IN MY AUTOSHOP", 12, 282, 330, "Accountability by period"},
-        {9, "CUSTOMERS - HOW MUCH NOT RECEIVED ", 12, 306, 330, "CUSTOMERS - How much not received"},
-        {7, "SUPPLIERS - HOW MUCH NOT PAID", 12, 330, 330, "SUPPLIERS - How much not paid"},
-        {10, "COMPANY ACCOUNT", 12, 354, 330, "The shop's own cash book"},
-        {8, "SERVICE HISTORY BY VEHICLE   VIN:", 12, 390, 265, "Service history by Vehicle"},
-        {12, "DELETED SERVICES", 12, 426, 330, "Every service order ever deleted"},
-    };
-    for (const RadioRow& r : rows) {
-        auto* rb = new QRadioButton(QString::fromLatin1(r.text), this);
-        placed(rb, QStringLiteral("RB%1").arg(r.number).toLatin1().constData(), r.x, r.y, r.width, 20);
-        rb->setToolTip(QString::fromLatin1(r.tip));
-        RB[r.number] = rb;
-        if (r.number >= 4)
-            connect(rb, &QRadioButton::clicked, this, [this] { RB4Click(); });
-    }
-    RB[1]->setChecked(true);
-
-    bevel(this, 110);
-    Label2 = placed(new QLabel(QStringLiteral("REPORTS BY PERIOD"), this), "Label2", 12, 116, 240, 18);
-    Label3 = placed(new QLabel(QStringLiteral("STARTING                  UNTIL"), this), "Label3", 83, 133, 200, 16);
-    EditStart = placed(new QLineEdit(this), "EditStart", 81, 151, 100, 21);
-    EditEnd = placed(new QLineEdit(this), "EditEnd", 197, 151, 100, 21);
-    Label6 = placed(new QLabel(QStringLiteral("dd/mm/yyyy"), this), "Label6", 308, 153, 120, 18);
-    bevel(this, 178);
-
-    EditCOD_CUST = dbText(this, "EditCOD_CUST", 260, 185, 60, cust, "COD_CUST");
-    EditCustomer = dbText(this, "EditCustomer", 326, 185, 200, cust, "CUST_NAME");
-    DBNavigator1 = otherPanel(this, "Panel2", QStringLiteral("Other Customer"), 530, 182, cust, "DBNavigator1");
-    EditCOD_SUPPLIER = dbText(this, "EditCOD_SUPPLIER", 260, 215, 60, supp, "COD_SUPPLIER");
-    EditSupplier = dbText(this, "EditSupplier", 326, 215, 200, supp, "SUPPLIER_NAME");
-    DBNavigator2 = otherPanel(this, "Panel3", QStringLiteral("Other Supplier"), 530, 212, supp, "DBNavigator2");
-    EditCODSUPP = dbText(this, "EditCODSUPP", 260, 245, 60, supp, "COD_SUPPLIER");
-    EditSupp = dbText(this, "EditSupp", 326, 245, 200, supp, "SUPPLIER_NAME");
-    DBNavigator3 = otherPanel(this, "Panel4", QStringLiteral("Other Supplier"), 530, 242, supp, "DBNavigator3");
-    bevel(this, 274);
-    bevel(this, 380);
-    EditVin = dbText(this, "EditVin", 278, 390, 126, vehicles, "VEHICLE_VIN");
-    Label4 = placed(new QLabel(QStringLiteral("PLATE:"), this), "Label4", 410, 391, 46, 18);
-    EditPlate = dbText(this, "EditPlate", 456, 390, 66, vehicles, "VEHICLE_PLATE");
-    DBNavigator4 = otherPanel(this, "Panel5", QStringLiteral("Other customer vehicle"), 526, 387, vehicles,
-                              "DBNavigator4");
-    bevel(this, 418);
-    bevel(this, 452);
-
-    ComboBox1 = placed(new QComboBox(this), "ComboBox1", 12, 465, 140, 24);
-    ComboBox1->setFont(verdana(11));
+    for (int i = 4; i <= 12; ++i)
+        connect(RB[i], &QRadioButton::clicked, this, [this] { RB4Click(); });
     ComboBox1->addItems(settings::printColorNames());
     ComboBox1->setCurrentIndex(-1);
-    Panel7 = placed(new QLabel(this), "Panel7", 160, 465, 24, 24);
-    Panel7->setAutoFillBackground(true);
-    Panel7->setFrameShape(QFrame::Panel);
-    Panel7->setFrameShadow(QFrame::Sunken);
-    Label11 = placed(new QLabel(QStringLiteral("Report color"), this), "Label11", 192, 462, 160, 16);
-    Label5 = placed(new QLabel(QStringLiteral("Lock this color in Settings"), this), "Label5", 192, 480, 260, 16);
-    ButtonReport = placed(new QPushButton(QStringLiteral("REPORT"), this), "ButtonReport", 560, 460, 100, 34);
-    Button1 = placed(new QPushButton(QStringLiteral("EXIT"), this), "Button1", 672, 460, 100, 34);
-    ButtonReport->setAutoDefault(false);
-    Button1->setAutoDefault(false);
 
     // The design colour until the window first becomes active.
     setColour(palette().color(QPalette::ButtonText));

@@ -17,6 +17,8 @@
 
 #include <QColor>
 
+#include <memory>
+
 class DBNavigator;
 class DBText;
 class QComboBox;
@@ -24,6 +26,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class Ui_TFormReport;
 
 class TFormReport : public shell::GuardedDialog {
     Q_OBJECT
@@ -84,6 +87,7 @@ protected:
 private:
     void setColour(const QColor& c);
     void runChosenReport();
+    std::unique_ptr<Ui_TFormReport> m_ui;
     QColor m_colour;
     bool m_leftForOther = false;
 };
