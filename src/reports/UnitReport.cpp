@@ -23,6 +23,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <algorithm>
+#include <iterator>
+
 TFormReport* FormReport = nullptr;
 
 namespace {
@@ -63,18 +66,9 @@ TFormReport::TFormReport(QWidget* parent) : shell::GuardedDialog(parent), m_ui(s
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
 
-    RB[1] = m_ui->RB1;
-    RB[2] = m_ui->RB2;
-    RB[3] = m_ui->RB3;
-    RB[4] = m_ui->RB4;
-    RB[5] = m_ui->RB5;
-    RB[6] = m_ui->RB6;
-    RB[7] = m_ui->RB7;
-    RB[8] = m_ui->RB8;
-    RB[9] = m_ui->RB9;
-    RB[10] = m_ui->RB10;
-    RB[11] = m_ui->RB11;
-    RB[12] = m_ui->RB12;
+    QRadioButton* const radios[] = {m_ui->RB1, m_ui->RB2, m_ui->RB3, m_ui->RB4,  m_ui->RB5,  m_ui->RB6,
+                                   m_ui->RB7, m_ui->RB8, m_ui->RB9, m_ui->RB10, m_ui->RB11, m_ui->RB12};
+    std::copy(std::begin(radios), std::end(radios), RB + 1);
     Label1 = m_ui->Label1;
     Label2 = m_ui->Label2;
     Label3 = m_ui->Label3;
