@@ -2,18 +2,16 @@
 
 #include "data/DataModule1.h"
 
-#include <QPointer>
 #include <algorithm>
-#include <vector>
 
 namespace data {
 
-void reopenAllDatasets(TDataModule1& dm)
+ClosedDatasets closeAllDatasets(TDataModule1& dm)
 {
     const auto& all = dm.ABSDatabase->dataSets();
     const std::vector<db::Dataset*> datasets(all.rbegin(), all.rend());
     const auto& own = dm.dataSets();
-    std::vector<QPointer<db::Dataset>> others;
+    ClosedDatasets others;
     for (db::Dataset* ds : datasets) {
         if (!ds->active())
             continue;
@@ -21,6 +19,11 @@ void reopenAllDatasets(TDataModule1& dm)
             others.emplace(others.begin(), ds);
         ds->close();
     }
+    return others;
+}
+
+void openAllDatasets(TDataModule1& dm, const ClosedDatasets& others)
+{
     if (!dm.ABSDatabase->isOpen())
         dm.ABSDatabase->open();
     dm.openTables();
@@ -28,5 +31,7 @@ void reopenAllDatasets(TDataModule1& dm)
         if (ds && !ds->active())
             ds->open();
 }
+
+void reopenAllDatasets(TDataModule1& dm) { openAllDatasets(dm, closeAllDatasets(dm)); }
 
 } // namespace data

@@ -1,6 +1,7 @@
 #include "maintenance/UnitCopiaBackup.h"
 
 #include "data/DataModule1.h"
+#include "data/DatasetReopen.h"
 #include "data/WindowRegistry.h"
 #include "maintenance/BackupFiles.h"
 #include "maintenance/RestorePassword.h"
@@ -41,24 +42,13 @@ const QString kCopyFailed = QStringLiteral("The database you are trying to copy 
 
 // The datasets outside the data module that the window closed for a copy, to be opened again
 // after the module's own.
-std::vector<QPointer<db::Dataset>> g_closedOthers;
+data::ClosedDatasets g_closedOthers;
 
 // Closes every dataset of the database, the details first.
 void closeAllDatasets()
 {
-    TDataModule1* dm = DataModule1;
-    if (!dm)
-        return;
-    const auto& all = dm->ABSDatabase->dataSets();
-    const std::vector<db::Dataset*> datasets(all.rbegin(), all.rend());
-    const auto& own = dm->dataSets();
-    for (db::Dataset* ds : datasets) {
-        if (!ds->active())
-            continue;
-        if (std::find(own.begin(), own.end(), ds) == own.end())
-            g_closedOthers.emplace_back(ds);
-        ds->close();
-    }
+    if (TDataModule1* dm = DataModule1)
+        g_closedOthers = data::closeAllDatasets(*dm);
 }
 
 // The program folder as the texts name it: without its trailing separator.
@@ -467,12 +457,7 @@ void ReopenAllTables()
 {
     if (TDataModule1* dm = DataModule1) {
         try {
-            if (!dm->ABSDatabase->isOpen())
-                dm->ABSDatabase->open();
-            dm->openTables();
-            for (const QPointer<db::Dataset>& ds : g_closedOthers)
-                if (ds)
-                    ds->open();
+            data::openAllDatasets(*dm, g_closedOthers);
             g_closedOthers.clear();
         } catch (const std::exception& e) {
             // Never a program with half of its data closed: the error, and the end.
