@@ -1,6 +1,8 @@
 #include "shell/Startup.h"
 
 #include "data/DataModule1.h"
+#include "maintenance/UnitCopiaBackup.h"
+#include "maintenance/UnitStatusBackup.h"
 #include "platform/ui/Dialogs.h"
 #include "settings/UnitLogoConstructor.h"
 #include "settings/UnitSettings.h"
@@ -141,6 +143,18 @@ bool createFormEmployee()
     return true;
 }
 
+bool createFormStatusBackup()
+{
+    own(FormStatusBackup, maintenance::createFormStatusBackup());
+    return true;
+}
+
+bool createFormBackup32()
+{
+    own(FormBackup32, maintenance::createFormBackup32());
+    return true;
+}
+
 bool createFormGroup()
 {
     own(FormGroup, shopwork::createFormGroup());
@@ -224,8 +238,7 @@ bool createFormToDoList()
 // written; still to come:
 //   FormWhatNew 8, FormHelp 12,
 //   FormTroubleCodes 60, FormReturn 75, FormSuppRetSelect 80,
-//   FormStatusBackup 95,
-//   FormBackup32 98, FormImportData 99.
+//   FormImportData 99.
 const std::vector<StartupStep> kSteps = {
     {"FormMain", createFormMain, -1},
     {"Formvideoresolution", createFormvideoresolution, -1},
@@ -250,6 +263,8 @@ const std::vector<StartupStep> kSteps = {
     {"FormAccountMyCompany", createFormAccountMyCompany, 88},
     {"FormToDoList", createFormToDoList, 90},
     {"FormEmployee", createFormEmployee, 93},
+    {"FormStatusBackup", createFormStatusBackup, 95},
+    {"FormBackup32", createFormBackup32, 98},
 };
 
 } // namespace

@@ -107,7 +107,8 @@ TEST_F(StartupTest, RowsStandInTheirPlacesWithTheirProgress)
                                 "FormCust", "FormVehicles", "FormParts", "FormSupplier", "FormEmployee",
                                 "FormGroup", "FormServiceGroup", "FormLaborServiceAdd", "FormPartServiceAdd",
                                 "FormServices", "FormServicesWideScreen", "FormToDoList", "FormAccountCust",
-                                "FormAccountSupplier", "FormAccountMyCompany", "FormPeriod", "FormReport"})
+                                "FormAccountSupplier", "FormAccountMyCompany", "FormStatusBackup", "FormBackup32",
+                                "FormPeriod", "FormReport"})
         EXPECT_TRUE(rows.contains(written)) << written;
 }
 
@@ -133,9 +134,10 @@ TEST_F(StartupTest, EachRowCreatesItsWindowHidden)
                    || qstrcmp(step.global, "FormLaborServiceAdd") == 0 || qstrcmp(step.global, "FormPartServiceAdd") == 0
                    || qstrcmp(step.global, "FormAccountCust") == 0 || qstrcmp(step.global, "FormServices") == 0
                    || qstrcmp(step.global, "FormServicesWideScreen") == 0 || qstrcmp(step.global, "FormAccountSupplier") == 0
-                   || qstrcmp(step.global, "FormAccountMyCompany") == 0
+                   || qstrcmp(step.global, "FormAccountMyCompany") == 0 || qstrcmp(step.global, "FormStatusBackup") == 0
+                   || qstrcmp(step.global, "FormBackup32") == 0
                    || qstrcmp(step.global, "FormPeriod") == 0 || qstrcmp(step.global, "FormReport") == 0) {
-            // Record windows: registered under their global names, hidden.
+            // Registered under their global names, hidden.
             ASSERT_TRUE(step.create());
             QWidget* w = FindWindow(QString::fromLatin1(step.global));
             ASSERT_NE(w, nullptr) << step.global;
@@ -158,7 +160,7 @@ TEST_F(StartupTest, EachRowCreatesItsWindowHidden)
     EXPECT_EQ(FindWindow("FormToDoList"), nullptr);
     for (const char* gone : {"FormGroup", "FormServiceGroup", "FormLaborServiceAdd", "FormPartServiceAdd",
                              "FormAccountCust", "FormServices", "FormServicesWideScreen", "FormAccountSupplier",
-                             "FormAccountMyCompany"})
+                             "FormAccountMyCompany", "FormStatusBackup", "FormBackup32"})
         EXPECT_EQ(FindWindow(gone), nullptr) << gone;
     os::setWindowsFolder(savedWindows);
 }

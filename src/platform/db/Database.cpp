@@ -14,6 +14,7 @@
 #include <thread>
 #include <tuple>
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -103,6 +104,46 @@ std::set<HeldRecord> g_held;
 constexpr qint64 kTicketGuard = qint64(1) << 58;
 constexpr qint64 kTicketBytes = qint64(1) << 59;
 qint64 ticketByte(quint64 ticket) { return kTicketBytes + qint64(ticket & ((quint64(1) << 58) - 1)); }
+
+// Copies the whole database of source into target, in steps of that many pages. The target's
+// write transaction lasts from the first step to the last: the target changes in one commit or
+// not at all. The progress callback runs between two steps, while the copy can still be
+// undone.
+void copyPages(SqliteConnection& source, SqliteConnection& target, const Database::CopyProgress& progress,
+               int pagesPerStep)
+{
+    sqlite3_backup* copy = sqlite3_backup_init(target.handle(), "main", source.handle(), "main");
+    if (!copy)
+        target.throwLastError(sqlite3_errcode(target.handle()));
+    int rc = SQLITE_OK;
+    try {
+        do {
+            rc = sqlite3_backup_step(copy, pagesPerStep);
+            if (rc == SQLITE_OK && progress) {
+                const int total = sqlite3_backup_pagecount(copy);
+                progress(total - sqlite3_backup_remaining(copy), total);
+            }
+        } while (rc == SQLITE_OK);
+    } catch (...) {
+        sqlite3_backup_finish(copy); // rolls the target's transaction back
+        throw;
+    }
+    const int finished = sqlite3_backup_finish(copy);
+    if (rc != SQLITE_DONE)
+        target.throwLastError(rc);
+    if (finished != SQLITE_OK)
+        target.throwLastError(finished);
+}
+
+// Makes a rename in the folder durable.
+void syncFolder(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
 
 } // namespace
 
@@ -220,6 +261,77 @@ void Database::rollback()
         throw;
     }
     endWriteTurn();
+}
+
+void Database::backupTo(const QString& fileName, const CopyProgress& progress)
+{
+    if (!m_conn.isOpen())
+        throw DbError(code::DatasetState, QStringLiteral("The database is not open: no copy can be made"));
+    if (m_txDepth > 0)
+        throw DbError(code::DatasetState, QStringLiteral("No copy can be made while a change is being written"));
+    const QString work = fileName + QStringLiteral(".tmp");
+    const auto removeWork = [&work] {
+        QFile::remove(work);
+        QFile::remove(work + QStringLiteral("-journal"));
+    };
+    removeWork();
+    try {
+        SqliteConnection target;
+        target.open(work, /*create*/ true);
+        target.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+        // One read transaction on the open file for the whole copy: the pages copied are the
+        // file as committed when it began. Taking it waits, as every read does, while another
+        // copy commits.
+        m_conn.exec(QStringLiteral("BEGIN"));
+        try {
+            m_conn.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+            copyPages(m_conn, target, progress, m_copyStep);
+            m_conn.exec(QStringLiteral("COMMIT"));
+        } catch (...) {
+            try { m_conn.exec(QStringLiteral("ROLLBACK")); } catch (...) {}
+            throw;
+        }
+        const QString problems = target.integrityProblems();
+        if (!problems.isEmpty())
+            throw DbError(code::General, QStringLiteral("The copy %1 failed the integrity check: %2")
+                                             .arg(nativeName(work), problems));
+        target.close();
+        if (::rename(QFile::encodeName(work).constData(), QFile::encodeName(fileName).constData()) != 0)
+            throw fileError(code::General, fileName, errno);
+        syncFolder(QFileInfo(fileName).absolutePath());
+    } catch (...) {
+        removeWork();
+        throw;
+    }
+}
+
+void Database::restoreFrom(SqliteConnection& source, const CopyProgress& progress)
+{
+    if (!m_conn.isOpen())
+        throw DbError(code::DatasetState, QStringLiteral("The database is not open: nothing can be restored into it"));
+    if (m_txDepth > 0)
+        throw DbError(code::DatasetState, QStringLiteral("Nothing can be restored while a change is being written"));
+    for (Dataset* ds : m_datasets)
+        if (ds->active())
+            throw DbError(code::DatasetState,
+                          QStringLiteral("%1 is open: close every dataset before a restore").arg(ds->objectName()));
+    // No statement of this connection may stay prepared on the tables that are replaced.
+    for (Dataset* ds : m_datasets)
+        ds->dropStatements();
+    checkFileForWrite();
+    waitForWriteTurn();
+    try {
+        copyPages(source, m_conn, progress, m_copyStep);
+    } catch (...) {
+        endWriteTurn();
+        ++m_generation;
+        throw;
+    }
+    endWriteTurn();
+    // As after a new open: tables are checked again, statements prepared anew.
+    m_checked.clear();
+    ++m_openCount;
+    ++m_generation;
 }
 
 qint64 Database::lockOffset(const QString& table, qint64 rowid) const

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <vector>
@@ -72,6 +73,29 @@ public:
     // is no longer writable.
     void checkFileForWrite() const;
 
+    // Progress of a whole-file copy: the pages copied so far and the pages of the file. A
+    // callback that throws stops the copy, and the exception leaves the call.
+    using CopyProgress = std::function<void(int copied, int total)>;
+    // The pages copied between two calls of the progress callback.
+    void setCopyStep(int pages) { m_copyStep = std::max(1, pages); }
+
+    // Writes a copy of the open file to fileName through the engine's online backup: the
+    // file as it stood committed when the copy began (other copies of the program may go on
+    // writing; their commits wait for the copy's end, up to their busy time-out). The copy is
+    // written to fileName + ".tmp", passes the engine's integrity check, and is then renamed
+    // over fileName. A failure throws DbError and leaves no new file behind (a file already
+    // named fileName stays as it was). Not inside a transaction.
+    void backupTo(const QString& fileName, const CopyProgress& progress = {});
+
+    // Replaces everything in the open file with the database of the source connection, in one
+    // write transaction of the engine: other copies that have the file open read the former
+    // contents until it commits and the new ones after it; a failure, or a progress callback
+    // that throws, rolls it back and leaves the file as it was. The file itself is never
+    // replaced. A caller that checked the source first holds a read transaction on it, so that
+    // what it checked is what is copied. Every dataset must be closed; their statements are
+    // prepared anew and their tables checked again when they next open. Throws DbError.
+    void restoreFrom(SqliteConnection& source, const CopyProgress& progress = {});
+
     // Called about every tenth of a second, with the milliseconds waited so far, while a
     // statement waits for a lock that another copy holds (the start-up shows it).
     std::function<void(int elapsedMs)> onWaiting;
@@ -101,6 +125,7 @@ private:
 
     QString m_name, m_fileName;
     int m_busyTimeout = 10000;
+    int m_copyStep = 4096;
     int m_maxConnections = 500;
     bool m_multiUser = true, m_exclusive = false;
     SqliteConnection m_conn;

@@ -2,6 +2,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Money.h"
 
+#include <QStringList>
 #include <sqlite3.h>
 
 namespace db {
@@ -216,12 +217,22 @@ SqliteConnection::~SqliteConnection() { close(); }
 
 void SqliteConnection::open(const QString& fileName, bool create)
 {
-    close();
     // A connection belongs to the thread that opened it (the program's one GUI thread): no
     // lock around every call, which reading a row's columns would pay once a column.
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
     if (create)
         flags |= SQLITE_OPEN_CREATE;
+    openWithFlags(fileName, flags);
+}
+
+void SqliteConnection::openReadOnly(const QString& fileName)
+{
+    openWithFlags(fileName, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
+}
+
+void SqliteConnection::openWithFlags(const QString& fileName, int flags)
+{
+    close();
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(fileName.toUtf8().constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
@@ -276,6 +287,18 @@ qint64 SqliteConnection::lastInsertRowId() const { return sqlite3_last_insert_ro
 int SqliteConnection::changes() const { return sqlite3_changes(m_db); }
 void SqliteConnection::setBusyTimeout(int ms) { sqlite3_busy_timeout(m_db, ms); }
 void SqliteConnection::setBusyHandler(int (*handler)(void*, int), void* arg) { sqlite3_busy_handler(m_db, handler, arg); }
+
+QString SqliteConnection::integrityProblems()
+{
+    Statement st(*this, QStringLiteral("PRAGMA integrity_check(20)"));
+    QStringList lines;
+    while (st.step())
+        lines << st.column(0).toString();
+    st.reset();
+    if (lines == QStringList{QStringLiteral("ok")})
+        return {};
+    return lines.isEmpty() ? QStringLiteral("the integrity check gave no answer") : lines.join(QLatin1Char('\n'));
+}
 
 void SqliteConnection::throwLastError(int rc, const QString& context) const
 {

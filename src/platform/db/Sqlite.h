@@ -57,6 +57,8 @@ public:
 
     // Opens an existing file (never creates one unless create is set).
     void open(const QString& fileName, bool create = false);
+    // Opens an existing file for reading only.
+    void openReadOnly(const QString& fileName);
     void close();
     bool isOpen() const { return m_db != nullptr; }
     sqlite3* handle() const { return m_db; }
@@ -70,10 +72,15 @@ public:
     // The engine calls handler(arg, count) while a lock is busy; nonzero tries again.
     void setBusyHandler(int (*handler)(void*, int), void* arg);
 
+    // The problems that the engine's full integrity check finds in the file: empty when it
+    // finds none. Reads the whole file.
+    QString integrityProblems();
+
     // Throws the DbError that matches SQLite's last error on this connection.
     [[noreturn]] void throwLastError(int rc, const QString& context = {}) const;
 
 private:
+    void openWithFlags(const QString& fileName, int flags);
     sqlite3* m_db = nullptr;
 };
 

@@ -64,7 +64,8 @@ public:
         }
         case Kind::InputBox: {
             bool ok = false;
-            a.text = QInputDialog::getText(parent, r.caption, r.text, QLineEdit::Normal, r.defaultText, &ok);
+            a.text = QInputDialog::getText(parent, r.caption, r.text, r.masked ? QLineEdit::Password : QLineEdit::Normal,
+                                           r.defaultText, &ok);
             a.accepted = ok;
             return a;
         }
@@ -212,9 +213,11 @@ void showMessage(const QString& text)
     ask(r);
 }
 
-bool inputQuery(const QString& caption, const QString& prompt, QString& value)
+namespace {
+bool askText(const QString& caption, const QString& prompt, QString& value, bool masked)
 {
     Request r;
+    r.masked = masked;
     r.kind = Kind::InputBox;
     r.caption = caption;
     r.text = prompt;
@@ -225,6 +228,17 @@ bool inputQuery(const QString& caption, const QString& prompt, QString& value)
         return false;
     value = a.text;
     return true;
+}
+} // namespace
+
+bool inputQuery(const QString& caption, const QString& prompt, QString& value)
+{
+    return askText(caption, prompt, value, false);
+}
+
+bool passwordQuery(const QString& caption, const QString& prompt, QString& value)
+{
+    return askText(caption, prompt, value, true);
 }
 
 QString inputBox(const QString& caption, const QString& prompt, const QString& defaultValue)

@@ -46,6 +46,7 @@ struct Request {
     int buttons = Ok;
     QString defaultText;   // input box default, file dialog initial folder
     QString filter;        // file dialog filter
+    bool masked = false;   // an input box that hides what is typed
     QWidget* window = nullptr; // modal window
     QString windowName;        // its object name
 };
@@ -82,6 +83,8 @@ void showMessage(const QString& text);
 // An input box; returns false when cancelled (value then unchanged).
 bool inputQuery(const QString& caption, const QString& prompt, QString& value);
 QString inputBox(const QString& caption, const QString& prompt, const QString& defaultValue);
+// An input box that hides what is typed (a password); returns false when cancelled.
+bool passwordQuery(const QString& caption, const QString& prompt, QString& value);
 // File dialogs; empty result when cancelled.
 QString openFileName(const QString& caption, const QString& folder, const QString& filter);
 QString saveFileName(const QString& caption, const QString& folder, const QString& filter);

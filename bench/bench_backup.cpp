@@ -1,0 +1,124 @@
+// The daily backup and the restore of a copy on twenty busy years, against a plain copy of the
+// same file.
+//
+//   kv_bench_backup [--cache DIR] [--scale F] [--repeat N] [--regenerate]
+//
+// 1. backup: the day's copy as the backup window makes it (the engine's online backup from the
+//    open connection into a new file, the integrity check of the copy, the rename to the day's
+//    name), against `cp` of the database file.
+// 2. restore: a copy restored as the backup window restores it (the copy checked: a database of
+//    the program's schema that passes the integrity check; then copied into the open database
+//    in one write transaction, through the rollback journal), against `cp` of the copy over the
+//    database file.
+// Under each, the part of it that the integrity check takes, measured on its own. The
+// program's own work is the copy in one transaction (journalled for the restore) and the check:
+// what a plain copy does not do, and what makes the copy safe.
+
+#include "BenchOptions.h"
+#include "BenchTiming.h"
+
+#include "maintenance/BackupFiles.h"
+#include "platform/db/Database.h"
+#include "platform/db/Sqlite.h"
+#include "platform/os/Paths.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <cstdio>
+#include <stdexcept>
+
+using namespace bench;
+
+namespace {
+
+void cp(const QString& from, const QString& to)
+{
+    QProcess p;
+    p.start(QStringLiteral("cp"), {from, to});
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        throw std::runtime_error("cp failed: " + p.readAllStandardError().toStdString());
+}
+
+qint64 rows(const QString& file)
+{
+    db::SqliteConnection c;
+    c.openReadOnly(file);
+    return c.scalar(QStringLiteral("SELECT count(*) FROM Services")).toLongLong();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    useOffscreenUnlessSet();
+    QApplication app(argc, argv);
+    BenchOptions opt;
+    opt.repeat = 5;
+    parseOptions(app.arguments(), "kv_bench_backup", opt);
+    PrintingResponder responder("kv_bench_backup");
+    ui::setResponder(&responder);
+
+    try {
+        const ShopFile shop = prepareShop("kv_bench_backup", opt);
+        const PrivateCopy folder(shop, opt.cache, QStringLiteral("backup"));
+        os::setProgramFolder(folder.folder);
+        const QString live = folder.fileName;
+        const QString copy = folder.folder + QStringLiteral("Kestrovane43-copy.abs");
+        const QString plain = folder.folder + QStringLiteral("plain-copy.abs");
+        std::printf("database file: %.1f MB\n", double(QFileInfo(live).size()) / (1024 * 1024));
+
+        db::Database database;
+        database.setFileName(live);
+        database.open();
+        const qint64 orders = rows(live);
+
+        // ---- 1. backup ----
+        std::vector<double> ours, base, check;
+        for (int i = 0; i < opt.repeat; ++i) {
+            QFile::remove(plain);
+            base.push_back(timed([&] { cp(live, plain); }));
+            ours.push_back(timed([&] { database.backupTo(copy); }));
+            db::SqliteConnection c;
+            c.openReadOnly(copy);
+            check.push_back(timed([&] {
+                if (!c.integrityProblems().isEmpty())
+                    throw std::runtime_error("the copy failed its integrity check");
+            }));
+        }
+        if (rows(copy) != orders)
+            throw std::runtime_error("the copy does not hold every order");
+        printFigure("backup: online copy + check (vs cp)", "backup", median(ours), "cp", median(base));
+        printFigure("  of which the integrity check", "check", median(check), "cp", median(base));
+
+        // ---- 2. restore ----
+        ours.clear();
+        base.clear();
+        check.clear();
+        for (int i = 0; i < opt.repeat; ++i) {
+            base.push_back(timed([&] { cp(copy, plain); }));
+            ours.push_back(timed([&] {
+                db::SqliteConnection source;
+                const QString why = maintenance::openBackupForRestore(copy, source);
+                if (!why.isEmpty())
+                    throw std::runtime_error("the copy was refused: " + why.toStdString());
+                database.restoreFrom(source);
+            }));
+            db::SqliteConnection c;
+            c.openReadOnly(copy);
+            check.push_back(timed([&] { c.integrityProblems(); }));
+        }
+        if (rows(live) != orders)
+            throw std::runtime_error("the restored file does not hold every order");
+        printFigure("restore: check + copy in one write (vs cp)", "restore", median(ours), "cp", median(base));
+        printFigure("  of which the integrity check", "check", median(check), "cp", median(base));
+        database.close();
+        QFile::remove(copy);
+        QFile::remove(plain);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "kv_bench_backup: %s\n", e.what());
+        return 1;
+    }
+    return responder.messages == 0 ? 0 : 1;
+}

@@ -1,0 +1,96 @@
+#include "maintenance/BackupFiles.h"
+
+#include "data/DataModule1.h"
+#include "data/Schema.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Sqlite.h"
+#include "platform/os/Paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace maintenance {
+
+QString liveDatabaseFile()
+{
+    if (DataModule1 && !DataModule1->ABSDatabase->fileName().isEmpty())
+        return DataModule1->ABSDatabase->fileName();
+    return os::programFolder() + QStringLiteral("Kestrovane43.abs");
+}
+
+QString backupFolder() { return os::joinPath(os::programFolder(), QStringLiteral("Backup/")); }
+
+QString backupDateTag(const QDate& day) { return day.toString(QStringLiteral("MMddyyyy")); }
+
+QString backupCopyFile(const QString& dateTag)
+{
+    return backupFolder() + QStringLiteral("Kestrovane43-") + dateTag + QStringLiteral(".abs");
+}
+
+QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
+
+namespace {
+
+QString checkFile(const QString& file, db::SqliteConnection& source)
+{
+    const QFileInfo info(file);
+    if (!info.exists())
+        return QStringLiteral("the file is no longer there");
+    if (!info.isFile())
+        return QStringLiteral("it is not a file");
+    if (info.canonicalFilePath() == QFileInfo(liveDatabaseFile()).canonicalFilePath())
+        return QStringLiteral("it is the database file in use itself");
+    if (info.size() == 0)
+        return QStringLiteral("the file is empty");
+
+    // The header: a database file whose changes go through a rollback journal, as the
+    // program's files and its copies are (a file of another journal mode would turn the live
+    // file into one).
+    QFile raw(file);
+    if (!raw.open(QIODevice::ReadOnly))
+        return QStringLiteral("it cannot be read (%1)").arg(raw.errorString());
+    const QByteArray header = raw.read(100);
+    raw.close();
+    if (header.size() < 100 || !header.startsWith(QByteArrayLiteral("SQLite format 3\0")))
+        return QStringLiteral("it is not a database file");
+    if (header[18] != 1 || header[19] != 1)
+        return QStringLiteral("it is not a copy of this program's database (its journal mode differs)");
+
+    try {
+        source.openReadOnly(file);
+        source.exec(QStringLiteral("BEGIN"));
+        source.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    } catch (const db::DbError& e) {
+        if (e.nativeCode() == db::code::NotADatabase)
+            return QStringLiteral("it is not a database file, or it is damaged");
+        return QStringLiteral("it is damaged, or it cannot be read (%1)").arg(e.text());
+    }
+    try {
+        schema::checkTables(source);
+    } catch (const db::DbError& e) {
+        if (e.nativeCode() == db::code::TableNotFound || e.nativeCode() == db::code::FieldNotFound)
+            return QStringLiteral("it is not a database of this program (%1)").arg(e.text());
+        return QStringLiteral("it is damaged (%1)").arg(e.text());
+    }
+    try {
+        const QString problems = source.integrityProblems();
+        if (!problems.isEmpty())
+            return QStringLiteral("it is damaged (%1)").arg(problems.section(QLatin1Char('\n'), 0, 0));
+    } catch (const db::DbError& e) {
+        return QStringLiteral("it is damaged (%1)").arg(e.text());
+    }
+    return {};
+}
+
+} // namespace
+
+QString openBackupForRestore(const QString& file, db::SqliteConnection& source)
+{
+    const QString why = checkFile(file, source);
+    if (!why.isEmpty())
+        source.close();
+    return why;
+}
+
+} // namespace maintenance

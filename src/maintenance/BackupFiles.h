@@ -1,0 +1,36 @@
+#pragma once
+// The files of the daily backup: the live database file that the data module opened, the
+// program folder's backup folder, the day's copy, and the check of a file chosen for a
+// restore.
+
+#include <QDate>
+#include <QString>
+
+namespace db {
+class Database;
+class SqliteConnection;
+} // namespace db
+
+namespace maintenance {
+
+// The database file that the data module opened (the program folder's Kestrovane43.abs).
+QString liveDatabaseFile();
+// The program folder's backup folder, with a trailing "/".
+QString backupFolder();
+// The date as the copy's name carries it: month, day and four-digit year ("12312026").
+QString backupDateTag(const QDate& day);
+// The day's copy in the backup folder: "Kestrovane43-" + the tag + ".abs".
+QString backupCopyFile(const QString& dateTag);
+
+// A path as the messages show it.
+QString shown(const QString& path);
+
+// Opens the file chosen for a restore for reading and checks it, inside a read transaction
+// that stays open on the connection (so that what was checked is what is copied): it is a
+// regular file other than the live database, not empty, an SQLite database in rollback-journal
+// mode, with every table and field of the program's schema, and it passes the engine's
+// integrity check. Returns "" when it may be restored; otherwise why not (and the connection
+// is closed).
+QString openBackupForRestore(const QString& file, db::SqliteConnection& source);
+
+} // namespace maintenance

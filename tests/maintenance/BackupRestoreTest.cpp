@@ -1,0 +1,391 @@
+// The backup window: the day's copy (also while another copy of the program writes), the
+// restore of a chosen copy (checked first, copied in one write, seen by another copy that has
+// the file open), the files it refuses, a failure half-way, the close guard and the reopening
+// of the tables.
+
+#include "BackupFixture.h"
+
+#include "platform/db/Sqlite.h"
+#include "platform/widgets/DBGrid.h"
+#include "support/PeerProcess.h"
+
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QThread>
+#include <stdexcept>
+
+using namespace backuptest;
+
+namespace {
+
+const QString kCopyFailed = QStringLiteral("The database you are trying to copy has been modified by another user. "
+                                           "Finish all CLIENT COMPUTERS and then try again.");
+
+// A read of one value from a file, on a connection of its own.
+QVariant valueIn(const QString& file, const QString& sql)
+{
+    db::SqliteConnection c;
+    c.open(file);
+    c.setBusyTimeout(5000);
+    return c.scalar(sql);
+}
+
+class BackupRestoreTest : public BackupFixture {};
+
+TEST_F(BackupRestoreTest, BackupWhileAnotherCopyWritesHoldsEveryRowCommittedBefore)
+{
+    module->ABSDatabase->setBusyTimeout(10000);
+    const int start = valueIn(file, "SELECT count(*) FROM Cust").toInt();
+    testsupport::PeerProcess peer("backuppeer", file, 10000);
+    peer.sendOnly("postloop Cust CUST_NAME WRITER 3000");
+    // The writer is under way.
+    QElapsedTimer clock;
+    clock.start();
+    while (valueIn(file, "SELECT count(*) FROM Cust").toInt() < start + 20 && clock.elapsed() < 5000)
+        QThread::msleep(5);
+    const qint64 lastBefore = valueIn(file, "SELECT max(COD_CUST) FROM Cust").toLongLong();
+    // The rows up to that key were all committed before the copy began (keys only grow).
+    const int rowsBefore = valueIn(file, QString("SELECT count(*) FROM Cust WHERE COD_CUST <= %1").arg(lastBefore)).toInt();
+    ASSERT_GT(rowsBefore, start + 10);
+
+    backUp();
+
+    EXPECT_EQ(peer.answer(), "ok") << "the writer never failed while the copy was made";
+    const QString copy = todaysCopy();
+    ASSERT_TRUE(QFileInfo::exists(copy));
+    EXPECT_FALSE(QFileInfo::exists(copy + ".tmp"));
+    db::SqliteConnection c;
+    c.openReadOnly(copy);
+    EXPECT_EQ(c.integrityProblems(), "");
+    EXPECT_EQ(c.scalar("SELECT count(*) FROM Cust WHERE COD_CUST <= ?", {lastBefore}).toInt(), rowsBefore);
+    EXPECT_GE(c.scalar("SELECT count(*) FROM Cust").toInt(), rowsBefore);
+
+    // The row written after the copy, and every table open again.
+    EXPECT_EQ(fileValue("SELECT STATUS_BACKUP FROM Backup ORDER BY COD_TRANSACTION DESC LIMIT 1"),
+              "BACKUP FROM HARD DISK TO " + QDir::toNativeSeparators(backupFolder()) + " DONE!");
+    EXPECT_TRUE(QTime::fromString(fileValue("SELECT HOURS_BACKUP FROM Backup ORDER BY COD_TRANSACTION DESC LIMIT 1"),
+                                  "hh:mm:ss").isValid());
+    EXPECT_TRUE(allOpen());
+    EXPECT_FALSE(shell::terminated());
+    EXPECT_EQ(ui::script()->unexpected(), 0) << ui::script()->texts().join(" | ").toStdString();
+}
+
+TEST_F(BackupRestoreTest, SecondBackupOfTheDayOverwritesTheCopyAndWritesASecondRow)
+{
+    backUp();
+    module->Table25->append();
+    module->Table25->fieldByName("CUST_NAME")->setAsString("DAVIS");
+    module->Table25->post();
+    backUp();
+    EXPECT_EQ(valueIn(todaysCopy(), "SELECT count(*) FROM Cust WHERE CUST_NAME = 'DAVIS'").toInt(), 1);
+    EXPECT_EQ(fileValue("SELECT count(*) FROM Backup WHERE STATUS_BACKUP LIKE 'BACKUP FROM HARD DISK TO %'"), "2");
+    EXPECT_EQ(QDir(backupFolder()).entryList(QDir::Files), QStringList{QFileInfo(todaysCopy()).fileName()});
+}
+
+TEST_F(BackupRestoreTest, NoToTheQuestionChangesNothing)
+{
+    form->R3->setChecked(true);
+    ui::script()->answer(ui::No);
+    form->ButtonStartBackup->click();
+    EXPECT_FALSE(QFileInfo::exists(todaysCopy()));
+    EXPECT_EQ(fileValue("SELECT count(*) FROM Backup"), "0");
+    EXPECT_TRUE(allOpen());
+    EXPECT_TRUE(form->Panel2->isHidden());
+}
+
+TEST_F(BackupRestoreTest, FailedBackupLeavesNoFileAndEndsTheProgram)
+{
+    // An earlier copy of the day stays whole; the failed one leaves nothing behind.
+    backUp();
+    const QByteArray earlier = fileDigest(todaysCopy());
+    module->ABSDatabase->setCopyStep(2);
+    form->onCopyProgress = [](int copied, int) {
+        if (copied >= 4)
+            throw db::DbError(db::code::General, "disk full");
+    };
+    backUp();
+    ASSERT_TRUE(ui::script()->last());
+    EXPECT_EQ(ui::script()->last()->text, kCopyFailed);
+    EXPECT_EQ(ui::script()->last()->icon, ui::Icon::Warning);
+    EXPECT_TRUE(shell::terminated());
+    EXPECT_EQ(fileDigest(todaysCopy()), earlier);
+    EXPECT_FALSE(QFileInfo::exists(todaysCopy() + ".tmp"));
+    EXPECT_EQ(fileValue("SELECT count(*) FROM Backup"), "1") << "no row for the failed copy";
+}
+
+TEST_F(BackupRestoreTest, RestoreRefusesBadFilesAndChangesNothing)
+{
+    QDir().mkpath(backupFolder());
+    // A good copy, to cut and to rebuild.
+    backUp();
+    QFile good(todaysCopy());
+    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+    const QByteArray whole = good.readAll();
+    good.close();
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(backupFolder() + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    write("notes.txt", "Kestrovane backup notes\nnothing here\n");
+    write("empty.abs", {});
+    write("truncated.abs", whole.left(whole.size() / 2));
+    {
+        db::SqliteConnection other;
+        other.open(backupFolder() + "other.abs", true);
+        other.exec("CREATE TABLE Cust (COD_CUST INTEGER, NAME TEXT); INSERT INTO Cust VALUES (1, 'X')");
+    }
+    write("gone.abs", whole);
+
+    const QByteArray live = fileDigest(file);
+    const QStringList names = customers();
+    struct Case {
+        const char* file;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"notes.txt", "it is not a database file"},
+        {"empty.abs", "the file is empty"},
+        {"truncated.abs", "it is damaged"},
+        {"other.abs", "it is not a database of this program"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.file);
+        ui::script()->clear();
+        choose(k.file);
+        restore();
+        ASSERT_TRUE(ui::script()->last());
+        const QString text = ui::script()->last()->text;
+        EXPECT_TRUE(text.startsWith("The file " + QDir::toNativeSeparators(backupFolder() + k.file) + " cannot be restored: "
+                                    + k.reason))
+            << text.toStdString();
+        EXPECT_TRUE(text.endsWith("Nothing was changed.")) << text.toStdString();
+        EXPECT_EQ(fileDigest(file), live);
+        EXPECT_TRUE(allOpen());
+        EXPECT_EQ(customers(), names);
+        EXPECT_FALSE(shell::terminated());
+    }
+
+    // A file that vanished after the list was read.
+    ui::script()->clear();
+    choose("gone.abs");
+    QFile::remove(backupFolder() + "gone.abs");
+    ui::script()->answer(ui::Ok);
+    form->ButtonStartBackup->click();
+    ASSERT_TRUE(ui::script()->last());
+    EXPECT_EQ(ui::script()->last()->text, "The other destination doesn't have the backup file Kestrovane43.abs");
+    EXPECT_EQ(ui::script()->last()->caption, "Backup Security");
+    EXPECT_EQ(fileDigest(file), live);
+    EXPECT_TRUE(allOpen());
+}
+
+TEST_F(BackupRestoreTest, RestoreIsSeenByAnotherCopyThatHasTheFileOpen)
+{
+    backUp();
+    // Work done after the copy, which the restore takes back.
+    module->Table25->append();
+    module->Table25->fieldByName("CUST_NAME")->setAsString("LATER");
+    module->Table25->post();
+    DBGrid grid;
+    grid.setDataSource(module->CustByName);
+    EXPECT_EQ(grid.rowCount(), 4);
+
+    testsupport::PeerProcess peer("backuppeer", file, 10000);
+    EXPECT_EQ(peer.send("count Cust"), "4");
+    EXPECT_EQ(peer.send("edit Cust CUST_NAME LATER"), "ok");
+    EXPECT_EQ(peer.send("cancel"), "ok");
+
+    choose(QFileInfo(todaysCopy()).fileName());
+    restore();
+
+    const QString status = "Informations transferred suscessfully from " + QDir::toNativeSeparators(todaysCopy())
+        + " to " + QDir::toNativeSeparators(file);
+    ASSERT_TRUE(ui::script()->last());
+    EXPECT_EQ(ui::script()->last()->text, status) << "the message shows the whole status";
+    EXPECT_EQ(fileValue("SELECT STATUS_BACKUP FROM Backup ORDER BY COD_TRANSACTION DESC LIMIT 1"), status.left(70));
+    EXPECT_FALSE(shell::terminated());
+    EXPECT_TRUE(allOpen());
+    EXPECT_EQ(customers(), (QStringList{"ADAMS", "BAKER", "carter"}));
+    EXPECT_EQ(grid.rowCount(), 3) << "the grid shows the restored rows";
+
+    // The other copy reads the restored data, and may go on writing.
+    EXPECT_EQ(peer.send("count Cust"), "3");
+    EXPECT_EQ(peer.send("edit Cust CUST_NAME LATER"), "notfound");
+    EXPECT_EQ(peer.send("update Cust CUST_NAME ADAMS CUST_PHONE 999"), "ok");
+    EXPECT_EQ(fileValue("SELECT CUST_PHONE FROM Cust WHERE CUST_NAME = 'ADAMS'"), "999");
+}
+
+TEST_F(BackupRestoreTest, FailureHalfWayThroughARestoreLeavesTheLiveFileAsItWas)
+{
+    // A copy larger than the live file, so that the restore writes many pages.
+    auto& c = module->ABSDatabase->connection();
+    c.exec("BEGIN");
+    for (int i = 0; i < 3000; ++i)
+        c.exec("INSERT INTO To_Do_List (DESCRIPTION) VALUES (?)", {QString(400, QChar('a' + i % 26))});
+    c.exec("COMMIT");
+    backUp();
+    c.exec("DELETE FROM To_Do_List");
+    c.exec("VACUUM");
+    // Small steps and a small page cache: the pages reach the file before the failure.
+    c.exec("PRAGMA cache_size=10");
+    module->ABSDatabase->setCopyStep(16);
+    const QByteArray live = fileDigest(file);
+    testsupport::PeerProcess peer("backuppeer", file, 10000);
+
+    int steps = 0;
+    form->onCopyProgress = [&](int copied, int total) {
+        if (++steps == 1)
+            EXPECT_GT(total, 200);
+        if (copied > total / 2)
+            throw db::DbError(db::code::General, "the disk went away");
+    };
+    choose(QFileInfo(todaysCopy()).fileName());
+    restore();
+    ASSERT_TRUE(ui::script()->last());
+    EXPECT_EQ(ui::script()->last()->text, kCopyFailed);
+    EXPECT_TRUE(shell::terminated());
+    EXPECT_GT(steps, 5);
+    EXPECT_EQ(fileDigest(file), live);
+    EXPECT_EQ(peer.send("count To_Do_List"), "0");
+    EXPECT_EQ(peer.send("count Cust"), "3");
+}
+
+TEST_F(BackupRestoreTest, WrongPasswordEndsTheProgramAndRestoresNothing)
+{
+    backUp();
+    const QByteArray live = fileDigest(file);
+    choose(QFileInfo(todaysCopy()).fileName());
+    for (const char* wrong : {"harbinmoor 1957", "Harbinmoor 1957 ", ""}) {
+        SCOPED_TRACE(wrong);
+        shell::resetTermination();
+        ui::script()->clear();
+        ui::script()->answerText(wrong);
+        ui::script()->answer(ui::Ok);
+        form->ButtonStartBackup->click();
+        const auto& asked = ui::script()->requests();
+        ASSERT_GE(asked.size(), 2);
+        EXPECT_EQ(asked[0].caption, "Acess Password");
+        EXPECT_EQ(asked[0].text, "Password");
+        EXPECT_TRUE(asked[0].masked) << "what is typed is hidden";
+        EXPECT_EQ(asked[1].text, "INVALID PASSWORD! Transaction is not possible with this password!");
+        EXPECT_TRUE(shell::terminated());
+        EXPECT_EQ(fileDigest(file), live);
+        EXPECT_TRUE(allOpen());
+    }
+}
+
+TEST_F(BackupRestoreTest, HelpTextNamesTheRealFilesAndNotThePassword)
+{
+    const QString help = form->Memo1->toPlainText();
+    EXPECT_FALSE(help.contains(kGivenPassword));
+    EXPECT_FALSE(help.contains("1957"));
+    EXPECT_TRUE(help.contains(QDir::toNativeSeparators(file)));
+    EXPECT_FALSE(help.contains("C:\\"));
+    EXPECT_TRUE(help.startsWith("Common Questions:"));
+    EXPECT_FALSE(form->Panel1->isHidden()) << "the help is shown at the start";
+    form->Button2->click();
+    EXPECT_TRUE(form->Panel1->isHidden());
+    form->Button1->click();
+    EXPECT_FALSE(form->Panel1->isHidden());
+}
+
+TEST_F(BackupRestoreTest, CloseGuard)
+{
+    auto& c = module->ABSDatabase->connection();
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    const QString yesterday = QDate::currentDate().addDays(-1).toString(Qt::ISODate);
+    struct Case {
+        const char* what;
+        QStringList rows; // date, status
+        bool waitPanel;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"only today's check row", {today, ""}, false, false},
+        {"a status only yesterday", {today, "", yesterday, "DONE"}, false, false},
+        {"today's check row, then today's backup", {today, "", today, "BACKUP DONE"}, false, true},
+        {"the wait panel shown", {today, ""}, true, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        ui::script()->clear();
+        c.exec("DELETE FROM Backup");
+        for (int i = 0; i < k.rows.size(); i += 2)
+            c.exec("INSERT INTO Backup (DATE_TRANSACTION, STATUS_BACKUP) VALUES (?, ?)", {k.rows[i], k.rows[i + 1]});
+        module->ABSDatabase->bumpGeneration();
+        module->Table22->refresh();
+        form->Panel2->setVisible(k.waitPanel);
+        form->show();
+        form->close();
+        EXPECT_EQ(form->isHidden(), k.closes);
+        if (!k.closes) {
+            ASSERT_TRUE(ui::script()->last());
+            EXPECT_EQ(ui::script()->last()->text, "Sorry! But you must start a backup right now!        ");
+            EXPECT_EQ(ui::script()->last()->caption, "Backup Security");
+        } else {
+            EXPECT_EQ(ui::script()->requests().size(), 0);
+        }
+        if (!k.waitPanel)
+            EXPECT_TRUE(module->Table22->eof()) << "the cursor stands past the end, as after the walk";
+        form->hide();
+    }
+
+    // "Close" closes whatever the table holds.
+    ui::script()->clear();
+    c.exec("DELETE FROM Backup");
+    module->Table22->refresh();
+    form->Panel2->hide();
+    form->show();
+    form->Button3->click();
+    EXPECT_TRUE(form->isHidden());
+    EXPECT_EQ(ui::script()->requests().size(), 0);
+
+    // A cancelled password changes nothing, then tries to close through the guard.
+    ui::script()->clear();
+    c.exec("INSERT INTO Backup (DATE_TRANSACTION, STATUS_BACKUP) VALUES (?, '')", {today});
+    module->Table22->refresh();
+    form->Panel2->hide();
+    form->show();
+    QDir().mkpath(backupFolder());
+    QFile::copy(file, backupFolder() + "copy.abs");
+    choose("copy.abs");
+    ui::script()->cancelText();
+    ui::script()->answer(ui::Ok);
+    form->ButtonStartBackup->click();
+    EXPECT_FALSE(form->isHidden());
+    ASSERT_TRUE(ui::script()->last());
+    EXPECT_EQ(ui::script()->last()->text, "Sorry! But you must start a backup right now!        ");
+    EXPECT_FALSE(shell::terminated());
+    EXPECT_TRUE(allOpen());
+    form->hide();
+}
+
+TEST_F(BackupRestoreTest, AReopenThatFailsShowsTheErrorAndEndsTheProgram)
+{
+    for (db::Dataset* ds : module->dataSets())
+        ds->close();
+    module->ABSDatabase->connection().exec("ALTER TABLE Employee DROP COLUMN EMP_SALARY");
+    module->ABSDatabase->bumpGeneration();
+    // The file is opened anew, so its tables are checked again.
+    module->ABSDatabase->close();
+    ui::script()->answer(ui::Ok);
+    ReopenAllTables();
+    EXPECT_TRUE(shell::terminated());
+    ASSERT_TRUE(ui::script()->last());
+    EXPECT_TRUE(ui::script()->last()->text.contains("EMP_SALARY")) << ui::script()->last()->text.toStdString();
+}
+
+TEST_F(BackupRestoreTest, TheCopyIsNamedMonthFirstAndTheDateKeepsUp)
+{
+    EXPECT_EQ(maintenance::backupDateTag(QDate(2026, 1, 31)), "01312026");
+    EXPECT_EQ(form->Label7->text(), maintenance::backupDateTag(QDate::currentDate()));
+    EXPECT_EQ(form->Timer2->interval(), 1000);
+    EXPECT_TRUE(form->Timer2->isActive());
+    EXPECT_EQ(QFileInfo(todaysCopy()).fileName(), "Kestrovane43-" + form->Label7->text() + ".abs");
+    EXPECT_EQ(QFileInfo(todaysCopy()).absolutePath() + "/", QDir(dir.path()).absoluteFilePath("Backup") + "/");
+}
+
+} // namespace

@@ -1,0 +1,126 @@
+// The backup window and the last-backup window on a real X11 display: the test program runs
+// itself again under Xvfb (xvfb-run), on a 1280 x 768 screen and on a larger one, where the
+// inner test shows each window, takes a screenshot and checks that everything in it can be
+// seen whole. The screenshots are left in the build folder (xvfb-backup-*.png). The last-
+// backup window's labels follow the newest Backup row, also offscreen.
+
+#include "BackupFixture.h"
+
+#include "maintenance/UnitStatusBackup.h"
+#include "platform/widgets/DBText.h"
+#include "support/XvfbRun.h"
+
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+
+using namespace backuptest;
+
+namespace {
+
+TEST(XvfbBackupWindows, OnARealDisplayOfTwoSizes)
+{
+    if (testsupport::innerXvfbRun())
+        GTEST_SKIP() << "this is the inner run";
+    if (testsupport::xvfbMissing())
+        GTEST_SKIP() << "xvfb-run is missing: the backup windows were not shown on a real display";
+    for (const char* screen : {"1280x768x24", "1920x1080x24"}) {
+        SCOPED_TRACE(screen);
+        testsupport::runUnderXvfb("XvfbBackupInner*", screen);
+    }
+}
+
+class XvfbBackupInner : public BackupFixture {
+protected:
+    void SetUp() override
+    {
+        if (!testsupport::innerXvfbRun())
+            GTEST_SKIP() << "runs only on the display of the Xvfb test";
+        BackupFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        if (testsupport::innerXvfbRun())
+            BackupFixture::TearDown();
+    }
+
+    // Shows the window, takes the screenshot, and checks that it lies on the screen and that
+    // no control of it is cut.
+    void showAndLook(QWidget* w, const QString& name)
+    {
+        w->move(40, 40);
+        w->show();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 10000));
+        testsupport::settle(800);
+        const QSize screen = QGuiApplication::primaryScreen()->size();
+        const QString tag = QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height());
+        const QImage shot = testsupport::screenshot(QStringLiteral(KV_TEST_BINARY_DIR "/xvfb-backup-%1-%2.png").arg(name, tag));
+        ASSERT_FALSE(shot.isNull());
+        EXPECT_TRUE(QRect(QPoint(0, 0), screen).contains(w->frameGeometry())) << "on the screen";
+        for (QWidget* c : w->findChildren<QWidget*>()) {
+            if (!c->isVisibleTo(w) || !c->parentWidget())
+                continue;
+            EXPECT_TRUE(c->parentWidget()->rect().contains(c->geometry())) << c->objectName().toStdString();
+            if (auto* label = qobject_cast<QLabel*>(c); label && !label->wordWrap() && label->pixmap().isNull())
+                EXPECT_LE(label->sizeHint().width(), label->width()) << label->text().toStdString();
+            if (auto* b = qobject_cast<QAbstractButton*>(c))
+                EXPECT_LE(b->sizeHint().width(), b->width()) << b->text().toStdString();
+        }
+        const QPoint inside = w->mapToGlobal(QPoint(w->width() / 2, 20));
+        EXPECT_EQ(shot.pixelColor(inside), w->grab().toImage().pixelColor(w->width() / 2, 20));
+    }
+};
+
+TEST_F(XvfbBackupInner, BackupAndLastBackupWindows)
+{
+    QDir().mkpath(backupFolder());
+    backUp();
+    form->FormCreate();
+    form->Panel2->hide();
+    form->Label4->show();
+    showAndLook(form.get(), "help");
+    EXPECT_FALSE(form->Panel1->isHidden());
+    form->Button2->click();
+    testsupport::settle(300);
+    showAndLook(form.get(), "choices");
+    EXPECT_EQ(form->FileListBox1->count(), 1);
+    form->Panel2->show();
+    form->close();
+
+    std::unique_ptr<TFormStatusBackup> status(maintenance::createFormStatusBackup());
+    showAndLook(status.get(), "last");
+    EXPECT_TRUE(status->DBText2->text().startsWith("BACKUP FROM HARD DISK TO "));
+    status->close();
+}
+
+class StatusBackupTest : public BackupFixture {};
+
+TEST_F(StatusBackupTest, ShowsTheNewestRowAndDropsAltF4)
+{
+    auto& c = module->ABSDatabase->connection();
+    c.exec("INSERT INTO Backup (DATE_TRANSACTION, STATUS_BACKUP, HOURS_BACKUP) VALUES "
+           "('2026-01-02', 'OLD ONE', '08:00:00'), ('2026-01-03', NULL, NULL)");
+    module->ABSDatabase->bumpGeneration();
+    module->Table22->refresh();
+    std::unique_ptr<TFormStatusBackup> status(maintenance::createFormStatusBackup());
+    EXPECT_EQ(status->windowTitle(), "Last Backup");
+    EXPECT_EQ(status->size(), QSize(815, 155));
+    status->show();
+    // The newest row is today's check row of the first show: no status, no time.
+    EXPECT_EQ(module->Table22->fieldByName("DATE_TRANSACTION")->asDate(), QDate(2026, 1, 3));
+    EXPECT_EQ(status->DBText2->text(), "");
+    EXPECT_EQ(status->DBText3->text(), "");
+    EXPECT_EQ(status->Label1->text(), "Processed date:");
+    QKeyEvent altF4(QEvent::KeyPress, Qt::Key_F4, Qt::AltModifier);
+    QApplication::sendEvent(status.get(), &altF4);
+    EXPECT_TRUE(altF4.isAccepted());
+    EXPECT_TRUE(status->isVisible());
+    status->hide();
+}
+
+} // namespace

@@ -1,0 +1,17 @@
+// A second copy of the program on the shop database file during a backup or a restore,
+// driven line by line from a test. The commands are those of support/PeerCommands.h, and
+//   count TABLE                 the rows of the table as this copy reads them now
+
+#include "data/Schema.h"
+#include "support/PeerCommands.h"
+
+int main(int argc, char** argv)
+{
+    return testsupport::runPeerCommands(
+        argc, argv, [](const QString& table) { return &schema::table(table); },
+        {{QStringLiteral("count"), [](db::Database& database, const QStringList& w) {
+              return database.connection()
+                  .scalar(QStringLiteral("SELECT count(*) FROM %1").arg(db::quoteName(w.value(1))))
+                  .toString();
+          }}});
+}
