@@ -22,7 +22,6 @@ namespace {
 
 const QString kGlobalName = QStringLiteral("FormPeriod");
 const QString kCaption = QStringLiteral("Period");
-const QString kUntyped = QStringLiteral("  /  /    ");
 
 } // namespace
 
@@ -104,16 +103,8 @@ void TFormPeriod::Button1Click() { shell::guarded([&] { runReport(); }); }
 
 void TFormPeriod::runReport()
 {
-    auto refuse = [this](const QString& text, QLineEdit* edit) {
-        ui::messageBox(text, kCaption, ui::Icon::Information, ui::Ok);
-        edit->setFocus(Qt::OtherFocusReason);
-    };
-    for (QLineEdit* edit : {EditStart, EditEnd})
-        if (edit->text() == kUntyped)
-            return refuse(TFormReport::dateRequiredText(), edit);
-    for (QLineEdit* edit : {EditStart, EditEnd})
-        if (!db::parseDate(edit->text()))
-            return refuse(TFormReport::invalidDateText(), edit);
+    if (!TFormReport::periodAccepted(EditStart, EditEnd, kCaption))
+        return;
 
     reports::ReportRequest request;
     request.startText = EditStart->text();

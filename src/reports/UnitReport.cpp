@@ -181,14 +181,10 @@ bool TFormReport::event(QEvent* e)
             shell::guarded([&] { FormActivate(); });
         }
         break;
-    case QEvent::WindowDeactivate: {
-        // A message box of the window, or the combo box's list, is not another window.
-        QWidget* now = QApplication::activeWindow();
-        if (now && now != this && !ui::boxShowing() && now->windowType() != Qt::Popup
-            && now->windowType() != Qt::ToolTip)
+    case QEvent::WindowDeactivate:
+        if (shell::activationLeftForOtherWindow(this))
             m_leftForOther = true;
         break;
-    }
     default:
         break;
     }
@@ -243,18 +239,26 @@ void TFormReport::Button1Click() { close(); }
 
 void TFormReport::ButtonReportClick() { shell::guarded([&] { runChosenReport(); }); }
 
-void TFormReport::runChosenReport()
+bool TFormReport::periodAccepted(QLineEdit* start, QLineEdit* end, const QString& caption)
 {
-    auto refuse = [this](const QString& text, QLineEdit* edit) {
-        ui::messageBox(text, kCaption, ui::Icon::Information, ui::Ok);
+    auto refuse = [&](const QString& text, QLineEdit* edit) {
+        ui::messageBox(text, caption, ui::Icon::Information, ui::Ok);
         edit->setFocus(Qt::OtherFocusReason);
+        return false;
     };
-    for (QLineEdit* edit : {EditStart, EditEnd})
+    for (QLineEdit* edit : {start, end})
         if (edit->text() == kUntyped)
             return refuse(dateRequiredText(), edit);
-    for (QLineEdit* edit : {EditStart, EditEnd})
+    for (QLineEdit* edit : {start, end})
         if (!db::parseDate(edit->text()))
             return refuse(invalidDateText(), edit);
+    return true;
+}
+
+void TFormReport::runChosenReport()
+{
+    if (!periodAccepted(EditStart, EditEnd, kCaption))
+        return;
 
     int number = 0;
     for (int i = 1; i <= 12 && !number; ++i)

@@ -38,6 +38,9 @@ public:
     static QString dateRequiredText();   // "Date required!" to 55 characters
     static QString invalidDateText();    // "Invalid Date!" to 55 characters
     static QString selectText(const QString& what); // "Select 1 <what> on main screen!" to 53
+    // The date checks of a run: a blank mask ("  /  /    ") is "Date required!", a text that is
+    // no date "Invalid Date!", in a box of that caption, the focus on the edit at fault.
+    static bool periodAccepted(QLineEdit* start, QLineEdit* end, const QString& caption);
 
     QRadioButton* RB[13] = {}; // RB[1]..RB[12]
     QLabel* Label1 = nullptr;

@@ -1,7 +1,9 @@
 #include "shell/ShellHelpers.h"
 
 #include "platform/db/Dataset.h"
+#include "platform/ui/Dialogs.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
 
@@ -25,6 +27,13 @@ QString fieldText(db::Dataset* ds, const char* field)
 bool isAltF4(int key, Qt::KeyboardModifiers shift)
 {
     return key == Qt::Key_F4 && (shift & ~Qt::KeypadModifier) == Qt::AltModifier;
+}
+
+bool activationLeftForOtherWindow(const QWidget* window)
+{
+    QWidget* now = QApplication::activeWindow();
+    return now && now != window && !ui::boxShowing() && now->windowType() != Qt::Popup
+           && now->windowType() != Qt::ToolTip;
 }
 
 void paintBarBackground(QWidget* bar)

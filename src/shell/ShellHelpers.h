@@ -43,6 +43,11 @@ bool keyDropped(QKeyEvent* event, W* window, void (W::*formKeyDown)(int& key, Qt
     return key == 0;
 }
 
+// At a window's deactivation: true when the activation went to another window of the program
+// (the window that takes it is already the active one); a message box of the program, a popup
+// list or a tooltip is not another window.
+bool activationLeftForOtherWindow(const QWidget* window);
+
 // The grey background of the search bars.
 void paintBarBackground(QWidget* bar);
 

@@ -306,15 +306,10 @@ bool RecordWindow::event(QEvent* e)
             activate();
         }
         break;
-    case QEvent::WindowDeactivate: {
-        // The window that takes the activation is already the active one. A message box of
-        // the program (or a popup list) is not another window of the program.
-        QWidget* now = QApplication::activeWindow();
-        if (now && now != this && !ui::boxShowing() && now->windowType() != Qt::Popup
-            && now->windowType() != Qt::ToolTip)
+    case QEvent::WindowDeactivate:
+        if (shell::activationLeftForOtherWindow(this))
             m_leftForOther = true;
         break;
-    }
     case QEvent::WindowStateChange:
         // A modal window has no minimise button; a window manager that offers one anyway
         // would leave the program with its windows blocked and nothing to click: the window

@@ -5,6 +5,9 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Dataset.h"
 
+#include <QProcess>
+#include <QStandardPaths>
+
 namespace {
 
 using reportstest::bodyLines;
@@ -179,6 +182,30 @@ TEST_F(PendingRowTest, EveryReportLeavesAPendingInsertOrEditAndTheSharedRowsAndF
         }
         payments->cancel();
     }
+}
+
+} // namespace
+
+namespace {
+
+class CustomerAccountPdfTest : public reportstest::ReportsFixture {};
+
+TEST_F(CustomerAccountPdfTest, ThePdfHoldsTheReportsText)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdftotext is missing";
+    auto r = request(4);
+    r.custCode = "000002";
+    const QString pdf = dir.path() + "/account.pdf";
+    QString error;
+    ASSERT_TRUE(report::writePdf(reports::recordReport(r), pdf, "ReportPrinter Report", &error)) << error.toStdString();
+    QProcess p;
+    p.start("pdftotext", {"-layout", pdf, "-"});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    for (const char* expected : {"CUSTOMERS ACCOUNT", "CUST PAYMENT - CASH", "-10.00", "INVOICE TOTAL: 12.50",
+                                 "THIS CUSTOMER IS IN DEBIT WITH OUR SHOP"})
+        EXPECT_TRUE(text.contains(expected)) << expected;
 }
 
 } // namespace
