@@ -106,6 +106,22 @@ ShopFile prepareShop(const char* program, const BenchOptions& options, const cha
     });
 }
 
+std::vector<std::string> spreadPrefixes(const std::vector<std::string>& texts, int count, unsigned seed, int minLength,
+                                        int maxLength)
+{
+    std::vector<std::string> out;
+    if (texts.empty())
+        return out;
+    const unsigned span = unsigned(maxLength - minLength + 1);
+    unsigned state = seed;
+    for (int i = 0; i < count; ++i) {
+        state = state * 1103515245u + 12345u;
+        const std::string& text = texts[size_t(i) * texts.size() / size_t(count)];
+        out.push_back(text.substr(0, std::min(text.size(), size_t(minLength + int((state >> 16) % span)))));
+    }
+    return out;
+}
+
 ui::Answer PrintingResponder::respond(const ui::Request& request)
 {
     std::fprintf(stderr, "%s: message: %s\n", m_program, qPrintable(request.text));

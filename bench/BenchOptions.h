@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <string>
 #include <vector>
 
 namespace bench {
@@ -57,6 +58,12 @@ struct PrivateCopy {
     PrivateCopy(const PrivateCopy&) = delete;
     PrivateCopy& operator=(const PrivateCopy&) = delete;
 };
+
+// count prefixes of texts spread evenly over them, as a search bar's user types them: each of
+// minLength to maxLength bytes (the whole text when it is shorter), the lengths drawn from a
+// fixed seed so that every run types the same ones. None when there are no texts.
+std::vector<std::string> spreadPrefixes(const std::vector<std::string>& texts, int count, unsigned seed, int minLength,
+                                        int maxLength);
 
 // Message boxes never block a benchmark: each is printed ("<program>: message: <text>"),
 // counted and answered with the default answer.

@@ -25,6 +25,26 @@ double timed(Fn&& fn)
     return secondsSince(start);
 }
 
+// Seconds per call of fn, called times over in one timed stretch.
+template <typename Fn>
+double timedPerCall(int times, Fn&& fn)
+{
+    return timed([&] {
+        for (int i = 0; i < times; ++i)
+            fn();
+    }) / std::max(1, times);
+}
+
+// Seconds per key of fn(key), called for every key in one timed stretch.
+template <typename Keys, typename Fn>
+double timedPerKey(const Keys& keys, Fn&& fn)
+{
+    return timed([&] {
+        for (const auto& key : keys)
+            fn(key);
+    }) / double(std::max<size_t>(1, keys.size()));
+}
+
 inline double median(std::vector<double> values)
 {
     if (values.empty())

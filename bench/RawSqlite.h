@@ -73,6 +73,15 @@ public:
         reset();
         return v;
     }
+    // The first column of every row, as texts.
+    std::vector<std::string> texts()
+    {
+        std::vector<std::string> all;
+        while (step())
+            all.push_back(text(0));
+        reset();
+        return all;
+    }
 
 private:
     sqlite3_stmt* m_st = nullptr;

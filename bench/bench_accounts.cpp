@@ -19,8 +19,9 @@
 // Runs on private copies of the cached shop file, on Qt's offscreen platform unless
 // QT_QPA_PLATFORM says otherwise.
 
-#include "BenchOptions.h"
+#include "BenchMain.h"
 #include "BenchTiming.h"
+#include "PaymentCycle.h"
 #include "RawSqlite.h"
 #include "ShopGenerator.h"
 
@@ -33,8 +34,6 @@
 #include "platform/widgets/DBNavigator.h"
 #include "platform/widgets/MaskEdit.h"
 #include "shopwork/UnitAccountCust.h"
-
-#include <QApplication>
 
 #include <sqlite3.h>
 
@@ -217,70 +216,42 @@ bool run(const char* title, const QString& folder, const QString& fileName, cons
     }
     std::vector<double> openMine, openBase;
     for (int r = 0; r < opt.repeat; ++r) {
-        openMine.push_back(timed([&] {
-            for (int i = 0; i < opt.payments; ++i) {
-                form->activate();
-                paintScreen(form->DBGrid2);
-                paintScreen(form->DBGrid1);
-            }
-        }) / opt.payments);
-        openBase.push_back(timed([&] {
-            for (int i = 0; i < opt.payments; ++i)
-                rawAccount.open(customer, paymentRows, invoiceRows);
-        }) / opt.payments);
+        openMine.push_back(timedPerCall(opt.payments, [&] {
+            form->activate();
+            paintScreen(form->DBGrid2);
+            paintScreen(form->DBGrid1);
+        }));
+        openBase.push_back(timedPerCall(opt.payments, [&] { rawAccount.open(customer, paymentRows, invoiceRows); }));
     }
     printFigure("Opening the account, first screens:", "window", median(openMine), "raw", median(openBase));
 
     // Add, Edit and Erase, each timed on its own.
     const long long ledgerBefore = countOf(raw.handle(), "SELECT count(*) FROM Account_Cust");
     const long long bookBefore = countOf(raw.handle(), "SELECT count(*) FROM Account_My_Company");
-    std::vector<double> addMine, editMine, eraseMine, addBase, editBase, eraseBase;
+    CycleRuns mine, base;
     for (int r = 0; r < opt.repeat; ++r) {
-        double add = 0, edit = 0, erase = 0;
+        CycleSeconds seconds;
         for (int i = 0; i < opt.payments; ++i) {
-            script.clear();
-            add += timed([&] {
-                form->DBNavigator1->btnClick(nbInsert);
-                form->EditTRANSACTION_DATE->setText(QStringLiteral("31/12/2024"));
-                form->EditTOTAL->setText(QStringLiteral("12.34"));
-                form->DBNavigator2->btnClick(nbPost);
-            });
-            edit += timed([&] {
-                form->DBNavigator1->btnClick(nbEdit);
-                form->EditTOTAL->setText(QStringLiteral("13"));
-                form->DBNavigator2->btnClick(nbPost);
-            });
-            script.answer(ui::Yes);
-            erase += timed([&] { form->DBNavigator1->btnClick(nbDelete); });
-            if (payments->state() != db::DataSetState::Browse || script.requests().size() != 1) {
-                std::fprintf(stderr, "%s: a payment was not saved and erased (%s)\n", kProgram,
-                             qPrintable(script.texts().join(QStringLiteral(" | "))));
+            if (!timeWindowCycle(
+                    form, script, payments, kProgram,
+                    [&] {
+                        form->EditTRANSACTION_DATE->setText(QStringLiteral("31/12/2024"));
+                        form->EditTOTAL->setText(QStringLiteral("12.34"));
+                    },
+                    [&] { form->EditTOTAL->setText(QStringLiteral("13")); }, seconds)) {
                 same = false;
                 break;
             }
         }
-        addMine.push_back(add / opt.payments);
-        editMine.push_back(edit / opt.payments);
-        eraseMine.push_back(erase / opt.payments);
-        add = edit = erase = 0;
-        for (int i = 0; i < opt.payments; ++i) {
-            long long key = 0;
-            add += timed([&] { key = rawAccount.add(customer); });
-            edit += timed([&] { rawAccount.edit(key); });
-            erase += timed([&] { rawAccount.erase(key); });
-        }
-        addBase.push_back(add / opt.payments);
-        editBase.push_back(edit / opt.payments);
-        eraseBase.push_back(erase / opt.payments);
+        mine.push(seconds, opt.payments);
+        base.push(timeRawCycles(rawAccount, customer, opt.payments), opt.payments);
     }
     if (countOf(raw.handle(), "SELECT count(*) FROM Account_Cust") != ledgerBefore
         || countOf(raw.handle(), "SELECT count(*) FROM Account_My_Company") != bookBefore) {
         std::fprintf(stderr, "%s: the ledger or the cash book did not come back to its rows\n", kProgram);
         same = false;
     }
-    printFigure("Saving a new payment with its mirror:", "window", median(addMine), "raw", median(addBase));
-    printFigure("Saving it after an edit:", "window", median(editMine), "raw", median(editBase));
-    printFigure("Erasing it:", "window", median(eraseMine), "raw", median(eraseBase));
+    printCycleFigures(mine, base);
 
     ui::setResponder(nullptr);
     delete form;
@@ -293,14 +264,11 @@ bool run(const char* title, const QString& folder, const QString& fileName, cons
 
 int main(int argc, char** argv)
 {
-    useOffscreenUnlessSet();
-    QApplication app(argc, argv);
     Options opt;
     opt.repeat = 9;
-    parseOptions(app.arguments(), kProgram, opt,
-                 {{"--payments", "P", "payments added, edited and erased per run", &opt.payments}});
-    try {
-        const ShopFile shop = prepareShop(kProgram, opt);
+
+    return benchMain(argc, argv, {kProgram}, opt,
+                     {{"--payments", "P", "payments added, edited and erased per run", &opt.payments}}, [&](const ShopFile& shop) {
         long long customer = 0;
         {
             RawDb db(shop.fileName);
@@ -328,9 +296,6 @@ int main(int argc, char** argv)
         }
         if (!same)
             return 1;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s: %s\n", kProgram, e.what());
-        return 1;
-    }
-    return 0;
+        return 0;
+    });
 }

@@ -16,8 +16,9 @@
 // Runs on a private copy of the cached shop file, on Qt's offscreen platform unless
 // QT_QPA_PLATFORM says otherwise.
 
-#include "BenchOptions.h"
+#include "BenchMain.h"
 #include "BenchTiming.h"
+#include "PaymentCycle.h"
 #include "RawSqlite.h"
 #include "ShopGenerator.h"
 
@@ -28,8 +29,6 @@
 #include "platform/widgets/DBNavigator.h"
 #include "platform/widgets/MaskEdit.h"
 #include "shopwork/UnitAccountSupplier.h"
-
-#include <QApplication>
 
 #include <sqlite3.h>
 
@@ -138,13 +137,11 @@ void firstScreen(db::Dataset* ds)
 
 int main(int argc, char** argv)
 {
-    useOffscreenUnlessSet();
-    QApplication app(argc, argv);
     Options opt;
     opt.repeat = 9;
-    parseOptions(app.arguments(), kProgram, opt, {{"--cycles", "C", "add, edit and erase cycles per run", &opt.cycles}});
-    try {
-        const ShopFile shop = prepareShop(kProgram, opt);
+
+    return benchMain(argc, argv, {kProgram}, opt,
+                     {{"--cycles", "C", "add, edit and erase cycles per run", &opt.cycles}}, [&](const ShopFile& shop) {
         const PrivateCopy copy(shop, opt.cache, QStringLiteral("accsupp"));
         long long supplier = 0, rows = 0;
         {
@@ -182,60 +179,31 @@ int main(int argc, char** argv)
         Raw raw(rawDb.handle());
         bool same = true;
 
-        std::vector<double> openMine, openRaw, addMine, addRaw, editMine, editRaw, eraseMine, eraseRaw;
+        std::vector<double> openMine, openRaw;
+        CycleRuns mine, base;
         for (int r = 0; r < opt.repeat; ++r) {
-            openMine.push_back(timed([&] {
-                for (int i = 0; i < opt.cycles; ++i) {
-                    form->activate();
-                    firstScreen(payments);
-                    firstScreen(purchases);
-                }
-            }) / opt.cycles);
-            openRaw.push_back(timed([&] {
-                for (int i = 0; i < opt.cycles; ++i)
-                    raw.open(supplier);
-            }) / opt.cycles);
+            openMine.push_back(timedPerCall(opt.cycles, [&] {
+                form->activate();
+                firstScreen(payments);
+                firstScreen(purchases);
+            }));
+            openRaw.push_back(timedPerCall(opt.cycles, [&] { raw.open(supplier); }));
 
-            double add = 0, edit = 0, erase = 0;
-            for (int i = 0; i < opt.cycles; ++i) {
-                script.clear();
-                add += timed([&] {
-                    form->DBNavigator1->btnClick(nbInsert);
-                    form->EditTRANSACTION_DATE1->setText(QStringLiteral("05/03/2024"));
-                    payments->fieldByName(QStringLiteral("TOTAL_VALUE"))->setAsFloat(12.34);
-                    form->DBNavigator2->btnClick(nbPost);
-                });
-                edit += timed([&] {
-                    form->DBNavigator1->btnClick(nbEdit);
-                    payments->fieldByName(QStringLiteral("TOTAL_VALUE"))->setAsFloat(56.78);
-                    form->DBNavigator2->btnClick(nbPost);
-                });
-                script.answer(ui::Yes);
-                erase += timed([&] { form->DBNavigator1->btnClick(nbDelete); });
-                if (payments->state() != db::DataSetState::Browse || script.requests().size() != 1) {
-                    std::fprintf(stderr, "%s: a payment was not saved and erased (%s)\n", kProgram,
-                                 qPrintable(script.texts().join(QStringLiteral(" | "))));
-                    same = false;
-                }
-            }
-            addMine.push_back(add / opt.cycles);
-            editMine.push_back(edit / opt.cycles);
-            eraseMine.push_back(erase / opt.cycles);
-            add = edit = erase = 0;
-            for (int i = 0; i < opt.cycles; ++i) {
-                long long key = 0;
-                add += timed([&] { key = raw.add(supplier); });
-                edit += timed([&] { raw.edit(key); });
-                erase += timed([&] { raw.erase(key); });
-            }
-            addRaw.push_back(add / opt.cycles);
-            editRaw.push_back(edit / opt.cycles);
-            eraseRaw.push_back(erase / opt.cycles);
+            CycleSeconds seconds;
+            for (int i = 0; i < opt.cycles; ++i)
+                same = timeWindowCycle(
+                           form, script, payments, kProgram,
+                           [&] {
+                               form->EditTRANSACTION_DATE1->setText(QStringLiteral("05/03/2024"));
+                               payments->fieldByName(QStringLiteral("TOTAL_VALUE"))->setAsFloat(12.34);
+                           },
+                           [&] { payments->fieldByName(QStringLiteral("TOTAL_VALUE"))->setAsFloat(56.78); }, seconds)
+                       && same;
+            mine.push(seconds, opt.cycles);
+            base.push(timeRawCycles(raw, supplier, opt.cycles), opt.cycles);
         }
         printFigure("Opening the account (both grids' first screen):", "window", median(openMine), "raw", median(openRaw));
-        printFigure("Saving a new payment with its mirror:", "window", median(addMine), "raw", median(addRaw));
-        printFigure("Saving it after an edit:", "window", median(editMine), "raw", median(editRaw));
-        printFigure("Erasing it:", "window", median(eraseMine), "raw", median(eraseRaw));
+        printCycleFigures(mine, base);
 
         // The window and the raw side left the file as they found it.
         RawStatement left(rawDb.handle(), QStringLiteral("SELECT (SELECT count(*) FROM Account_Supp WHERE COD_SUPPLIER = ?),"
@@ -254,9 +222,6 @@ int main(int argc, char** argv)
         module.reset();
         if (!same)
             return 1;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s: %s\n", kProgram, e.what());
-        return 1;
-    }
-    return 0;
+        return 0;
+    });
 }

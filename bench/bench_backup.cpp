@@ -14,7 +14,7 @@
 // program's own work is the copy in one transaction (journalled for the restore) and the check:
 // what a plain copy does not do, and what makes the copy safe.
 
-#include "BenchOptions.h"
+#include "BenchMain.h"
 #include "BenchTiming.h"
 
 #include "maintenance/BackupFiles.h"
@@ -22,7 +22,6 @@
 #include "platform/db/Sqlite.h"
 #include "platform/os/Paths.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -52,16 +51,12 @@ qint64 rows(const QString& file)
 
 int main(int argc, char** argv)
 {
-    useOffscreenUnlessSet();
-    QApplication app(argc, argv);
     BenchOptions opt;
     opt.repeat = 5;
-    parseOptions(app.arguments(), "kv_bench_backup", opt);
     PrintingResponder responder("kv_bench_backup");
     ui::setResponder(&responder);
 
-    try {
-        const ShopFile shop = prepareShop("kv_bench_backup", opt);
+    return benchMain(argc, argv, {"kv_bench_backup"}, opt, {}, [&](const ShopFile& shop) {
         const PrivateCopy folder(shop, opt.cache, QStringLiteral("backup"));
         os::setProgramFolder(folder.folder);
         const QString live = folder.fileName;
@@ -116,9 +111,6 @@ int main(int argc, char** argv)
         database.close();
         QFile::remove(copy);
         QFile::remove(plain);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "kv_bench_backup: %s\n", e.what());
-        return 1;
-    }
-    return responder.messages == 0 ? 0 : 1;
+        return responder.messages == 0 ? 0 : 1;
+    });
 }

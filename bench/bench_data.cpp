@@ -10,7 +10,7 @@
 // Then where the time goes: the slowest datasets to open and the statements that cost most,
 // with their query plans.
 
-#include "BenchOptions.h"
+#include "BenchMain.h"
 #include "BenchTiming.h"
 #include "RawSqlite.h"
 #include "ShopGenerator.h"
@@ -24,7 +24,6 @@
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
 
-#include <QApplication>
 #include <QDate>
 #include <QFile>
 #include <QStringList>
@@ -47,15 +46,6 @@ struct Options : BenchOptions {
     int moves = 1000;
     int prefixes = 400;
 };
-
-Options commandLine(const QStringList& args)
-{
-    Options o;
-    parseOptions(args, "kv_bench_data", o,
-                 {{"--moves", "M", "customer cursor moves per run", &o.moves},
-                  {"--prefixes", "P", "prefix locates per run", &o.prefixes}});
-    return o;
-}
 
 // ---- raw SQLite, as a hand-written program would read the same rows ---------------------
 
@@ -378,26 +368,12 @@ std::map<QString, double> timeDatasetOpens(const ShopFile& file, Profile* profil
 std::vector<std::string> samplePrefixes(sqlite3* db, int count)
 {
     RawQuery names(db, QStringLiteral("SELECT \"CUST_NAME\" FROM \"Cust\" WHERE \"CUST_NAME\" IS NOT NULL ORDER BY rowid"));
-    std::vector<std::string> all;
-    while (names.step())
-        all.push_back(names.text(0));
-    names.reset();
-    std::vector<std::string> out;
-    if (all.empty())
-        return out;
-    unsigned state = 12345;
-    for (int i = 0; i < count; ++i) {
-        state = state * 1103515245u + 12345u;
-        const std::string& name = all[size_t(i) * all.size() / size_t(count)];
-        const size_t len = std::min(name.size(), size_t(1 + (state >> 16) % 5));
-        std::string p = name.substr(0, len);
-        // One in ten in small letters: found without regard to case only, so the
-        // case-sensitive locate must look through the whole range and find nothing.
-        if (i % 10 == 9)
-            for (char& ch : p)
-                ch = char(std::tolower((unsigned char)ch));
-        out.push_back(p);
-    }
+    std::vector<std::string> out = spreadPrefixes(names.texts(), count, 12345, 1, 5);
+    // One in ten in small letters: found without regard to case only, so the case-sensitive
+    // locate must look through the whole range and find nothing.
+    for (size_t i = 9; i < out.size(); i += 10)
+        for (char& ch : out[i])
+            ch = char(std::tolower((unsigned char)ch));
     return out;
 }
 
@@ -405,15 +381,15 @@ std::vector<std::string> samplePrefixes(sqlite3* db, int count)
 
 int main(int argc, char** argv)
 {
-    useOffscreenUnlessSet();
-    QApplication app(argc, argv);
-    const Options opt = commandLine(app.arguments());
+    Options opt;
     PrintingResponder responder("kv_bench_data");
     ui::setResponder(&responder);
 
-    try {
+    return benchMain(argc, argv, {"kv_bench_data"}, opt,
+                     {{"--moves", "M", "customer cursor moves per run", &opt.moves},
+                      {"--prefixes", "P", "prefix locates per run", &opt.prefixes}},
+                     [&](const ShopFile& shop) {
         // ---- the files ----
-        const ShopFile shop = prepareShop("kv_bench_data", opt);
         const ShopFile empty = emptyDatabase(opt.cache);
         struct RemoveAtEnd {
             const ShopFile& file;
@@ -537,10 +513,9 @@ int main(int argc, char** argv)
                 found += a != 0;
             }
             std::vector<double> ours, base;
-            const double n = double(std::max<size_t>(1, prefixes.size()));
             for (int i = 0; i < opt.repeat; ++i) {
-                ours.push_back(timed([&] { for (const auto& p : prefixes) ourLocate(p); }) / n);
-                base.push_back(timed([&] { for (const auto& p : prefixes) rawLocate(p); }) / n);
+                ours.push_back(timedPerKey(prefixes, ourLocate));
+                base.push_back(timedPerKey(prefixes, rawLocate));
             }
             printFigure("prefix locate on customer names:", "module", median(ours), "raw", median(base));
             std::printf("  (%zu prefixes of 1 to 5 characters, %d found)\n", prefixes.size(), found);
@@ -626,12 +601,6 @@ int main(int argc, char** argv)
             printCosts("statements of those totals", profile, raw.handle(), 2);
         }
         dm.reset();
-    } catch (const db::DbError& e) {
-        std::fprintf(stderr, "kv_bench_data: %s\n", qPrintable(e.message()));
-        return 1;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "kv_bench_data: %s\n", e.what());
-        return 1;
-    }
-    return responder.messages ? 1 : 0;
+        return responder.messages ? 1 : 0;
+    });
 }

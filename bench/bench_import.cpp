@@ -12,7 +12,7 @@
 //     module read again.
 // Both sides are first checked to leave the same number of rows in every target table.
 
-#include "BenchOptions.h"
+#include "BenchMain.h"
 #include "BenchTiming.h"
 #include "RawSqlite.h"
 #include "ShopGenerator.h"
@@ -25,7 +25,6 @@
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <cstdio>
@@ -89,16 +88,12 @@ QString counts(sqlite3* handle)
 
 int main(int argc, char** argv)
 {
-    useOffscreenUnlessSet();
-    QApplication app(argc, argv);
     BenchOptions opt;
     opt.repeat = 5;
-    parseOptions(app.arguments(), "kv_bench_import", opt);
     PrintingResponder responder("kv_bench_import");
     ui::setResponder(&responder);
 
-    try {
-        const ShopFile shop = prepareShop("kv_bench_import", opt);
+    return benchMain(argc, argv, {"kv_bench_import"}, opt, {}, [&](const ShopFile& shop) {
         const ShopFile target = emptyDatabase(opt.cache);
         const QString oldFile = target.folder + QStringLiteral("Kestrovane42.Abs");
         const double deriveSeconds = timed([&] { deriveOldFile(shop.fileName, oldFile); });
@@ -157,8 +152,5 @@ int main(int argc, char** argv)
         DataModule1 = nullptr;
         removeProgramFolder(target);
         return responder.messages ? 1 : 0;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "kv_bench_import: %s\n", e.what());
-        return 1;
-    }
+    });
 }

@@ -12,7 +12,7 @@
 // Reads the cached shop file; writes only its PDF into a private folder of the cache.
 // Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
-#include "BenchOptions.h"
+#include "BenchMain.h"
 #include "BenchTiming.h"
 #include "RawSqlite.h"
 #include "ShopGenerator.h"
@@ -25,7 +25,6 @@
 #include "reports/MoneyReports.h"
 #include "reports/ReportRun.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 
@@ -44,13 +43,10 @@ const char* const kProgram = "kv_bench_money_reports";
 
 int main(int argc, char** argv)
 {
-    useOffscreenUnlessSet();
-    QApplication app(argc, argv);
     BenchOptions opt;
     opt.repeat = 9;
-    parseOptions(app.arguments(), kProgram, opt);
-    try {
-        const ShopFile shop = prepareShop(kProgram, opt);
+
+    return benchMain(argc, argv, {kProgram}, opt, {}, [&](const ShopFile& shop) {
         db::setShortDateFormat(QStringLiteral("dd/mm/yyyy"));
 
         RawDb raw(shop.fileName);
@@ -112,7 +108,7 @@ int main(int argc, char** argv)
 
         report::Recording recording;
         std::vector<double> mine, base, pdf;
-        const QString folder = QDir(opt.cache).filePath(QStringLiteral("money-reports-%1").arg(app.applicationPid()));
+        const QString folder = QDir(opt.cache).filePath(QStringLiteral("money-reports-%1").arg(QCoreApplication::applicationPid()));
         QDir().mkpath(folder);
         const QString pdfFile = folder + QStringLiteral("/report10.pdf");
         for (int r = 0; r < opt.repeat; ++r) {
@@ -132,8 +128,5 @@ int main(int argc, char** argv)
         DataModule1 = nullptr;
         module.reset();
         return responder.messages == 0 ? 0 : 1;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s: %s\n", kProgram, e.what());
-        return 1;
-    }
+    });
 }

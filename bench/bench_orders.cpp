@@ -11,7 +11,7 @@
 // The order is added to a private copy of the cached shop file. Both sides are first checked
 // to show the same rows and to leave the same invoice row.
 
-#include "BenchOptions.h"
+#include "BenchMain.h"
 #include "BenchTiming.h"
 #include "RawSqlite.h"
 #include "ShopGenerator.h"
@@ -27,7 +27,6 @@
 #include "platform/widgets/MaskEdit.h"
 #include "shopwork/UnitServicesWideScreen.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <cstdio>
 #include <memory>
@@ -66,16 +65,12 @@ int readGrid(DBGrid* grid)
 
 int main(int argc, char** argv)
 {
-    useOffscreenUnlessSet();
-    QApplication app(argc, argv);
     BenchOptions opt;
     opt.repeat = 15;
-    parseOptions(app.arguments(), "kv_bench_orders", opt);
     PrintingResponder responder("kv_bench_orders");
     ui::setResponder(&responder);
 
-    try {
-        const ShopFile shop = prepareShop("kv_bench_orders", opt);
+    return benchMain(argc, argv, {"kv_bench_orders"}, opt, {}, [&](const ShopFile& shop) {
         const PrivateCopy copy(shop, opt.cache, QStringLiteral("orders"));
 
         // ---- the order of 60 lines, on the first vehicle of the shop ----
@@ -309,9 +304,6 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "kv_bench_orders: %d message boxes appeared\n", responder.messages);
             return 1;
         }
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "kv_bench_orders: %s\n", e.what());
-        return 1;
-    }
-    return 0;
+        return 0;
+    });
 }

@@ -16,7 +16,7 @@
 // The windows run on a private copy of the shop file, on Qt's offscreen platform unless
 // QT_QPA_PLATFORM says otherwise.
 
-#include "BenchOptions.h"
+#include "BenchMain.h"
 #include "BenchTiming.h"
 #include "RawSqlite.h"
 #include "ShopGenerator.h"
@@ -37,9 +37,7 @@
 #include "shopwork/UnitVehicles.h"
 
 #include <QAbstractItemView>
-#include <QApplication>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
@@ -133,7 +131,7 @@ void run(const Figure& f, int repeat)
             o += timed([&] { f.ours(k); });
         }
         ours.push_back(o / n);
-        base.push_back(timed([&] { for (const auto& k : f.keys) f.raw(k); }) / n);
+        base.push_back(timedPerKey(f.keys, f.raw));
     }
     printFigure(f.what, "window", median(ours), "raw", median(base));
 }
@@ -142,24 +140,16 @@ void run(const Figure& f, int repeat)
 
 int main(int argc, char** argv)
 {
-    useOffscreenUnlessSet();
-    QApplication app(argc, argv);
     BenchOptions opt;
     int keys = 100;
-    parseOptions(app.arguments(), "kv_bench_records", opt, {{"--keys", "K", "records per run of each figure", &keys}},
-                 /*takesRegenerate=*/false);
     CountingResponder responder;
     ui::setResponder(&responder);
 
-    try {
-        const ShopFile shop = prepareShop("kv_bench_records", opt, "  ");
-        QTemporaryDir work(opt.cache + QStringLiteral("/records-XXXXXX"));
-        if (!work.isValid())
-            throw std::runtime_error("cannot make a folder under " + opt.cache.toStdString());
-        const QString folder = work.path() + QLatin1Char('/');
-        const QString fileName = folder + QStringLiteral("Kestrovane43.abs");
-        if (!QFile::copy(shop.fileName, fileName))
-            throw std::runtime_error("cannot copy the shop file");
+    return benchMain(argc, argv, {"kv_bench_records", /*takesRegenerate=*/false, "  "}, opt,
+                     {{"--keys", "K", "records per run of each figure", &keys}}, [&](const ShopFile& shop) {
+        const PrivateCopy copy(shop, opt.cache, QStringLiteral("records"));
+        const QString& folder = copy.folder;
+        const QString& fileName = copy.fileName;
         std::printf("median of %d runs, %d records each\n\n", opt.repeat, keys);
 
         // Every customer of the shop owns a vehicle, and almost every vehicle has orders: the
@@ -382,8 +372,5 @@ int main(int argc, char** argv)
         delete FormMain;
         delete DataModule1;
         return 0;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "kv_bench_records: %s\n", e.what());
-        return 1;
-    }
+    });
 }

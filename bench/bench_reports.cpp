@@ -13,7 +13,7 @@
 // Runs on a private copy of the cached shop file, on Qt's offscreen platform unless
 // QT_QPA_PLATFORM says otherwise.
 
-#include "BenchOptions.h"
+#include "BenchMain.h"
 #include "BenchTiming.h"
 #include "RawSqlite.h"
 #include "ShopGenerator.h"
@@ -25,7 +25,6 @@
 #include "reports/CustomerReports.h"
 #include "reports/ReportRun.h"
 
-#include <QApplication>
 #include <QRegularExpression>
 
 #include <cstdio>
@@ -85,13 +84,10 @@ int closingCount(const report::Recording& rec, const QString& label)
 
 int main(int argc, char** argv)
 {
-    useOffscreenUnlessSet();
-    QApplication app(argc, argv);
     BenchOptions opt;
     opt.repeat = 9;
-    parseOptions(app.arguments(), kProgram, opt);
-    try {
-        const ShopFile shop = prepareShop(kProgram, opt);
+
+    return benchMain(argc, argv, {kProgram}, opt, {}, [&](const ShopFile& shop) {
         const PrivateCopy copy(shop, opt.cache, QStringLiteral("reports"));
         RawDb raw(copy.fileName);
         long long customer = 0, ledgerRows = 0;
@@ -186,8 +182,5 @@ int main(int argc, char** argv)
         DataModule1 = nullptr;
         module.reset();
         return same ? 0 : 1;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s: %s\n", kProgram, e.what());
-        return 1;
-    }
+    });
 }

@@ -14,7 +14,7 @@
 // shop file (its first show writes the day's backup row), on Qt's offscreen platform unless
 // QT_QPA_PLATFORM says otherwise.
 
-#include "BenchOptions.h"
+#include "BenchMain.h"
 #include "BenchTiming.h"
 #include "RawSqlite.h"
 #include "ShopGenerator.h"
@@ -33,14 +33,12 @@
 #include "shell/UnitMain.h"
 
 #include <QAbstractTableModel>
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QHeaderView>
 #include <QStringList>
 #include <QTableView>
-#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
@@ -48,6 +46,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -58,14 +57,6 @@ namespace {
 struct Options : BenchOptions {
     int keys = 100;
 };
-
-Options commandLine(const QStringList& args)
-{
-    Options o;
-    parseOptions(args, "kv_bench_shell", o, {{"--keys", "K", "searches per run of each search figure", &o.keys}},
-                 /*takesRegenerate=*/false);
-    return o;
-}
 
 // Message boxes and modal windows never block the benchmark: they are printed and counted.
 class ShellResponder : public ui::Responder {
@@ -291,23 +282,10 @@ struct RawDetails {
 std::vector<std::string> samplePrefixes(sqlite3* db, const char* sql, int count, int minLength, int maxLength)
 {
     RawQuery q(db, QString::fromLatin1(sql));
-    std::vector<std::string> all;
-    while (q.step())
-        all.push_back(q.text(0));
-    q.reset();
-    std::vector<std::string> out;
-    if (all.empty())
-        return out;
-    unsigned state = 4242;
-    for (int i = 0; i < count; ++i) {
-        state = state * 1103515245u + 12345u;
-        const std::string& s = all[size_t(i) * all.size() / size_t(count)];
-        const int span = maxLength - minLength + 1;
-        std::string p = s.substr(0, std::min(s.size(), size_t(minLength + int((state >> 16) % unsigned(span)))));
+    std::vector<std::string> out = spreadPrefixes(q.texts(), count, 4242, minLength, maxLength);
+    for (std::string& p : out)
         for (char& ch : p)
             ch = char(std::toupper((unsigned char)ch));
-        out.push_back(p);
-    }
     return out;
 }
 
@@ -317,12 +295,11 @@ template <typename Keys, typename Ours, typename Base>
 void measure(const char* what, int repeat, const Keys& keys, Ours ours, Base base)
 {
     std::vector<double> a, b;
-    const double n = double(keys.size());
     for (int i = 0; i < repeat; ++i) {
         settle();
-        a.push_back(timed([&] { for (const auto& k : keys) ours(k); }) / n);
+        a.push_back(timedPerKey(keys, ours));
         settle();
-        b.push_back(timed([&] { for (const auto& k : keys) base(k); }) / n);
+        b.push_back(timedPerKey(keys, base));
     }
     printFigure(what, "window", median(a), "raw+paint", median(b));
 }
@@ -331,26 +308,19 @@ void measure(const char* what, int repeat, const Keys& keys, Ours ours, Base bas
 
 int main(int argc, char** argv)
 {
-    useOffscreenUnlessSet();
-    QApplication app(argc, argv);
-    const Options opt = commandLine(app.arguments());
+    Options opt;
     ShellResponder responder;
     ui::setResponder(&responder);
 
-    try {
-        const ShopFile shop = prepareShop("kv_bench_shell", opt, "  ");
+    return benchMain(argc, argv, {"kv_bench_shell", /*takesRegenerate=*/false, "  "}, opt,
+                     {{"--keys", "K", "searches per run of each search figure", &opt.keys}}, [&](const ShopFile& shop) {
 
         // A program folder of this run, with a copy of the shop file: the first show writes
         // the day's backup row.
-        QTemporaryDir work(opt.cache + QStringLiteral("/shell-XXXXXX"));
-        if (!work.isValid())
-            throw std::runtime_error("cannot make a folder under " + opt.cache.toStdString());
-        const QString folder = work.path() + QLatin1Char('/');
-        const QString fileName = folder + QStringLiteral("Kestrovane43.abs");
-        const double copySeconds = timed([&] {
-            if (!QFile::copy(shop.fileName, fileName))
-                throw std::runtime_error("cannot copy the shop file");
-        });
+        std::optional<PrivateCopy> copy;
+        const double copySeconds = timed([&] { copy.emplace(shop, opt.cache, QStringLiteral("shell")); });
+        const QString& folder = copy->folder;
+        const QString& fileName = copy->fileName;
         std::printf("copied %s (%.0f MB) in %.1f s\nmedian of %d runs each\n", qPrintable(shop.fileName),
                     double(QFile(fileName).size()) / 1e6, copySeconds, opt.repeat);
         std::fflush(stdout);
@@ -625,8 +595,5 @@ int main(int argc, char** argv)
             return 1;
         }
         return 0;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "kv_bench_shell: %s\n", e.what());
-        return 1;
-    }
+    });
 }

@@ -14,7 +14,7 @@
 // Runs on private copies of the cached shop file, on Qt's offscreen platform unless
 // QT_QPA_PLATFORM says otherwise.
 
-#include "BenchOptions.h"
+#include "BenchMain.h"
 #include "BenchTiming.h"
 #include "RawSqlite.h"
 #include "ShopGenerator.h"
@@ -27,7 +27,6 @@
 #include "platform/widgets/DBNavigator.h"
 #include "shopwork/UnitSupplier.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 
@@ -182,17 +181,12 @@ bool run(const char* title, const QString& folder, const QString& fileName, cons
         }
         std::vector<double> mine, base;
         for (int r = 0; r < opt.repeat; ++r) {
-            mine.push_back(timed([&] {
-                for (int i = 0; i < opt.presses; ++i) {
-                    script.clear();
-                    form->DBNavigator1->btnClick(nbDelete);
-                }
-            }) / opt.presses);
+            mine.push_back(timedPerCall(opt.presses, [&] {
+                script.clear();
+                form->DBNavigator1->btnClick(nbDelete);
+            }));
             int sink = 0;
-            base.push_back(timed([&] {
-                for (int i = 0; i < opt.presses; ++i)
-                    sink += rawGuard.answer(key);
-            }) / opt.presses);
+            base.push_back(timedPerCall(opt.presses, [&] { sink += rawGuard.answer(key); }));
             if (sink != c.answer * opt.presses)
                 same = false;
         }
@@ -210,14 +204,11 @@ bool run(const char* title, const QString& folder, const QString& fileName, cons
 
 int main(int argc, char** argv)
 {
-    useOffscreenUnlessSet();
-    QApplication app(argc, argv);
     Options opt;
     opt.repeat = 9;
-    parseOptions(app.arguments(), kProgram, opt,
-                 {{"--presses", "P", "Erase presses per run of each figure", &opt.presses}});
-    try {
-        const ShopFile shop = prepareShop(kProgram, opt);
+
+    return benchMain(argc, argv, {kProgram}, opt,
+                     {{"--presses", "P", "Erase presses per run of each figure", &opt.presses}}, [&](const ShopFile& shop) {
         QString partsSupplier;
         {
             RawDb db(shop.fileName);
@@ -248,9 +239,6 @@ int main(int argc, char** argv)
         }
         if (!same)
             return 1;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s: %s\n", kProgram, e.what());
-        return 1;
-    }
-    return 0;
+        return 0;
+    });
 }

@@ -7,7 +7,7 @@
 // copy of the cached shop file, so the cache stays as generated. Both sides are first checked
 // to give the same parts and labor totals.
 
-#include "BenchOptions.h"
+#include "BenchMain.h"
 #include "BenchTiming.h"
 #include "RawSqlite.h"
 #include "ShopGenerator.h"
@@ -19,7 +19,6 @@
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -46,16 +45,12 @@ double sum(sqlite3_stmt* st, long long order)
 
 int main(int argc, char** argv)
 {
-    useOffscreenUnlessSet();
-    QApplication app(argc, argv);
     BenchOptions opt;
     opt.repeat = 15;
-    parseOptions(app.arguments(), "kv_bench_totals", opt);
     PrintingResponder responder("kv_bench_totals");
     ui::setResponder(&responder);
 
-    try {
-        const ShopFile shop = prepareShop("kv_bench_totals", opt);
+    return benchMain(argc, argv, {"kv_bench_totals"}, opt, {}, [&](const ShopFile& shop) {
         const PrivateCopy copy(shop, opt.cache, QStringLiteral("totals"));
 
         // ---- the order of 60 lines, the newest of the shop ----
@@ -147,9 +142,6 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "kv_bench_totals: %d message boxes appeared\n", responder.messages);
             return 1;
         }
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "kv_bench_totals: %s\n", e.what());
-        return 1;
-    }
-    return 0;
+        return 0;
+    });
 }
