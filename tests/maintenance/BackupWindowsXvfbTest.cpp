@@ -24,30 +24,14 @@ namespace {
 
 TEST(XvfbBackupWindows, OnARealDisplayOfTwoSizes)
 {
-    if (testsupport::innerXvfbRun())
-        GTEST_SKIP() << "this is the inner run";
-    if (testsupport::xvfbMissing())
-        GTEST_SKIP() << "xvfb-run is missing: the backup windows were not shown on a real display";
-    for (const char* screen : {"1280x768x24", "1920x1080x24"}) {
-        SCOPED_TRACE(screen);
-        testsupport::runUnderXvfb("XvfbBackupInner*", screen);
-    }
+    const std::string why = testsupport::outerXvfbSkip("the backup windows were not shown on a real display");
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    testsupport::runUnderXvfbOn("XvfbBackupInner*", testsupport::kSmallAndLargeScreen);
 }
 
-class XvfbBackupInner : public BackupFixture {
+class XvfbBackupInner : public testsupport::XvfbInner<BackupFixture> {
 protected:
-    void SetUp() override
-    {
-        if (!testsupport::innerXvfbRun())
-            GTEST_SKIP() << "runs only on the display of the Xvfb test";
-        BackupFixture::SetUp();
-    }
-    void TearDown() override
-    {
-        if (testsupport::innerXvfbRun())
-            BackupFixture::TearDown();
-    }
-
     // Shows the window, takes the screenshot, and checks that it lies on the screen and that
     // no control of it is cut.
     void showAndLook(QWidget* w, const QString& name)

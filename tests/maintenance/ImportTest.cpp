@@ -355,23 +355,13 @@ TEST_F(ImportTest, AnotherCopySeesNoneOrAllOfTheImport)
 // xvfb-import-*.png).
 TEST(XvfbImport, WindowOnRealDisplays)
 {
-    if (testsupport::innerXvfbRun())
-        GTEST_SKIP() << "this is the inner run";
-    if (testsupport::xvfbMissing())
-        GTEST_SKIP() << "xvfb-run is missing";
-    testsupport::runUnderXvfb("XvfbImportInner*", "1280x768x24");
-    testsupport::runUnderXvfb("XvfbImportInner*", "1920x1080x24");
+    const std::string why = testsupport::outerXvfbSkip();
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    testsupport::runUnderXvfbOn("XvfbImportInner*", testsupport::kSmallAndLargeScreen);
 }
 
-class XvfbImportInner : public ImportTest {
-protected:
-    void SetUp() override
-    {
-        if (!testsupport::innerXvfbRun())
-            GTEST_SKIP() << "runs only on the display of the Xvfb test";
-        ImportTest::SetUp();
-    }
-};
+class XvfbImportInner : public testsupport::XvfbInner<ImportTest> {};
 
 TEST_F(XvfbImportInner, ShownInTheMiddleWithStartEnabled)
 {

@@ -19,23 +19,16 @@ class ReportXvfb : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(ReportXvfb, WindowAndPreviewOnARealDisplay)
 {
-    if (testsupport::innerXvfbRun())
-        GTEST_SKIP() << "this is the inner run";
-    if (testsupport::xvfbMissing())
-        GTEST_SKIP() << "xvfb-run is missing: the window was not shown on a real display";
+    const std::string why = testsupport::outerXvfbSkip("the window was not shown on a real display");
+    if (!why.empty())
+        GTEST_SKIP() << why;
     testsupport::runUnderXvfb("ReportXvfbInner*", QString("%1x24").arg(GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ReportXvfb, ::testing::Values("1280x768", "1920x1080"));
 
-class ReportXvfbInner : public reportstest::ReportsFixture {
+class ReportXvfbInner : public testsupport::XvfbInner<reportstest::ReportsFixture> {
 protected:
-    void SetUp() override
-    {
-        if (!testsupport::innerXvfbRun())
-            GTEST_SKIP() << "runs only on the display of the Xvfb test";
-        ReportsFixture::SetUp();
-    }
     void makeFile() override
     {
         ShopworkFixture::makeFile();

@@ -25,23 +25,13 @@ QString shotFile(const QString& name) { return QStringLiteral(KV_TEST_BINARY_DIR
 
 TEST(XvfbMenus, MenusAndToDoWindowOnRealDisplays)
 {
-    if (testsupport::innerXvfbRun())
-        GTEST_SKIP() << "this is the inner run";
-    if (testsupport::xvfbMissing())
-        GTEST_SKIP() << "xvfb-run is missing";
-    testsupport::runUnderXvfb("XvfbMenusInner*", "1280x768x24");
-    testsupport::runUnderXvfb("XvfbMenusInner*", "1920x1080x24");
+    const std::string why = testsupport::outerXvfbSkip();
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    testsupport::runUnderXvfbOn("XvfbMenusInner*", testsupport::kSmallAndLargeScreen);
 }
 
-class XvfbMenusInner : public MainWindowFixture {
-protected:
-    void SetUp() override
-    {
-        if (!testsupport::innerXvfbRun())
-            GTEST_SKIP() << "runs only on the display of the Xvfb test";
-        MainWindowFixture::SetUp();
-    }
-};
+class XvfbMenusInner : public testsupport::XvfbInner<MainWindowFixture> {};
 
 TEST_F(XvfbMenusInner, MenuBarAndToDoWindow)
 {

@@ -39,23 +39,16 @@ using testsupport::waitFor;
 
 TEST(XvfbRun, MainWindowOnARealDisplay)
 {
-    if (innerRun())
-        GTEST_SKIP() << "this is the inner run";
-    if (testsupport::xvfbMissing())
-        GTEST_SKIP() << "xvfb-run is missing: the main window was not run on a real display";
+    const std::string why = testsupport::outerXvfbSkip("the main window was not run on a real display");
+    if (!why.empty())
+        GTEST_SKIP() << why;
     testsupport::runUnderXvfb("XvfbInner*", "1280x1024x24");
 }
 
 // ---- the inner tests ------------------------------------------------------------------------
 
-class XvfbInner : public MainWindowFixture {
+class XvfbInner : public testsupport::XvfbInner<MainWindowFixture> {
 protected:
-    void SetUp() override
-    {
-        if (!innerRun())
-            GTEST_SKIP() << "runs only on the display of the Xvfb test";
-        MainWindowFixture::SetUp();
-    }
     void fill()
     {
         addCompany("JOE'S GARAGE");

@@ -19,24 +19,15 @@ class AccountCustXvfb : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(AccountCustXvfb, WindowOnARealDisplay)
 {
-    if (testsupport::innerXvfbRun())
-        GTEST_SKIP() << "this is the inner run";
-    if (testsupport::xvfbMissing())
-        GTEST_SKIP() << "xvfb-run is missing: the window was not shown on a real display";
+    const std::string why = testsupport::outerXvfbSkip("the window was not shown on a real display");
+    if (!why.empty())
+        GTEST_SKIP() << why;
     testsupport::runUnderXvfb("AccountCustXvfbInner*", QString("%1x24").arg(GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, AccountCustXvfb, ::testing::Values("1280x768", "1920x1080"));
 
-class AccountCustXvfbInner : public AccountCustFixture {
-protected:
-    void SetUp() override
-    {
-        if (!testsupport::innerXvfbRun())
-            GTEST_SKIP() << "runs only on the display of the Xvfb test";
-        AccountCustFixture::SetUp();
-    }
-};
+class AccountCustXvfbInner : public testsupport::XvfbInner<AccountCustFixture> {};
 
 TEST_F(AccountCustXvfbInner, PaymentsAndInvoicesShow)
 {

@@ -24,23 +24,16 @@ class CustVehiclesXvfb : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(CustVehiclesXvfb, WindowsOnARealDisplay)
 {
-    if (testsupport::innerXvfbRun())
-        GTEST_SKIP() << "this is the inner run";
-    if (testsupport::xvfbMissing())
-        GTEST_SKIP() << "xvfb-run is missing: the windows were not shown on a real display";
+    const std::string why = testsupport::outerXvfbSkip("the windows were not shown on a real display");
+    if (!why.empty())
+        GTEST_SKIP() << why;
     testsupport::runUnderXvfb("CustVehiclesXvfbInner*", QString("%1x24").arg(GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, CustVehiclesXvfb, ::testing::Values("1280x768", "1920x1080"));
 
-class CustVehiclesXvfbInner : public CustVehiclesFixture {
+class CustVehiclesXvfbInner : public testsupport::XvfbInner<CustVehiclesFixture> {
 protected:
-    void SetUp() override
-    {
-        if (!testsupport::innerXvfbRun())
-            GTEST_SKIP() << "runs only on the display of the Xvfb test";
-        CustVehiclesFixture::SetUp();
-    }
     // Shows a window as its opener places it, without a modal loop, and waits for it.
     void showPlacedOnScreen(QWidget* w)
     {

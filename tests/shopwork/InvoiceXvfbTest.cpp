@@ -17,14 +17,10 @@ namespace {
 
 TEST(XvfbInvoicePreview, OnRealDisplays)
 {
-    if (testsupport::innerXvfbRun())
-        GTEST_SKIP() << "this is the inner run";
-    if (testsupport::xvfbMissing())
-        GTEST_SKIP() << "xvfb-run is not installed";
-    for (const char* screen : {"1280x768x24", "1920x1080x24"}) {
-        SCOPED_TRACE(screen);
-        testsupport::runUnderXvfb("XvfbInvoicePreviewInner*", screen);
-    }
+    const std::string why = testsupport::outerXvfbSkip();
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    testsupport::runUnderXvfbOn("XvfbInvoicePreviewInner*", testsupport::kSmallAndLargeScreen);
 }
 
 TEST(XvfbInvoicePreviewInner, TwoPagePreview)

@@ -347,14 +347,10 @@ TEST_F(MyCompanyTest, SaveWhileTheFileIsLockedForReadersAsksAgain)
 // (xvfb-company-*.png).
 TEST(MyCompanyXvfb, OnRealDisplays)
 {
-    if (testsupport::innerXvfbRun())
-        GTEST_SKIP() << "this is the inner run";
-    if (testsupport::xvfbMissing())
-        GTEST_SKIP() << "xvfb-run is missing: the company window was not shown on a real display";
-    for (const char* screen : {"1280x768x24", "1920x1080x24"}) {
-        SCOPED_TRACE(screen);
-        testsupport::runUnderXvfb("MyCompanyTest.OnARealDisplay", screen);
-    }
+    const std::string why = testsupport::outerXvfbSkip("the company window was not shown on a real display");
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    testsupport::runUnderXvfbOn("MyCompanyTest.OnARealDisplay", testsupport::kSmallAndLargeScreen);
 }
 
 TEST_F(MyCompanyTest, OnARealDisplay)

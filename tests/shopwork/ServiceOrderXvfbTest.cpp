@@ -27,33 +27,22 @@ using shopworktest::ShopworkFixture;
 
 namespace {
 
-bool innerRun() { return testsupport::innerXvfbRun(); }
 
 TEST(XvfbServiceOrder, OnRealDisplaysOfThreeSizes)
 {
-    if (innerRun())
-        GTEST_SKIP() << "this is the inner run";
-    if (testsupport::xvfbMissing())
-        GTEST_SKIP() << "xvfb-run is missing: the order windows were not shown on a real display";
-    for (const char* screen : {"1280x768x24", "800x600x24", "1920x1080x24"}) {
-        SCOPED_TRACE(screen);
-        testsupport::runUnderXvfb("XvfbServiceOrderInner*", screen);
-    }
+    const std::string why = testsupport::outerXvfbSkip("the order windows were not shown on a real display");
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    testsupport::runUnderXvfbOn("XvfbServiceOrderInner*", {"1280x768x24", "800x600x24", "1920x1080x24"});
 }
 
-class XvfbServiceOrderInner : public ShopworkFixture {
+class XvfbServiceOrderInner : public testsupport::XvfbInner<ShopworkFixture> {
 protected:
     void SetUp() override
     {
-        if (!innerRun())
-            GTEST_SKIP() << "runs only on the display of the Xvfb test";
-        ShopworkFixture::SetUp();
-        db::setShortDateFormat("mm/dd/yyyy");
-    }
-    void TearDown() override
-    {
-        if (innerRun())
-            ShopworkFixture::TearDown();
+        XvfbInner::SetUp();
+        if (!IsSkipped())
+            db::setShortDateFormat("mm/dd/yyyy");
     }
 };
 

@@ -17,34 +17,16 @@ using namespace acctest;
 
 namespace {
 
-bool innerRun() { return testsupport::innerXvfbRun(); }
-
 TEST(XvfbAccounts, OnARealDisplayOfTwoSizes)
 {
-    if (innerRun())
-        GTEST_SKIP() << "this is the inner run";
-    if (testsupport::xvfbMissing())
-        GTEST_SKIP() << "xvfb-run is missing: the account windows were not shown on a real display";
-    for (const char* screen : {"1280x768x24", "1920x1080x24"}) {
-        SCOPED_TRACE(screen);
-        testsupport::runUnderXvfb("XvfbAccountsInner*", screen);
-    }
+    const std::string why = testsupport::outerXvfbSkip("the account windows were not shown on a real display");
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    testsupport::runUnderXvfbOn("XvfbAccountsInner*", testsupport::kSmallAndLargeScreen);
 }
 
-class XvfbAccountsInner : public AccountsFixture {
+class XvfbAccountsInner : public testsupport::XvfbInner<AccountsFixture> {
 protected:
-    void SetUp() override
-    {
-        if (!innerRun())
-            GTEST_SKIP() << "runs only on the display of the Xvfb test";
-        AccountsFixture::SetUp();
-    }
-    void TearDown() override
-    {
-        if (innerRun())
-            AccountsFixture::TearDown();
-    }
-
     void look(QWidget* w, QWidget* page, const QString& name)
     {
         testsupport::settle(600);

@@ -25,34 +25,16 @@ using namespace shopworktest;
 
 namespace {
 
-bool innerRun() { return testsupport::innerXvfbRun(); }
-
 TEST(XvfbOrderDialogs, OnARealDisplayOfTwoSizes)
 {
-    if (innerRun())
-        GTEST_SKIP() << "this is the inner run";
-    if (testsupport::xvfbMissing())
-        GTEST_SKIP() << "xvfb-run is missing: the order dialogs were not shown on a real display";
-    for (const char* screen : {"1280x768x24", "1920x1080x24"}) {
-        SCOPED_TRACE(screen);
-        testsupport::runUnderXvfb("XvfbOrderDialogsInner*", screen);
-    }
+    const std::string why = testsupport::outerXvfbSkip("the order dialogs were not shown on a real display");
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    testsupport::runUnderXvfbOn("XvfbOrderDialogsInner*", testsupport::kSmallAndLargeScreen);
 }
 
-class XvfbOrderDialogsInner : public OrderDialogsFixture {
+class XvfbOrderDialogsInner : public testsupport::XvfbInner<OrderDialogsFixture> {
 protected:
-    void SetUp() override
-    {
-        if (!innerRun())
-            GTEST_SKIP() << "runs only on the display of the Xvfb test";
-        OrderDialogsFixture::SetUp();
-    }
-    void TearDown() override
-    {
-        if (innerRun())
-            OrderDialogsFixture::TearDown();
-    }
-
     // Shows the window at that place, takes the screenshot, and checks that the window lies
     // on the screen and that no control or label is cut.
     void showAndLook(QWidget* w, QPoint at, const QString& name)

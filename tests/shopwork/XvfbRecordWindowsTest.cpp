@@ -23,34 +23,16 @@ using namespace supptest;
 
 namespace {
 
-bool innerRun() { return testsupport::innerXvfbRun(); }
-
 TEST(XvfbRecordWindows, OnARealDisplayOfTwoSizes)
 {
-    if (innerRun())
-        GTEST_SKIP() << "this is the inner run";
-    if (testsupport::xvfbMissing())
-        GTEST_SKIP() << "xvfb-run is missing: the record windows were not shown on a real display";
-    for (const char* screen : {"1280x768x24", "1920x1080x24"}) {
-        SCOPED_TRACE(screen);
-        testsupport::runUnderXvfb("XvfbRecordInner*", screen);
-    }
+    const std::string why = testsupport::outerXvfbSkip("the record windows were not shown on a real display");
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    testsupport::runUnderXvfbOn("XvfbRecordInner*", testsupport::kSmallAndLargeScreen);
 }
 
-class XvfbRecordInner : public SupplierPartsFixture {
+class XvfbRecordInner : public testsupport::XvfbInner<SupplierPartsFixture> {
 protected:
-    void SetUp() override
-    {
-        if (!innerRun())
-            GTEST_SKIP() << "runs only on the display of the Xvfb test";
-        SupplierPartsFixture::SetUp();
-    }
-    void TearDown() override
-    {
-        if (innerRun())
-            SupplierPartsFixture::TearDown();
-    }
-
     // Places and shows the window as its opener does, takes the screenshot, and checks that
     // the window lies on the screen and that no control, label or bar button is cut.
     void showAndLook(QWidget* w, const QString& name)

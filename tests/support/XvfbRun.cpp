@@ -45,6 +45,23 @@ void runUnderXvfb(const QString& gtestFilter, const QString& screen)
     EXPECT_FALSE(output.contains("[  SKIPPED ]")) << output.toStdString();
 }
 
+void runUnderXvfbOn(const QString& gtestFilter, const QStringList& screens)
+{
+    for (const QString& screen : screens) {
+        SCOPED_TRACE(screen.toStdString());
+        runUnderXvfb(gtestFilter, screen);
+    }
+}
+
+std::string outerXvfbSkip(const std::string& what)
+{
+    if (innerXvfbRun())
+        return "this is the inner run";
+    if (xvfbMissing())
+        return what.empty() ? "xvfb-run is missing" : "xvfb-run is missing: " + what;
+    return {};
+}
+
 void settle(int ms)
 {
     QElapsedTimer t;

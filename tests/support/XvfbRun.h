@@ -5,7 +5,11 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
+#include <gtest/gtest.h>
+
 #include <functional>
+#include <string>
 
 namespace testsupport {
 
@@ -21,6 +25,35 @@ bool innerXvfbRun();
 // caller then skips with GTEST_SKIP, see xvfbMissing).
 void runUnderXvfb(const QString& gtestFilter, const QString& screen);
 bool xvfbMissing();
+
+// The screens of most outer tests: the smallest the program is made for and a larger one.
+inline const QStringList kSmallAndLargeScreen{QStringLiteral("1280x768x24"), QStringLiteral("1920x1080x24")};
+
+// runUnderXvfb on each of the screens in turn, each failure traced with its screen.
+void runUnderXvfbOn(const QString& gtestFilter, const QStringList& screens);
+
+// Why an outer test does not run here, for its GTEST_SKIP: "this is the inner run", or
+// "xvfb-run is missing" followed by ": " and what (what was not shown) when there is one.
+// Empty where the outer test runs.
+std::string outerXvfbSkip(const std::string& what = {});
+
+// The fixture of inner tests: they skip everywhere but on the display of the Xvfb test,
+// where the Fixture is set up and torn down as usual.
+template <typename Fixture>
+class XvfbInner : public Fixture {
+protected:
+    void SetUp() override
+    {
+        if (!innerXvfbRun())
+            GTEST_SKIP() << "runs only on the display of the Xvfb test";
+        Fixture::SetUp();
+    }
+    void TearDown() override
+    {
+        if (innerXvfbRun())
+            Fixture::TearDown();
+    }
+};
 
 // Lets the display and the windows catch up for that long.
 void settle(int ms);

@@ -506,14 +506,10 @@ TEST(UpdaterVersion, MarkerOfBothBuiltProgramsAndTheKeyRule)
 // (xvfb-updater-*.png).
 TEST(UpdaterXvfb, OnRealDisplays)
 {
-    if (testsupport::innerXvfbRun())
-        GTEST_SKIP() << "this is the inner run";
-    if (testsupport::xvfbMissing())
-        GTEST_SKIP() << "xvfb-run is missing: the updater window was not shown on a real display";
-    for (const char* screen : {"1280x768x24", "1920x1080x24"}) {
-        SCOPED_TRACE(screen);
-        testsupport::runUnderXvfb("UpdaterTest.OnARealDisplay", screen);
-    }
+    const std::string why = testsupport::outerXvfbSkip("the updater window was not shown on a real display");
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    testsupport::runUnderXvfbOn("UpdaterTest.OnARealDisplay", testsupport::kSmallAndLargeScreen);
 }
 
 TEST_F(UpdaterTest, OnARealDisplay)
