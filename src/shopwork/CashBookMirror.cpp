@@ -3,6 +3,7 @@
 #include "data/CardNumbers.h"
 #include "data/Schema.h"
 #include "platform/db/Database.h"
+#include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Filter.h"
 #include "platform/db/TextWidth.h"
@@ -147,6 +148,28 @@ int CashBookMirror::remove(MirrorKind kind, qint64 key)
     const int removed = m_db.connection().changes();
     m_db.bumpGeneration();
     return removed;
+}
+
+void storeLedgerMirror(db::Dataset& row, MirrorKind kind, const QString& textField, const QString& name,
+                       bool inserted)
+{
+    MirrorSource source;
+    source.kind = kind;
+    source.key = row.fieldByName(QStringLiteral("COD_TRANSACTION"))->value().toLongLong();
+    source.date = row.fieldByName(QStringLiteral("TRANSACTION_DATE"))->asDate();
+    source.amount = db::Currency::fromDouble(row.fieldByName(QStringLiteral("TOTAL_VALUE"))->asFloat());
+    source.text = row.fieldByName(textField)->asString();
+    source.name = name;
+    CashBookMirror mirror(*row.database());
+    if (inserted)
+        mirror.append(source);
+    else
+        mirror.rewrite(source);
+}
+
+void removeLedgerMirror(db::Dataset& row, MirrorKind kind)
+{
+    CashBookMirror(*row.database()).remove(kind, row.fieldByName(QStringLiteral("COD_TRANSACTION"))->value().toLongLong());
 }
 
 } // namespace shopwork

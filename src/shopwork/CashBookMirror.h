@@ -38,6 +38,7 @@
 
 namespace db {
 class Database;
+class Dataset;
 }
 
 namespace shopwork {
@@ -103,5 +104,14 @@ private:
     void requireTransaction() const;
     db::Database& m_db;
 };
+
+// The two hooks of an account window's ledger row (Account_Cust or Account_Supp), on the
+// dataset's database. After the row is written (a new row's key is readable), with the row
+// as stored: its mirror appended when the post was an insert, else rewritten; the source is
+// the row's key, date, amount and the text of textField, with the kind and the name given.
+void storeLedgerMirror(db::Dataset& row, MirrorKind kind, const QString& textField, const QString& name,
+                       bool inserted);
+// After the record lock, before the row goes: its mirror goes.
+void removeLedgerMirror(db::Dataset& row, MirrorKind kind);
 
 } // namespace shopwork

@@ -246,24 +246,12 @@ void TFormAccountCust::installHooks()
     ds->afterPostWrite = [this, isPayment](db::Dataset& d) {
         if (!isPayment(d))
             return;
-        shopwork::MirrorSource source;
-        source.kind = shopwork::MirrorKind::CustPayment;
-        source.key = d.fieldByName(QStringLiteral("COD_TRANSACTION"))->value().toLongLong();
-        source.date = d.fieldByName(QStringLiteral("TRANSACTION_DATE"))->asDate();
-        source.amount = db::Currency::fromDouble(d.fieldByName(QStringLiteral("TOTAL_VALUE"))->asFloat());
-        source.text = d.fieldByName(QStringLiteral("CASH_CHECK_CARD"))->asString();
-        source.name = customerName(d.fieldByName(QStringLiteral("COD_CUST"))->value());
-        shopwork::CashBookMirror mirror(*d.database());
-        if (m_postWasInsert)
-            mirror.append(source);
-        else
-            mirror.rewrite(source);
+        shopwork::storeLedgerMirror(d, shopwork::MirrorKind::CustPayment, QStringLiteral("CASH_CHECK_CARD"),
+                                    customerName(d.fieldByName(QStringLiteral("COD_CUST"))->value()), m_postWasInsert);
     };
     ds->beforeDeleteWrite = [isPayment](db::Dataset& d) {
-        if (!isPayment(d))
-            return;
-        shopwork::CashBookMirror(*d.database())
-            .remove(shopwork::MirrorKind::CustPayment, d.fieldByName(QStringLiteral("COD_TRANSACTION"))->value().toLongLong());
+        if (isPayment(d))
+            shopwork::removeLedgerMirror(d, shopwork::MirrorKind::CustPayment);
     };
 }
 

@@ -169,24 +169,10 @@ void TFormAccountSupplier::installWriteHooks()
         const auto kind = purchase ? shopwork::MirrorKind::SuppPurchase : shopwork::MirrorKind::SuppPayment;
         // After the row is written (a new row's key is readable), with the row as stored.
         ds->afterPostWrite = [this, tab, kind](db::Dataset& d) {
-            shopwork::MirrorSource source;
-            source.kind = kind;
-            source.key = d.fieldByName(QStringLiteral("COD_TRANSACTION"))->value().toLongLong();
-            source.date = d.fieldByName(QStringLiteral("TRANSACTION_DATE"))->asDate();
-            source.amount = db::Currency::fromDouble(d.fieldByName(QStringLiteral("TOTAL_VALUE"))->asFloat());
-            source.text = d.fieldByName(kTextField)->asString();
-            source.name = Label7->text();
-            shopwork::CashBookMirror mirror(*d.database());
-            if (tab->adding())
-                mirror.append(source);
-            else
-                mirror.rewrite(source);
+            shopwork::storeLedgerMirror(d, kind, kTextField, Label7->text(), tab->adding());
         };
         // After the record lock, before the row goes.
-        ds->beforeDeleteWrite = [kind](db::Dataset& d) {
-            shopwork::CashBookMirror(*d.database())
-                .remove(kind, d.fieldByName(QStringLiteral("COD_TRANSACTION"))->value().toLongLong());
-        };
+        ds->beforeDeleteWrite = [kind](db::Dataset& d) { shopwork::removeLedgerMirror(d, kind); };
     }
 }
 
