@@ -1009,16 +1009,25 @@ void Dataset::last()
     afterMove();
 }
 
-void Dataset::next()
+// The start of a step to the next or the prior row: false, with the edge it steps towards
+// (m_eof or m_bof) reached, when there is no row to step from.
+bool Dataset::stepStart(bool& edge)
 {
     requireActive();
     checkBrowseMode();
     ensureRead();
     if (!m_hasCurrent) {
-        m_eof = true;
-        return;
+        edge = true;
+        return false;
     }
     syncCache();
+    return true;
+}
+
+void Dataset::next()
+{
+    if (!stepStart(m_eof))
+        return;
     if (m_ahead.empty() && !m_aheadToEnd) {
         auto [w, b] = keysetWhere(m_current, true, true);
         auto rows = fetch(w, b, false, kBatch);
@@ -1045,14 +1054,8 @@ void Dataset::next()
 
 void Dataset::prior()
 {
-    requireActive();
-    checkBrowseMode();
-    ensureRead();
-    if (!m_hasCurrent) {
-        m_bof = true;
+    if (!stepStart(m_bof))
         return;
-    }
-    syncCache();
     if (m_behind.empty()) {
         for (auto& r : rowsBeside(m_current, false, kBatch))
             m_behind.push_back(std::move(r));
@@ -1608,13 +1611,20 @@ void Dataset::post()
             handleError(onPostError, e);
         }
     }
+    endEditing();
+    if (afterPost)
+        afterPost(*this);
+}
+
+// The end of Post and Cancel: the row's lock released, the current row shown again, and
+// the dataset back in browse.
+void Dataset::endEditing()
+{
     unlockCurrent();
     m_modified = false;
     m_active = &m_current;
     setState(DataSetState::Browse);
     notifyDataChanged();
-    if (afterPost)
-        afterPost(*this);
 }
 
 void Dataset::doPost()
@@ -1714,11 +1724,7 @@ void Dataset::cancel()
         m_current = m_savedBeforeInsert;
         m_hasCurrent = m_hadCurrentBeforeInsert;
     }
-    unlockCurrent();
-    m_modified = false;
-    m_active = &m_current;
-    setState(DataSetState::Browse);
-    notifyDataChanged();
+    endEditing();
     if (afterCancel)
         afterCancel(*this);
 }

@@ -269,6 +269,7 @@ private:
     std::pair<QString, QVariantList> keysetWhere(const Record& rec, bool after, bool withNulls) const;
     int fieldIndexOf(const QString& name) const;
     void afterMove();
+    bool stepStart(bool& edge);
     void jumpTo(Record rec);   // makes a row found by key the current one
     void masterChanged();
     QVariantList masterValues(bool* ok) const;
@@ -278,6 +279,7 @@ private:
     void startInsert(bool append);
     void lockCurrent();
     void unlockCurrent();
+    void endEditing();
     void verifyUnchanged(const Record& as, int goneCode, int changedCode);
     bool handleError(const ErrorEvent& handler, const DbError& e);
     void doPost();

@@ -8,6 +8,7 @@
 #include <QTime>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace db {
@@ -447,19 +448,26 @@ QVariant toStorageValue(FieldType type, const QVariant& v)
             what = QStringLiteral("'%1' is not a valid date");
         throw DbError(code::FieldError, what.arg(v.toString()));
     };
+    // A text as a number, read as the money module reads numbers ("," only between groups of
+    // three digits); none for an empty text (no value). Any other text is bad.
+    auto textNumber = [&]() -> std::optional<double> {
+        const QString t = v.toString().trimmed();
+        if (t.isEmpty())
+            return std::nullopt;
+        const auto n = parseNumber(t);
+        if (!n)
+            bad();
+        return *n;
+    };
     switch (type) {
     case FieldType::AutoInc:
     case FieldType::Integer: {
-        // A whole number of the 32-bit range; texts are read as the money module reads
-        // numbers ("," only between groups of three digits).
+        // A whole number of the 32-bit range.
         double d = 0;
         if (id == QMetaType::QString) {
-            const QString t = v.toString().trimmed();
-            if (t.isEmpty())
-                return QVariant();
-            auto n = parseNumber(t);
+            const auto n = textNumber();
             if (!n)
-                return bad();
+                return QVariant();
             d = *n;
         } else if (id == QMetaType::Double || id == QMetaType::Float) {
             d = v.toDouble();
@@ -480,12 +488,9 @@ QVariant toStorageValue(FieldType type, const QVariant& v)
         // A number the money type holds: no NaN, no infinity, nothing beyond its range.
         double d = 0;
         if (id == QMetaType::QString) {
-            const QString t = v.toString().trimmed();
-            if (t.isEmpty())
-                return QVariant();
-            auto n = parseNumber(t);
+            const auto n = textNumber();
             if (!n)
-                return bad();
+                return QVariant();
             d = *n;
         } else {
             bool ok = false;
