@@ -88,6 +88,17 @@ private:
     QString m_sql;
 };
 
+// Runs statements without results; an error throws std::runtime_error ("<error>: <sql>").
+inline void execSql(sqlite3* db, const std::string& sql)
+{
+    char* err = nullptr;
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+        std::string e = err ? err : "?";
+        sqlite3_free(err);
+        throw std::runtime_error(e + ": " + sql);
+    }
+}
+
 // The statements a piece of work runs on a connection, in order, as prepared (their text).
 inline std::vector<std::string> statementsOf(sqlite3* db, const std::function<void()>& work)
 {
@@ -132,15 +143,7 @@ public:
         m_statements.push_back(st);
         return st;
     }
-    void exec(const char* sql)
-    {
-        char* err = nullptr;
-        if (sqlite3_exec(m_db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-            std::string e = err ? err : "?";
-            sqlite3_free(err);
-            throw std::runtime_error(e + ": " + sql);
-        }
-    }
+    void exec(const char* sql) { execSql(m_db, sql); }
     // The first column of the first row of a statement without parameters (0 / "" without).
     long long integer(const char* sql)
     {

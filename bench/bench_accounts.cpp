@@ -53,28 +53,19 @@ struct Options : BenchOptions {
     int payments = 50;
 };
 
-void exec(sqlite3* db, const char* sql)
-{
-    char* err = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-        std::string e = err ? err : "?";
-        sqlite3_free(err);
-        throw std::runtime_error(e + ": " + sql);
-    }
-}
 
 // The program's own indexes, as a file it makes has them; without ownIndexes, none of them.
 void prepareCopy(const QString& fileName, bool ownIndexes)
 {
     RawDb db(fileName, SQLITE_OPEN_READWRITE);
     if (ownIndexes) {
-        exec(db.handle(), "CREATE INDEX IF NOT EXISTS \"Account_Cust_BYCUST\" ON Account_Cust (COD_CUST)");
-        exec(db.handle(), "CREATE INDEX IF NOT EXISTS \"Account_My_Company_BYTRANSCUST\" ON Account_My_Company (COD_TRANS_CUST)");
-        exec(db.handle(), "CREATE INDEX IF NOT EXISTS \"Account_My_Company_BYTRANSSUPP\" ON Account_My_Company (COD_TRANS_SUPP)");
+        execSql(db.handle(), "CREATE INDEX IF NOT EXISTS \"Account_Cust_BYCUST\" ON Account_Cust (COD_CUST)");
+        execSql(db.handle(), "CREATE INDEX IF NOT EXISTS \"Account_My_Company_BYTRANSCUST\" ON Account_My_Company (COD_TRANS_CUST)");
+        execSql(db.handle(), "CREATE INDEX IF NOT EXISTS \"Account_My_Company_BYTRANSSUPP\" ON Account_My_Company (COD_TRANS_SUPP)");
     } else {
-        exec(db.handle(), "DROP INDEX IF EXISTS \"Account_Cust_BYCUST\"");
-        exec(db.handle(), "DROP INDEX IF EXISTS \"Account_My_Company_BYTRANSCUST\"");
-        exec(db.handle(), "DROP INDEX IF EXISTS \"Account_My_Company_BYTRANSSUPP\"");
+        execSql(db.handle(), "DROP INDEX IF EXISTS \"Account_Cust_BYCUST\"");
+        execSql(db.handle(), "DROP INDEX IF EXISTS \"Account_My_Company_BYTRANSCUST\"");
+        execSql(db.handle(), "DROP INDEX IF EXISTS \"Account_My_Company_BYTRANSSUPP\"");
     }
 }
 
@@ -132,26 +123,26 @@ public:
     }
     long long add(long long customer)
     {
-        exec(m_db, "BEGIN IMMEDIATE");
+        execSql(m_db, "BEGIN IMMEDIATE");
         run(m_insertPayment, customer);
         const long long key = sqlite3_last_insert_rowid(m_db);
         run(m_insertMirror, key);
-        exec(m_db, "COMMIT");
+        execSql(m_db, "COMMIT");
         return key;
     }
     void edit(long long key)
     {
-        exec(m_db, "BEGIN IMMEDIATE");
+        execSql(m_db, "BEGIN IMMEDIATE");
         run(m_updatePayment, key);
         run(m_updateMirror, key);
-        exec(m_db, "COMMIT");
+        execSql(m_db, "COMMIT");
     }
     void erase(long long key)
     {
-        exec(m_db, "BEGIN IMMEDIATE");
+        execSql(m_db, "BEGIN IMMEDIATE");
         run(m_deleteMirror, key);
         run(m_deletePayment, key);
-        exec(m_db, "COMMIT");
+        execSql(m_db, "COMMIT");
     }
 
 private:
@@ -228,17 +219,16 @@ bool run(const char* title, const QString& folder, const QString& fileName, cons
     // Add, Edit and Erase, each timed on its own.
     const long long ledgerBefore = countOf(raw.handle(), "SELECT count(*) FROM Account_Cust");
     const long long bookBefore = countOf(raw.handle(), "SELECT count(*) FROM Account_My_Company");
+    auto fillNew = [&] {
+        form->EditTRANSACTION_DATE->setText(QStringLiteral("31/12/2024"));
+        form->EditTOTAL->setText(QStringLiteral("12.34"));
+    };
+    auto fillEdit = [&] { form->EditTOTAL->setText(QStringLiteral("13")); };
     CycleRuns mine, base;
     for (int r = 0; r < opt.repeat; ++r) {
         CycleSeconds seconds;
         for (int i = 0; i < opt.payments; ++i) {
-            if (!timeWindowCycle(
-                    form, script, payments, kProgram,
-                    [&] {
-                        form->EditTRANSACTION_DATE->setText(QStringLiteral("31/12/2024"));
-                        form->EditTOTAL->setText(QStringLiteral("12.34"));
-                    },
-                    [&] { form->EditTOTAL->setText(QStringLiteral("13")); }, seconds)) {
+            if (!timeWindowCycle(form, script, payments, kProgram, fillNew, fillEdit, seconds)) {
                 same = false;
                 break;
             }
@@ -268,7 +258,8 @@ int main(int argc, char** argv)
     opt.repeat = 9;
 
     return benchMain(argc, argv, {kProgram}, opt,
-                     {{"--payments", "P", "payments added, edited and erased per run", &opt.payments}}, [&](const ShopFile& shop) {
+                     {{"--payments", "P", "payments added, edited and erased per run", &opt.payments}},
+                     [&](const ShopFile& shop) {
         long long customer = 0;
         {
             RawDb db(shop.fileName);

@@ -141,7 +141,8 @@ int main(int argc, char** argv)
     opt.repeat = 9;
 
     return benchMain(argc, argv, {kProgram}, opt,
-                     {{"--cycles", "C", "add, edit and erase cycles per run", &opt.cycles}}, [&](const ShopFile& shop) {
+                     {{"--cycles", "C", "add, edit and erase cycles per run", &opt.cycles}},
+                     [&](const ShopFile& shop) {
         const PrivateCopy copy(shop, opt.cache, QStringLiteral("accsupp"));
         long long supplier = 0, rows = 0;
         {
@@ -189,16 +190,14 @@ int main(int argc, char** argv)
             }));
             openRaw.push_back(timedPerCall(opt.cycles, [&] { raw.open(supplier); }));
 
+            auto fillNew = [&] {
+                form->EditTRANSACTION_DATE1->setText(QStringLiteral("05/03/2024"));
+                payments->fieldByName(QStringLiteral("TOTAL_VALUE"))->setAsFloat(12.34);
+            };
+            auto fillEdit = [&] { payments->fieldByName(QStringLiteral("TOTAL_VALUE"))->setAsFloat(56.78); };
             CycleSeconds seconds;
             for (int i = 0; i < opt.cycles; ++i)
-                same = timeWindowCycle(
-                           form, script, payments, kProgram,
-                           [&] {
-                               form->EditTRANSACTION_DATE1->setText(QStringLiteral("05/03/2024"));
-                               payments->fieldByName(QStringLiteral("TOTAL_VALUE"))->setAsFloat(12.34);
-                           },
-                           [&] { payments->fieldByName(QStringLiteral("TOTAL_VALUE"))->setAsFloat(56.78); }, seconds)
-                       && same;
+                same = timeWindowCycle(form, script, payments, kProgram, fillNew, fillEdit, seconds) && same;
             mine.push(seconds, opt.cycles);
             base.push(timeRawCycles(raw, supplier, opt.cycles), opt.cycles);
         }

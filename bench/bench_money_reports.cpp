@@ -25,6 +25,7 @@
 #include "reports/MoneyReports.h"
 #include "reports/ReportRun.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -108,7 +109,8 @@ int main(int argc, char** argv)
 
         report::Recording recording;
         std::vector<double> mine, base, pdf;
-        const QString folder = QDir(opt.cache).filePath(QStringLiteral("money-reports-%1").arg(QCoreApplication::applicationPid()));
+        const QString folder =
+            QDir(opt.cache).filePath(QStringLiteral("money-reports-%1").arg(QCoreApplication::applicationPid()));
         QDir().mkpath(folder);
         const QString pdfFile = folder + QStringLiteral("/report10.pdf");
         for (int r = 0; r < opt.repeat; ++r) {

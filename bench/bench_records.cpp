@@ -146,7 +146,8 @@ int main(int argc, char** argv)
     ui::setResponder(&responder);
 
     return benchMain(argc, argv, {"kv_bench_records", /*takesRegenerate=*/false, "  "}, opt,
-                     {{"--keys", "K", "records per run of each figure", &keys}}, [&](const ShopFile& shop) {
+                     {{"--keys", "K", "records per run of each figure", &keys}},
+                     [&](const ShopFile& shop) {
         const PrivateCopy copy(shop, opt.cache, QStringLiteral("records"));
         const QString& folder = copy.folder;
         const QString& fileName = copy.fileName;

@@ -313,7 +313,8 @@ int main(int argc, char** argv)
     ui::setResponder(&responder);
 
     return benchMain(argc, argv, {"kv_bench_shell", /*takesRegenerate=*/false, "  "}, opt,
-                     {{"--keys", "K", "searches per run of each search figure", &opt.keys}}, [&](const ShopFile& shop) {
+                     {{"--keys", "K", "searches per run of each search figure", &opt.keys}},
+                     [&](const ShopFile& shop) {
 
         // A program folder of this run, with a copy of the shop file: the first show writes
         // the day's backup row.

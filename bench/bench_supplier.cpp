@@ -53,33 +53,24 @@ const char* const kReturnOnly = "BENCH RETURN ONLY";
 const char* const kNothing = "BENCH OWNS NOTHING";
 
 
-void exec(sqlite3* db, const std::string& sql)
-{
-    char* err = nullptr;
-    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
-        std::string e = err ? err : "?";
-        sqlite3_free(err);
-        throw std::runtime_error(e + ": " + sql);
-    }
-}
 
 // Adds the benchmark's suppliers; without ownIndex, drops the program's own index of parts
 // by supplier, as in a file the program did not make.
 void prepareCopy(const QString& fileName, bool ownIndex)
 {
     RawDb db(fileName, SQLITE_OPEN_READWRITE);
-    exec(db.handle(), "BEGIN");
+    execSql(db.handle(), "BEGIN");
     for (const char* name : {kLedgerOnly, kReturnOnly, kNothing})
-        exec(db.handle(), std::string("INSERT INTO Suppliers (SUPPLIER_NAME) VALUES ('") + name + "')");
-    exec(db.handle(), std::string("INSERT INTO Account_Supp (COD_SUPPLIER, TRANSACTION_DATE, TOTAL_VALUE, INVOICE_PAYM) "
-                                  "SELECT COD_SUPPLIER, '2024-12-31', 10, 1 FROM Suppliers WHERE SUPPLIER_NAME = '")
-                          + kLedgerOnly + "'");
-    exec(db.handle(), std::string("INSERT INTO \"Return\" (Cod_part, Cod_Supplier, Qty) "
-                                  "SELECT 'X', COD_SUPPLIER, 1 FROM Suppliers WHERE SUPPLIER_NAME = '")
-                          + kReturnOnly + "'");
+        execSql(db.handle(), std::string("INSERT INTO Suppliers (SUPPLIER_NAME) VALUES ('") + name + "')");
+    execSql(db.handle(), std::string("INSERT INTO Account_Supp (COD_SUPPLIER, TRANSACTION_DATE, TOTAL_VALUE, INVOICE_PAYM) "
+                                     "SELECT COD_SUPPLIER, '2024-12-31', 10, 1 FROM Suppliers WHERE SUPPLIER_NAME = '")
+                             + kLedgerOnly + "'");
+    execSql(db.handle(), std::string("INSERT INTO \"Return\" (Cod_part, Cod_Supplier, Qty) "
+                                     "SELECT 'X', COD_SUPPLIER, 1 FROM Suppliers WHERE SUPPLIER_NAME = '")
+                             + kReturnOnly + "'");
     if (!ownIndex)
-        exec(db.handle(), "DROP INDEX IF EXISTS \"Parts_BYSUPPLIER\"");
-    exec(db.handle(), "COMMIT");
+        execSql(db.handle(), "DROP INDEX IF EXISTS \"Parts_BYSUPPLIER\"");
+    execSql(db.handle(), "COMMIT");
 }
 
 void printPlans(sqlite3* db)
@@ -208,7 +199,8 @@ int main(int argc, char** argv)
     opt.repeat = 9;
 
     return benchMain(argc, argv, {kProgram}, opt,
-                     {{"--presses", "P", "Erase presses per run of each figure", &opt.presses}}, [&](const ShopFile& shop) {
+                     {{"--presses", "P", "Erase presses per run of each figure", &opt.presses}},
+                     [&](const ShopFile& shop) {
         QString partsSupplier;
         {
             RawDb db(shop.fileName);
