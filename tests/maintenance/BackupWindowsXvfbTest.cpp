@@ -37,14 +37,9 @@ protected:
     void showAndLook(QWidget* w, const QString& name)
     {
         w->move(40, 40);
-        w->show();
-        w->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 10000));
-        testsupport::settle(800);
-        const QSize screen = QGuiApplication::primaryScreen()->size();
-        const QString tag = QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height());
-        const QImage shot = testsupport::screenshot(QStringLiteral(KV_TEST_BINARY_DIR "/xvfb-backup-%1-%2.png").arg(name, tag));
+        const QImage shot = testsupport::showAndShoot(w, QStringLiteral(KV_TEST_BINARY_DIR "/xvfb-backup-") + name);
         ASSERT_FALSE(shot.isNull());
+        const QSize screen = QGuiApplication::primaryScreen()->size();
         EXPECT_TRUE(QRect(QPoint(0, 0), screen).contains(w->frameGeometry())) << "on the screen";
         for (QWidget* c : w->findChildren<QWidget*>()) {
             if (!c->isVisibleTo(w) || !c->parentWidget())
@@ -55,8 +50,7 @@ protected:
             if (auto* b = qobject_cast<QAbstractButton*>(c))
                 EXPECT_LE(b->sizeHint().width(), b->width()) << b->text().toStdString();
         }
-        const QPoint inside = w->mapToGlobal(QPoint(w->width() / 2, 20));
-        EXPECT_EQ(shot.pixelColor(inside), w->grab().toImage().pixelColor(w->width() / 2, 20));
+        testsupport::expectDrawnWhereItStands(shot, w, QPoint(w->width() / 2, 20));
     }
 };
 

@@ -30,10 +30,9 @@ protected:
     void look(QWidget* w, QWidget* page, const QString& name)
     {
         testsupport::settle(600);
-        const QSize screen = QGuiApplication::primaryScreen()->size();
-        const QString tag = QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height());
-        const QImage shot = testsupport::screenshot(QStringLiteral(KV_TEST_BINARY_DIR "/xvfb-accounts-%1-%2.png").arg(name, tag));
+        const QImage shot = testsupport::screenshotOfScreen(QStringLiteral(KV_TEST_BINARY_DIR "/xvfb-accounts-") + name);
         ASSERT_FALSE(shot.isNull());
+        const QSize screen = QGuiApplication::primaryScreen()->size();
         EXPECT_EQ(w->minimumSize(), w->maximumSize()) << "fixed size";
         EXPECT_TRUE(QRect(QPoint(0, 0), screen).contains(w->frameGeometry())) << "on the screen";
         for (QWidget* c : page->findChildren<QWidget*>()) {
@@ -46,8 +45,7 @@ protected:
             if (auto* b = qobject_cast<QToolButton*>(c))
                 EXPECT_LE(b->sizeHint().width(), b->width()) << b->text().toStdString();
         }
-        const QPoint inside = w->mapToGlobal(QPoint(w->width() / 2, w->height() / 2));
-        EXPECT_EQ(shot.pixelColor(inside), w->grab().toImage().pixelColor(w->width() / 2, w->height() / 2));
+        testsupport::expectDrawnWhereItStands(shot, w, QPoint(w->width() / 2, w->height() / 2));
     }
 
     void showPlaced(QWidget* w)

@@ -40,16 +40,9 @@ protected:
     void showAndLook(QWidget* w, QPoint at, const QString& name)
     {
         w->move(at);
-        w->show();
-        w->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 10000));
-        testsupport::settle(800);
-        const QSize screen = QGuiApplication::primaryScreen()->size();
-        const QString tag = QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height());
-        const QImage shot =
-            testsupport::screenshot(QStringLiteral(KV_TEST_BINARY_DIR "/xvfb-orderdlg-%1-%2.png").arg(name, tag));
+        const QImage shot = testsupport::showAndShoot(w, QStringLiteral(KV_TEST_BINARY_DIR "/xvfb-orderdlg-") + name);
         ASSERT_FALSE(shot.isNull());
-        w->grab().save(QStringLiteral(KV_TEST_BINARY_DIR "/xvfb-orderdlg-%1-window.png").arg(name));
+        const QSize screen = QGuiApplication::primaryScreen()->size();
 
         EXPECT_EQ(w->minimumSize(), w->maximumSize()) << "fixed size";
         EXPECT_TRUE(QRect(QPoint(0, 0), screen).contains(w->frameGeometry())) << "on the screen";
@@ -62,8 +55,7 @@ protected:
             if (auto* b = qobject_cast<QAbstractButton*>(c))
                 EXPECT_LE(b->sizeHint().width(), b->width()) << b->text().toStdString();
         }
-        const QPoint inside = w->mapToGlobal(QPoint(w->width() / 2, w->height() / 2));
-        EXPECT_EQ(shot.pixelColor(inside), w->grab().toImage().pixelColor(w->width() / 2, w->height() / 2));
+        testsupport::expectDrawnWhereItStands(shot, w, QPoint(w->width() / 2, w->height() / 2));
     }
 };
 

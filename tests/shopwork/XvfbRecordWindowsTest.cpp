@@ -38,15 +38,9 @@ protected:
     void showAndLook(QWidget* w, const QString& name)
     {
         settings::placeAtMainWindow(w);
-        w->show();
-        w->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 10000));
-        testsupport::settle(800);
-        const QSize screen = QGuiApplication::primaryScreen()->size();
-        const QString tag = QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height());
-        const QImage shot = testsupport::screenshot(QStringLiteral(KV_TEST_BINARY_DIR "/xvfb-record-%1-%2.png").arg(name, tag));
+        const QImage shot = testsupport::showAndShoot(w, QStringLiteral(KV_TEST_BINARY_DIR "/xvfb-record-") + name);
         ASSERT_FALSE(shot.isNull());
-        w->grab().save(QStringLiteral(KV_TEST_BINARY_DIR "/xvfb-record-%1-window.png").arg(name));
+        const QSize screen = QGuiApplication::primaryScreen()->size();
 
         EXPECT_EQ(w->minimumSize(), w->maximumSize()) << "fixed size";
         EXPECT_EQ(w->pos(), FormMain->pos() + QPoint(3, 75));
@@ -63,8 +57,7 @@ protected:
                 EXPECT_LE(b->sizeHint().width(), b->width()) << b->text().toStdString();
         }
         // The window is drawn where it stands: its bars' bold captions are on the screen.
-        const QPoint inside = w->mapToGlobal(QPoint(w->width() / 2, w->height() / 2));
-        EXPECT_EQ(shot.pixelColor(inside), w->grab().toImage().pixelColor(w->width() / 2, w->height() / 2));
+        testsupport::expectDrawnWhereItStands(shot, w, QPoint(w->width() / 2, w->height() / 2));
         w->hide();
     }
 };

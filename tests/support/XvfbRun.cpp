@@ -8,6 +8,8 @@
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTest>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 namespace testsupport {
@@ -100,6 +102,31 @@ QImage screenshot(const QString& file)
     const QImage image = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
     image.save(file);
     return image;
+}
+
+QImage screenshotOfScreen(const QString& stem)
+{
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    return screenshot(QStringLiteral("%1-%2x%3.png").arg(stem).arg(screen.width()).arg(screen.height()));
+}
+
+QImage showAndShoot(QWidget* w, const QString& stem)
+{
+    w->show();
+    w->activateWindow();
+    if (!QTest::qWaitForWindowExposed(w, 10000)) {
+        ADD_FAILURE() << "the window " << w->objectName().toStdString() << " was not shown";
+        return {};
+    }
+    settle(800);
+    const QImage shot = screenshotOfScreen(stem);
+    w->grab().save(stem + QStringLiteral("-window.png"));
+    return shot;
+}
+
+void expectDrawnWhereItStands(const QImage& shot, QWidget* w, QPoint at)
+{
+    EXPECT_EQ(shot.pixelColor(w->mapToGlobal(at)), w->grab().toImage().pixelColor(at));
 }
 
 } // namespace testsupport

@@ -4,12 +4,15 @@
 // screenshots. The inner tests skip themselves everywhere else.
 
 #include <QImage>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
+
+class QWidget;
 
 namespace testsupport {
 
@@ -64,5 +67,14 @@ bool processRuns(qint64 pid);
 // A screenshot of the whole screen into the file (ImageMagick's import when it is there,
 // else Qt's own), also returned.
 QImage screenshot(const QString& file);
+// The screenshot of the whole screen into "<stem>-<width>x<height>.png", the screen's size.
+QImage screenshotOfScreen(const QString& stem);
+// Shows the placed window and waits until it is drawn, then takes screenshotOfScreen(stem)
+// and saves the window's own picture into "<stem>-window.png". Returns the screenshot; a
+// null image (and a failure) when the window was not shown.
+QImage showAndShoot(QWidget* w, const QString& stem);
+// The window is drawn where it stands: the screenshot shows, at that point of the window,
+// what the window paints there.
+void expectDrawnWhereItStands(const QImage& shot, QWidget* w, QPoint at);
 
 } // namespace testsupport
