@@ -106,6 +106,19 @@ ShopFile prepareShop(const char* program, const BenchOptions& options, const cha
     });
 }
 
+bool withAndWithoutOwnIndexes(const ShopFile& shop, const QString& cache, const QString& name, const char* withoutTitle,
+                              const std::function<void(const QString& fileName, bool ownIndexes)>& prepare,
+                              const std::function<bool(const char* title, const PrivateCopy& copy)>& run)
+{
+    bool same = true;
+    for (const bool ownIndexes : {true, false}) {
+        const PrivateCopy copy(shop, cache, ownIndexes ? name : name + QStringLiteral("-noindex"));
+        prepare(copy.fileName, ownIndexes);
+        same = run(ownIndexes ? "The file as the program makes it:" : withoutTitle, copy) && same;
+    }
+    return same;
+}
+
 std::vector<std::string> spreadPrefixes(const std::vector<std::string>& texts, int count, unsigned seed, int minLength,
                                         int maxLength)
 {

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,14 @@ struct PrivateCopy {
     PrivateCopy(const PrivateCopy&) = delete;
     PrivateCopy& operator=(const PrivateCopy&) = delete;
 };
+
+// Runs a benchmark's figures on two private copies of the shop, each made by
+// prepare(fileName, ownIndexes): the file as the program makes it (with its own indexes), then
+// one without them, titled withoutTitle; run(title, copy) prints the title and the figures.
+// The copies are named name and name + "-noindex". True when both runs hold.
+bool withAndWithoutOwnIndexes(const ShopFile& shop, const QString& cache, const QString& name, const char* withoutTitle,
+                              const std::function<void(const QString& fileName, bool ownIndexes)>& prepare,
+                              const std::function<bool(const char* title, const PrivateCopy& copy)>& run);
 
 // count prefixes of texts spread evenly over them, as a search bar's user types them: each of
 // minLength to maxLength bytes (the whole text when it is shorter), the lengths drawn from a

@@ -174,14 +174,14 @@ long long countOf(sqlite3* db, const char* sql)
     return st.step() ? st.integer(0) : -1;
 }
 
-bool run(const char* title, const QString& folder, const QString& fileName, const Options& opt, long long customer)
+bool run(const char* title, const PrivateCopy& copy, const Options& opt, long long customer)
 {
     std::printf("\n%s\n", title);
-    RawDb raw(fileName, SQLITE_OPEN_READWRITE);
+    RawDb raw(copy.fileName, SQLITE_OPEN_READWRITE);
     printPlans(raw.handle());
     RawAccount rawAccount(raw.handle());
 
-    os::setProgramFolder(folder);
+    os::setProgramFolder(copy.folder);
     auto module = std::make_unique<TDataModule1>();
     DataModule1 = module.get();
     if (!module->DataModuleCreate())
@@ -273,20 +273,9 @@ int main(int argc, char** argv)
                         customer, st.integer(1), countOf(db.handle(), "SELECT count(*) FROM Account_Cust"),
                         countOf(db.handle(), "SELECT count(*) FROM Account_My_Company"), opt.repeat, opt.payments);
         }
-        bool same = true;
-        {
-            const PrivateCopy copy(shop, opt.cache, QStringLiteral("accounts"));
-            prepareCopy(copy.fileName, true);
-            same = run("The file as the program makes it:", copy.folder, copy.fileName, opt, customer) && same;
-        }
-        {
-            const PrivateCopy copy(shop, opt.cache, QStringLiteral("accounts-noindex"));
-            prepareCopy(copy.fileName, false);
-            same = run("A file without the own indexes of the ledger and the cash book:", copy.folder, copy.fileName,
-                       opt, customer) && same;
-        }
-        if (!same)
-            return 1;
-        return 0;
+        const bool same = withAndWithoutOwnIndexes(
+            shop, opt.cache, QStringLiteral("accounts"), "A file without the own indexes of the ledger and the cash book:",
+            prepareCopy, [&](const char* title, const PrivateCopy& copy) { return run(title, copy, opt, customer); });
+        return same ? 0 : 1;
     });
 }

@@ -127,15 +127,14 @@ int windowAnswer(const QString& asked)
 }
 
 // One run of the figures on a file; false when the window and the raw queries disagree.
-bool run(const char* title, const QString& folder, const QString& fileName, const Options& opt,
-         const QString& partsSupplier)
+bool run(const char* title, const PrivateCopy& copy, const Options& opt, const QString& partsSupplier)
 {
     std::printf("\n%s\n", title);
-    RawDb raw(fileName);
+    RawDb raw(copy.fileName);
     printPlans(raw.handle());
     RawGuard rawGuard(raw.handle());
 
-    os::setProgramFolder(folder);
+    os::setProgramFolder(copy.folder);
     auto module = std::make_unique<TDataModule1>();
     DataModule1 = module.get();
     if (!module->DataModuleCreate())
@@ -217,20 +216,9 @@ int main(int argc, char** argv)
             std::printf("%lld parts, %lld supplier ledger rows, %lld part returns; median of %d runs of %d presses\n",
                         rows.integer(0), rows.integer(1), rows.integer(2), opt.repeat, opt.presses);
         }
-        bool same = true;
-        {
-            const PrivateCopy copy(shop, opt.cache, QStringLiteral("supplier"));
-            prepareCopy(copy.fileName, true);
-            same = run("The file as the program makes it:", copy.folder, copy.fileName, opt, partsSupplier) && same;
-        }
-        {
-            const PrivateCopy copy(shop, opt.cache, QStringLiteral("supplier-noindex"));
-            prepareCopy(copy.fileName, false);
-            same = run("A file without the index of parts by supplier:", copy.folder, copy.fileName, opt,
-                       partsSupplier) && same;
-        }
-        if (!same)
-            return 1;
-        return 0;
+        const bool same = withAndWithoutOwnIndexes(
+            shop, opt.cache, QStringLiteral("supplier"), "A file without the index of parts by supplier:", prepareCopy,
+            [&](const char* title, const PrivateCopy& copy) { return run(title, copy, opt, partsSupplier); });
+        return same ? 0 : 1;
     });
 }
