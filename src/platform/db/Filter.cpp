@@ -8,7 +8,6 @@
 #include <QTime>
 #include <algorithm>
 #include <cmath>
-#include <optional>
 #include <vector>
 
 namespace db {
@@ -449,26 +448,23 @@ QVariant toStorageValue(FieldType type, const QVariant& v)
         throw DbError(code::FieldError, what.arg(v.toString()));
     };
     // A text as a number, read as the money module reads numbers ("," only between groups of
-    // three digits); none for an empty text (no value). Any other text is bad.
-    auto textNumber = [&]() -> std::optional<double> {
-        const QString t = v.toString().trimmed();
-        if (t.isEmpty())
-            return std::nullopt;
-        const auto n = parseNumber(t);
+    // three digits); a text that is not a number is bad, an empty one no value (below).
+    auto textNumber = [&]() -> double {
+        const auto n = parseNumber(v.toString().trimmed());
         if (!n)
             bad();
-        return *n;
+        return n.value_or(0);
     };
+    const bool number = type == FieldType::AutoInc || type == FieldType::Integer || type == FieldType::Currency;
+    if (number && id == QMetaType::QString && v.toString().trimmed().isEmpty())
+        return QVariant();
     switch (type) {
     case FieldType::AutoInc:
     case FieldType::Integer: {
         // A whole number of the 32-bit range.
         double d = 0;
         if (id == QMetaType::QString) {
-            const auto n = textNumber();
-            if (!n)
-                return QVariant();
-            d = *n;
+            d = textNumber();
         } else if (id == QMetaType::Double || id == QMetaType::Float) {
             d = v.toDouble();
         } else if (id == QMetaType::Bool) {
@@ -488,10 +484,7 @@ QVariant toStorageValue(FieldType type, const QVariant& v)
         // A number the money type holds: no NaN, no infinity, nothing beyond its range.
         double d = 0;
         if (id == QMetaType::QString) {
-            const auto n = textNumber();
-            if (!n)
-                return QVariant();
-            d = *n;
+            d = textNumber();
         } else {
             bool ok = false;
             d = v.toDouble(&ok);
