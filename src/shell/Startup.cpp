@@ -11,8 +11,10 @@
 #include "shopwork/UnitCust.h"
 #include "shopwork/UnitVehicles.h"
 #include "shell/UnitMain.h"
+#include "shell/UnitHelpNew.h"
 #include "shell/UnitSplash.h"
 #include "shell/UnitToDoList.h"
+#include "shell/UnitWhatNew.h"
 #include "shell/Unitvideoresolution.h"
 #include "shopwork/UnitAccountMyCompany.h"
 #include "shopwork/UnitAccountSupplier.h"
@@ -100,6 +102,18 @@ bool createDataModule1()
     if (splash && splash->Memo1->toPlainText() != version)
         splash->Memo1->setPlainText(version);
     return opened;
+}
+
+bool createFormWhatNew()
+{
+    own(FormWhatNew, shell::createFormWhatNew());
+    return true;
+}
+
+bool createFormHelp()
+{
+    own(FormHelp, shell::createFormHelp());
+    return true;
 }
 
 bool createFormLogoConstructor()
@@ -243,13 +257,14 @@ bool createFormToDoList()
 // The main window comes first, so that its creation handler has set the program folder when
 // the data module opens the database. Each window joins the table, at its place, when it is
 // written; still to come:
-//   FormWhatNew 8, FormHelp 12,
 //   FormTroubleCodes 60, FormReturn 75, FormSuppRetSelect 80.
 const std::vector<StartupStep> kSteps = {
     {"FormMain", createFormMain, -1},
     {"Formvideoresolution", createFormvideoresolution, -1},
     {"DataModule1", createDataModule1, kDataModuleProgress},
+    {"FormWhatNew", createFormWhatNew, 8},
     {"FormLogoConstructor", createFormLogoConstructor, 10},
+    {"FormHelp", createFormHelp, 12},
     {"FormSettings", createFormSettings, 15},
     {"FormParts", createFormParts, 18},
     {"FormSupplier", createFormSupplier, 20},
