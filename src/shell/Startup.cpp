@@ -13,6 +13,7 @@
 #include "shell/UnitMain.h"
 #include "shell/UnitSplash.h"
 #include "shell/UnitToDoList.h"
+#include "shell/UnitTroubleCodes.h"
 #include "shell/Unitvideoresolution.h"
 #include "shopwork/UnitAccountMyCompany.h"
 #include "shopwork/UnitAccountSupplier.h"
@@ -234,6 +235,12 @@ bool createFormAccountMyCompany()
     return true;
 }
 
+bool createFormTroubleCodes()
+{
+    own(FormTroubleCodes, shell::createFormTroubleCodes());
+    return true;
+}
+
 bool createFormToDoList()
 {
     own(FormToDoList, new TFormToDoList);
@@ -244,7 +251,7 @@ bool createFormToDoList()
 // the data module opens the database. Each window joins the table, at its place, when it is
 // written; still to come:
 //   FormWhatNew 8, FormHelp 12,
-//   FormTroubleCodes 60, FormReturn 75, FormSuppRetSelect 80.
+//   FormReturn 75, FormSuppRetSelect 80.
 const std::vector<StartupStep> kSteps = {
     {"FormMain", createFormMain, -1},
     {"Formvideoresolution", createFormvideoresolution, -1},
@@ -263,6 +270,7 @@ const std::vector<StartupStep> kSteps = {
     {"FormAccountCust", createFormAccountCust, 40},
     {"FormPartServiceAdd", createFormPartServiceAdd, 50},
     {"FormReport", createFormReport, 55},
+    {"FormTroubleCodes", createFormTroubleCodes, 60},
     {"FormServices", createFormServices, -1},
     {"FormServicesWideScreen", createFormServicesWideScreen, 70},
     {"FormAccountSupplier", createFormAccountSupplier, 85},
