@@ -86,6 +86,7 @@ QString TFormTroubleCodes::listFileName() { return os::programFolder() + QString
 bool TFormTroubleCodes::loadList(const QString& fileName)
 {
     Memo1->clear();
+    m_listError.clear();
     QFile file(fileName);
     QString text;
     bool ok = file.open(QIODevice::ReadOnly | QIODevice::Text);
@@ -94,15 +95,21 @@ bool TFormTroubleCodes::loadList(const QString& fileName)
         ok = file.error() == QFileDevice::NoError;
     }
     if (!ok) {
-        ui::messageBox(QStringLiteral("The list of trouble codes could not be read from %1 (%2).")
-                           .arg(fileName, file.errorString()),
-                       kCaption, ui::Icon::Warning);
+        m_listError = QStringLiteral("The list of trouble codes could not be read from %1 (%2).")
+                          .arg(fileName, file.errorString());
         return false;
     }
     if (text.endsWith(QLatin1Char('\n')))
         text.chop(1);
     Memo1->setPlainText(text);
     return true;
+}
+
+void TFormTroubleCodes::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (!m_listError.isEmpty())
+        shell::guarded([this] { ui::messageBox(m_listError, kCaption, ui::Icon::Warning); });
 }
 
 QStringList TFormTroubleCodes::memoLines() const

@@ -4,7 +4,8 @@
 //
 // The list is the program folder's TroubleCodes.txt, one code a line (a blank, the code, a
 // tab, the description), read into the memo when the window is created. A file that cannot be
-// read is named in a message and the window stays usable with an empty list.
+// read leaves the list empty and the window usable; the message naming the file comes when
+// the window is shown, not in the middle of the start-up.
 //
 // The printout counts its line advances, the header's and the list's alike. When the count
 // reaches 70 the page breaks and the count restarts at 0; the next page's header is drawn
@@ -49,9 +50,10 @@ public:
     qint32 TroubleLineCount = 0;  // counted advances since the last page break
     qint32 TroublePageNumber = 0; // the page being drawn
 
-    // Reads the list file into the memo; false (after the message naming the file) when it
-    // cannot be read, the memo then empty.
+    // Reads the list file into the memo; false when it cannot be read, the memo then empty
+    // and listError() the message that the showing of the window gives.
     bool loadList(const QString& fileName);
+    QString listError() const { return m_listError; }
     // The memo's lines, as printed (none for an empty memo).
     QStringList memoLines() const;
 
@@ -63,11 +65,15 @@ public:
     // The printout as Button2Click runs it, without the output options (tests).
     report::Recording recordPrintout(QSizeF paperCm = report::Report::a4Cm());
 
+protected:
+    void showEvent(QShowEvent* e) override;
+
 private:
     // One line down, counted; the 70th since the last break starts a new page.
     void countedLine(report::Report& r);
 
     std::unique_ptr<Ui_TFormTroubleCodes> m_ui;
+    QString m_listError;
 };
 
 extern TFormTroubleCodes* FormTroubleCodes;

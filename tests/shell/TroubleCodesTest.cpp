@@ -203,6 +203,7 @@ TEST_F(TroubleCodesWindowTest, WindowHoldsTheListAsShipped)
     shipList();
     addFullCompany();
     open();
+    window->show();
     EXPECT_TRUE(ui::script()->requests().isEmpty());
     EXPECT_EQ(window->windowTitle(), "Check Engine Trouble Codes");
     EXPECT_EQ(window->Label10->text(), "Some codes present in cars with ECM causing Check Engine Light turns on.");
@@ -274,6 +275,12 @@ TEST_F(TroubleCodesWindowTest, PrintoutPagesBreakAfter61ThenEvery70Lines)
             EXPECT_EQ(op.fontName, "Courier New");
     }
     EXPECT_EQ(printed, 833);
+
+    // On Letter paper, shorter than A4, the fullest page still ends above the bottom margin.
+    const report::Recording letter = window->recordPrintout(QSizeF(21.59, 27.94));
+    ASSERT_EQ(letter.pages.size(), 13);
+    for (const report::Page& page : letter.pages)
+        EXPECT_LT(textsOf(page).last().y, 27.94 - report::Report::kMargin);
 }
 
 TEST_F(TroubleCodesWindowTest, EveryPrintStartsAtPageOneAndReadsBackFromThePdf)
@@ -358,10 +365,17 @@ TEST_F(TroubleCodesWindowTest, ListFileThatCannotBeReadIsNamedAndTheWindowStaysU
     for (const auto& make : spoil) {
         make();
         open();
-        const auto& r = ui::script()->requests();
-        ASSERT_EQ(r.size(), 1);
-        EXPECT_EQ(r[0].caption, "Check Engine Trouble Codes");
-        EXPECT_TRUE(r[0].text.contains(list)) << r[0].text.toStdString();
+        // Nothing at the creation, in the middle of the start-up: the message comes with every
+        // showing of the window.
+        EXPECT_TRUE(ui::script()->requests().isEmpty());
+        for (int showing = 1; showing <= 2; ++showing) {
+            window->show();
+            const auto& r = ui::script()->requests();
+            ASSERT_EQ(r.size(), showing);
+            EXPECT_EQ(r.last().caption, "Check Engine Trouble Codes");
+            EXPECT_TRUE(r.last().text.contains(list)) << r.last().text.toStdString();
+            window->hide();
+        }
         EXPECT_TRUE(window->memoLines().isEmpty());
         EXPECT_TRUE(window->Button2->isEnabled());
         // The empty list prints its header and a count of 0.
