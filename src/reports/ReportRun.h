@@ -17,9 +17,12 @@
 
 #include "reports/ReportRequest.h"
 
+#include <QColor>
 #include <QDate>
 #include <QString>
 #include <QVariant>
+
+#include <functional>
 
 namespace db {
 class Database;
@@ -103,6 +106,13 @@ struct ReportRunner {
 };
 // The runner of a report number; an empty one for numbers without a report.
 const ReportRunner& reportRunner(int number);
+
+// The company lines of every printed header, from the data module's company row (empty texts
+// when there is none): Courier New 8, the name centred in bold, the address line and the
+// phone line centred in regular; each line after one `advance`, the printout's own line step.
+void printCompanyLines(report::Report& canvas, const std::function<void()>& advance);
+// A rule across the page from margin to margin, `below` cm under the current line, pen 2.
+void printRule(report::Report& canvas, double below, const QColor& colour);
 
 // Runs the report's events once into a recording (tests, benchmarks).
 report::Recording recordReport(const ReportRequest& request);

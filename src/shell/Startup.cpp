@@ -14,6 +14,7 @@
 #include "shell/UnitHelpNew.h"
 #include "shell/UnitSplash.h"
 #include "shell/UnitToDoList.h"
+#include "shell/UnitTroubleCodes.h"
 #include "shell/UnitWhatNew.h"
 #include "shell/Unitvideoresolution.h"
 #include "shopwork/UnitAccountMyCompany.h"
@@ -248,6 +249,12 @@ bool createFormAccountMyCompany()
     return true;
 }
 
+bool createFormTroubleCodes()
+{
+    own(FormTroubleCodes, shell::createFormTroubleCodes());
+    return true;
+}
+
 bool createFormToDoList()
 {
     own(FormToDoList, new TFormToDoList);
@@ -257,7 +264,7 @@ bool createFormToDoList()
 // The main window comes first, so that its creation handler has set the program folder when
 // the data module opens the database. Each window joins the table, at its place, when it is
 // written; still to come:
-//   FormTroubleCodes 60, FormReturn 75, FormSuppRetSelect 80.
+//   FormReturn 75, FormSuppRetSelect 80.
 const std::vector<StartupStep> kSteps = {
     {"FormMain", createFormMain, -1},
     {"Formvideoresolution", createFormvideoresolution, -1},
@@ -278,6 +285,7 @@ const std::vector<StartupStep> kSteps = {
     {"FormAccountCust", createFormAccountCust, 40},
     {"FormPartServiceAdd", createFormPartServiceAdd, 50},
     {"FormReport", createFormReport, 55},
+    {"FormTroubleCodes", createFormTroubleCodes, 60},
     {"FormServices", createFormServices, -1},
     {"FormServicesWideScreen", createFormServicesWideScreen, 70},
     {"FormAccountSupplier", createFormAccountSupplier, 85},

@@ -108,7 +108,8 @@ TEST_F(StartupTest, RowsStandInTheirPlacesWithTheirProgress)
                                 "FormGroup", "FormServiceGroup", "FormLaborServiceAdd", "FormPartServiceAdd",
                                 "FormServices", "FormServicesWideScreen", "FormToDoList", "FormAccountCust",
                                 "FormAccountSupplier", "FormAccountMyCompany", "FormStatusBackup", "FormBackup32",
-                                "FormImportData", "FormPeriod", "FormReport", "FormWhatNew", "FormHelp"})
+                                "FormImportData", "FormPeriod", "FormReport", "FormTroubleCodes", "FormWhatNew",
+                                "FormHelp"})
         EXPECT_TRUE(rows.contains(written)) << written;
 }
 
@@ -139,7 +140,8 @@ TEST_F(StartupTest, EachRowCreatesItsWindowHidden)
                    || qstrcmp(step.global, "FormAccountMyCompany") == 0 || qstrcmp(step.global, "FormStatusBackup") == 0
                    || qstrcmp(step.global, "FormBackup32") == 0 || qstrcmp(step.global, "FormImportData") == 0
                    || qstrcmp(step.global, "FormPeriod") == 0 || qstrcmp(step.global, "FormReport") == 0
-                   || qstrcmp(step.global, "FormWhatNew") == 0 || qstrcmp(step.global, "FormHelp") == 0) {
+                   || qstrcmp(step.global, "FormTroubleCodes") == 0 || qstrcmp(step.global, "FormWhatNew") == 0
+                   || qstrcmp(step.global, "FormHelp") == 0) {
             // Registered under their global names, hidden.
             ASSERT_TRUE(step.create());
             QWidget* w = FindWindow(QString::fromLatin1(step.global));
@@ -166,7 +168,7 @@ TEST_F(StartupTest, EachRowCreatesItsWindowHidden)
     for (const char* gone : {"FormGroup", "FormServiceGroup", "FormLaborServiceAdd", "FormPartServiceAdd",
                              "FormAccountCust", "FormServices", "FormServicesWideScreen", "FormAccountSupplier",
                              "FormAccountMyCompany", "FormStatusBackup", "FormBackup32", "FormImportData",
-                             "FormWhatNew", "FormHelp"})
+                             "FormTroubleCodes", "FormWhatNew", "FormHelp"})
         EXPECT_EQ(FindWindow(gone), nullptr) << gone;
     os::setWindowsFolder(savedWindows);
 }
