@@ -102,6 +102,14 @@ protected:
         return label->pixmap().toImage().pixelColor(5, 5);
     }
     void pickTab(int page) { help->PageControl1->tabBar()->setCurrentIndex(page); }
+    // A topic chosen as the user chooses it: by its tab or by its button.
+    void choose(int topic, bool byTab)
+    {
+        if (byTab)
+            pickTab(topic);
+        else
+            help->SpeedButtonClick(topic);
+    }
     QStringList messages() const
     {
         QStringList out;
@@ -164,10 +172,7 @@ TEST_F(HelpWindowTest, SelectionByButtonAndByTab)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         help->loadLog.clear();
-        if (c.byTab)
-            pickTab(c.topic);
-        else
-            help->SpeedButtonClick(c.topic);
+        choose(c.topic, c.byTab);
         EXPECT_EQ(help->PageControl1->currentIndex(), c.topic);
         // Each picture of the page read once, in order, under the program folder with the
         // doubled separator before "help".
@@ -229,10 +234,7 @@ TEST_F(HelpWindowTest, PictureThatCannotBeReadStopsTheSelection)
         ui::script()->clear();
         help->loadLog.clear();
 
-        if (c.byTab)
-            pickTab(c.topic);
-        else
-            help->SpeedButtonClick(c.topic);
+        choose(c.topic, c.byTab);
 
         // The page is shown, with the pictures before the spoilt one; the message names the
         // file; the button of the page before stays highlighted.
