@@ -282,16 +282,22 @@ int main(int argc, char** argv)
 
     // The company, the menus and the windows they open.
     put("mycompany.bmp", modalShot([] { FormMain->MyInformations2Click(); }, QStringLiteral("FormMyCompany")));
-    put("accountcustfirstpicture.bmp", menuShot("MenuAccount", "MenuCustomersAccount"));
+    // The account items turn the top grid to their list: each menu is shown over the
+    // customers view opened again.
+    auto menuOverCustomers = [](const char* menu, const char* item) {
+        FormMain->SpeedButton2Click();
+        return menuShot(menu, item);
+    };
+    put("accountcustfirstpicture.bmp", menuOverCustomers("MenuAccount", "MenuCustomersAccount"));
     put("accountcustsecondpicture.bmp",
         modalShot([] { FormMain->MenuCustomersAccountClick(); }, QStringLiteral("FormAccountCust")));
-    put("accountsupplierfirstpicture.bmp", menuShot("MenuAccount", "MenuSuppliersAccount"));
+    put("accountsupplierfirstpicture.bmp", menuOverCustomers("MenuAccount", "MenuSuppliersAccount"));
     put("accountsuppliersecondpicture.bmp",
         modalShot([] { FormMain->MenuSuppliersAccountClick(); }, QStringLiteral("FormAccountSupplier")));
-    put("myaccountfirstpicture.bmp", menuShot("MenuAccount", "MenuMyCompanyAccount"));
+    put("myaccountfirstpicture.bmp", menuOverCustomers("MenuAccount", "MenuMyCompanyAccount"));
     put("myaccountsecondpicture.bmp",
         modalShot([] { FormMain->MenuMyCompanyAccountClick(); }, QStringLiteral("FormAccountMyCompany")));
-    const QImage returnMenu = menuShot("Return1", "Listofpartsreturn1");
+    const QImage returnMenu = menuOverCustomers("Return1", "Listofpartsreturn1");
     put("returnpartsfirstpicture.bmp", returnMenu);
     // The part-returns window once the program has it; the menu until then.
     QImage returns;
