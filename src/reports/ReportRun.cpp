@@ -140,12 +140,14 @@ void ReportRun::periodLine()
     left(1, QStringLiteral("Period: ") + m_request.startText + QStringLiteral(" until ") + m_request.endText);
 }
 
-void ReportRun::rule(double below)
+void drawRule(report::Report& canvas, double below, const QColor& colour)
 {
-    m_canvas.setPen(2, m_request.colour);
-    const double y = m_canvas.yPos() + below;
-    m_canvas.drawLine(report::Report::kMargin, y, m_canvas.pageWidth() - report::Report::kMargin, y);
+    canvas.setPen(2, colour);
+    const double y = canvas.yPos() + below;
+    canvas.drawLine(report::Report::kMargin, y, canvas.pageWidth() - report::Report::kMargin, y);
 }
+
+void ReportRun::rule(double below) { drawRule(m_canvas, below, m_request.colour); }
 
 void ReportRun::columnTitles(std::initializer_list<Column> columns, int advancesAfter)
 {
@@ -178,7 +180,7 @@ QString ReportRun::shown(db::Dataset* ds, const char* field)
     return f ? f->displayText() : QString();
 }
 
-QString ReportRun::company(const char* field) const
+QString ReportRun::company(const char* field)
 {
     return shown(DataModule1 ? DataModule1->Table8 : nullptr, field);
 }

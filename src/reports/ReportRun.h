@@ -38,7 +38,8 @@ public:
 
     report::Report& canvas() { return m_canvas; }
     const ReportRequest& request() const { return m_request; }
-    db::Database& database();
+    // The data module's connection (an error when the file is not open).
+    static db::Database& database();
 
     // ---- the counters ----
     int linesLeft() const { return m_linesLeft; }
@@ -85,7 +86,8 @@ public:
     // A field of the current row of a data-module dataset, as the field shows it ("" when there
     // is no row or field). The dataset is not moved.
     static QString shown(db::Dataset* ds, const char* field);
-    QString company(const char* field) const;
+    // A field of the company row (My_Company through Table8).
+    static QString company(const char* field);
 
 private:
     report::Report& m_canvas;
@@ -103,6 +105,10 @@ struct ReportRunner {
 };
 // The runner of a report number; an empty one for numbers without a report.
 const ReportRunner& reportRunner(int number);
+
+// A rule across the page, `below` cm under the current line, pen 2 in that colour, from the
+// left margin to the page width less the right margin.
+void drawRule(report::Report& canvas, double below, const QColor& colour);
 
 // Runs the report's events once into a recording (tests, benchmarks).
 report::Recording recordReport(const ReportRequest& request);
