@@ -186,7 +186,7 @@ QString ReportRun::shown(db::Dataset* ds, const char* field)
     return f ? f->displayText() : QString();
 }
 
-QString ReportRun::company(const char* field) const
+QString ReportRun::company(const char* field)
 {
     return shown(DataModule1 ? DataModule1->Table8 : nullptr, field);
 }

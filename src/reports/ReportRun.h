@@ -41,7 +41,8 @@ public:
 
     report::Report& canvas() { return m_canvas; }
     const ReportRequest& request() const { return m_request; }
-    db::Database& database();
+    // The data module's connection (an error when the file is not open).
+    static db::Database& database();
 
     // ---- the counters ----
     int linesLeft() const { return m_linesLeft; }
@@ -88,7 +89,8 @@ public:
     // A field of the current row of a data-module dataset, as the field shows it ("" when there
     // is no row or field). The dataset is not moved.
     static QString shown(db::Dataset* ds, const char* field);
-    QString company(const char* field) const;
+    // A field of the company row (My_Company through Table8).
+    static QString company(const char* field);
 
 private:
     report::Report& m_canvas;
