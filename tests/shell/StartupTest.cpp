@@ -108,7 +108,8 @@ TEST_F(StartupTest, RowsStandInTheirPlacesWithTheirProgress)
                                 "FormGroup", "FormServiceGroup", "FormLaborServiceAdd", "FormPartServiceAdd",
                                 "FormServices", "FormServicesWideScreen", "FormToDoList", "FormAccountCust",
                                 "FormAccountSupplier", "FormAccountMyCompany", "FormStatusBackup", "FormBackup32",
-                                "FormImportData", "FormPeriod", "FormReport"})
+                                "FormImportData", "FormPeriod", "FormReport", "FormTroubleCodes", "FormWhatNew",
+                                "FormHelp"})
         EXPECT_TRUE(rows.contains(written)) << written;
 }
 
@@ -123,10 +124,12 @@ TEST_F(StartupTest, EachRowCreatesItsWindowHidden)
             ASSERT_TRUE(step.create());
             ASSERT_NE(FormLogoConstructor, nullptr);
             EXPECT_FALSE(FormLogoConstructor->isVisible());
+            EXPECT_EQ(FindWindow("FormLogoConstructor"), FormLogoConstructor);
         } else if (qstrcmp(step.global, "FormSettings") == 0) {
             ASSERT_TRUE(step.create());
             ASSERT_NE(FormSettings, nullptr);
             EXPECT_FALSE(FormSettings->isVisible());
+            EXPECT_EQ(FindWindow("FormSettings"), FormSettings);
         } else if (qstrcmp(step.global, "FormCust") == 0 || qstrcmp(step.global, "FormVehicles") == 0
                    || qstrcmp(step.global, "FormParts") == 0 || qstrcmp(step.global, "FormSupplier") == 0
                    || qstrcmp(step.global, "FormEmployee") == 0 || qstrcmp(step.global, "FormToDoList") == 0
@@ -136,7 +139,9 @@ TEST_F(StartupTest, EachRowCreatesItsWindowHidden)
                    || qstrcmp(step.global, "FormServicesWideScreen") == 0 || qstrcmp(step.global, "FormAccountSupplier") == 0
                    || qstrcmp(step.global, "FormAccountMyCompany") == 0 || qstrcmp(step.global, "FormStatusBackup") == 0
                    || qstrcmp(step.global, "FormBackup32") == 0 || qstrcmp(step.global, "FormImportData") == 0
-                   || qstrcmp(step.global, "FormPeriod") == 0 || qstrcmp(step.global, "FormReport") == 0) {
+                   || qstrcmp(step.global, "FormPeriod") == 0 || qstrcmp(step.global, "FormReport") == 0
+                   || qstrcmp(step.global, "FormTroubleCodes") == 0 || qstrcmp(step.global, "FormWhatNew") == 0
+                   || qstrcmp(step.global, "FormHelp") == 0) {
             // Registered under their global names, hidden.
             ASSERT_TRUE(step.create());
             QWidget* w = FindWindow(QString::fromLatin1(step.global));
@@ -154,13 +159,16 @@ TEST_F(StartupTest, EachRowCreatesItsWindowHidden)
     EXPECT_EQ(FormCust, nullptr);
     EXPECT_EQ(FormVehicles, nullptr);
     EXPECT_EQ(FindWindow("FormCust"), nullptr);
+    EXPECT_EQ(FindWindow("FormSettings"), nullptr);
+    EXPECT_EQ(FindWindow("FormLogoConstructor"), nullptr);
     EXPECT_EQ(FindWindow("FormParts"), nullptr);
     EXPECT_EQ(FindWindow("FormSupplier"), nullptr);
     EXPECT_EQ(FindWindow("FormEmployee"), nullptr);
     EXPECT_EQ(FindWindow("FormToDoList"), nullptr);
     for (const char* gone : {"FormGroup", "FormServiceGroup", "FormLaborServiceAdd", "FormPartServiceAdd",
                              "FormAccountCust", "FormServices", "FormServicesWideScreen", "FormAccountSupplier",
-                             "FormAccountMyCompany", "FormStatusBackup", "FormBackup32", "FormImportData"})
+                             "FormAccountMyCompany", "FormStatusBackup", "FormBackup32", "FormImportData",
+                             "FormTroubleCodes", "FormWhatNew", "FormHelp"})
         EXPECT_EQ(FindWindow(gone), nullptr) << gone;
     os::setWindowsFolder(savedWindows);
 }
