@@ -15,6 +15,7 @@
 #include "shopwork/RecordEdits.h"
 
 #include <QLabel>
+#include <QRadioButton>
 
 namespace shopwork {
 
@@ -264,6 +265,82 @@ void AccountTab::saveClicked(NavigateBtn button)
     setPendingLook(false);
     if (ended)
         ended(button);
+}
+
+QString paymentWord(PaymentType type)
+{
+    switch (type) {
+    case PaymentType::Check: return QStringLiteral("CHECK :");
+    case PaymentType::Card: return QStringLiteral("CREDIT CARD :");
+    case PaymentType::Cash: return QStringLiteral("CASH");
+    }
+    return {};
+}
+
+std::optional<PaymentType> paymentTypeIn(const QString& text)
+{
+    std::optional<PaymentType> type;
+    if (text.contains(QLatin1String("CHECK")))
+        type = PaymentType::Check;
+    if (text.contains(QLatin1String("CREDIT CARD")))
+        type = PaymentType::Card;
+    if (text.contains(QLatin1String("CASH")))
+        type = PaymentType::Cash;
+    return type;
+}
+
+std::optional<PaymentProblem> paymentProblem(bool check, bool card, bool cash, const QString& text)
+{
+    if (!check && !card && !cash)
+        return PaymentProblem::TypeRequired;
+    if (check && (text.isEmpty() || text == paymentWord(PaymentType::Check)))
+        return PaymentProblem::CheckInfo;
+    if (card && (text.isEmpty() || text == paymentWord(PaymentType::Card)))
+        return PaymentProblem::CardInfo;
+    if (cash && !text.contains(paymentWord(PaymentType::Cash)))
+        return PaymentProblem::CashWord;
+    if (card && !text.contains(paymentWord(PaymentType::Card)))
+        return PaymentProblem::CardWord;
+    if (check && !text.contains(paymentWord(PaymentType::Check)))
+        return PaymentProblem::CheckWord;
+    return std::nullopt;
+}
+
+std::optional<PaymentType> PaymentButtons::typeOf(const QObject* button) const
+{
+    if (button == check)
+        return PaymentType::Check;
+    if (button == card)
+        return PaymentType::Card;
+    if (button == cash)
+        return PaymentType::Cash;
+    return std::nullopt;
+}
+
+void PaymentButtons::followText(const QString& text) const
+{
+    if (const auto type = paymentTypeIn(text))
+        (*type == PaymentType::Check ? check : *type == PaymentType::Card ? card : cash)->setChecked(true);
+}
+
+std::optional<PaymentProblem> PaymentButtons::problem(const QString& text) const
+{
+    return paymentProblem(check->isChecked(), card->isChecked(), cash->isChecked(), text);
+}
+
+QString paymentProblemMessage(PaymentProblem problem)
+{
+    switch (problem) {
+    case PaymentProblem::TypeRequired: return QStringLiteral("Type of payment is required!                      ");
+    case PaymentProblem::CheckInfo: return QStringLiteral("Check information required!                      ");
+    case PaymentProblem::CardInfo: return QStringLiteral("Credit card information required!                      ");
+    case PaymentProblem::CashWord: return QStringLiteral("Word CASH Must be present in this field!                      ");
+    case PaymentProblem::CardWord:
+        return QStringLiteral("Word CREDIT CARD : Must be present in this field!                      ");
+    case PaymentProblem::CheckWord:
+        return QStringLiteral("Word CHECK : Must be present in this field!                      ");
+    }
+    return {};
 }
 
 } // namespace shopwork

@@ -35,6 +35,7 @@ class DBEdit;
 class DBGrid;
 class MaskEdit;
 class QLabel;
+class QRadioButton;
 
 namespace db {
 class DataSource;
@@ -126,6 +127,40 @@ void applyFilter(db::Dataset* dataset, const QString& filter);
 // The close refusal of an account window: while a tab's row is being inserted or edited
 // (the tabs looked at in their order), its message is shown and the window stays.
 bool mayCloseTabs(std::initializer_list<const AccountTab*> tabs, const QString& caption);
+
+// ---- the text of a customer or supplier payment ----
+// The Check, Credit Card and Cash buttons choose a payment's type: entering one puts its word
+// in place of the text, and a typed text checks the button of the type it names. Save
+// refuses a payment whose text does not fit its type.
+
+enum class PaymentType { Check, Card, Cash };
+
+// The type's word: "CHECK :", "CREDIT CARD :", "CASH".
+QString paymentWord(PaymentType type);
+// The type a text names: the last of "CHECK", "CREDIT CARD" and "CASH", looked for in that
+// order, that it holds; none when it holds none of them.
+std::optional<PaymentType> paymentTypeIn(const QString& text);
+
+// Save's payment checks, in the order they are made.
+enum class PaymentProblem { TypeRequired, CheckInfo, CardInfo, CashWord, CardWord, CheckWord };
+// The first check that the buttons checked (check, card, cash) and the text fail; none.
+std::optional<PaymentProblem> paymentProblem(bool check, bool card, bool cash, const QString& text);
+// The check's message.
+QString paymentProblemMessage(PaymentProblem problem);
+
+// A payment's Check, Credit Card and Cash buttons.
+struct PaymentButtons {
+    QRadioButton* check;
+    QRadioButton* card;
+    QRadioButton* cash;
+
+    // The type whose button that is; none for another object.
+    std::optional<PaymentType> typeOf(const QObject* button) const;
+    // Checks the button of the type the text names (paymentTypeIn); none changes otherwise.
+    void followText(const QString& text) const;
+    // paymentProblem of the buttons checked and the text.
+    std::optional<PaymentProblem> problem(const QString& text) const;
+};
 
 // Places the period dialog, gives it the report's mode word and shows it modally (when the
 // dialog is built); no cursor of the calling window moves.

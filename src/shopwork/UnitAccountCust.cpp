@@ -17,6 +17,7 @@
 #include "settings/LiveSettings.h"
 #include "shell/OtherWindows.h"
 #include "shell/ShellHelpers.h"
+#include "shopwork/AccountTab.h"
 #include "shopwork/CashBookMirror.h"
 
 #include <QEvent>
@@ -35,9 +36,6 @@ const QString kGlobalName = QStringLiteral("FormAccountCust");
 const QString kCaption = QStringLiteral("Customers Account");
 const QString kFirstCaption = QStringLiteral("Customers Payment");
 const QString kNewCaption = QStringLiteral("NEW TRANSACTION");
-const QString kCheckWord = QStringLiteral("CHECK :");
-const QString kCardWord = QStringLiteral("CREDIT CARD :");
-const QString kCashWord = QStringLiteral("CASH");
 constexpr int kTextMax = 100;
 
 // The wide order window's mark of a payment handed over.
@@ -66,13 +64,12 @@ QString TFormAccountCust::saveMessage(SaveStep step)
     case SaveStep::DateRequired: return QStringLiteral("Date Required!                                     ");
     case SaveStep::AmountRequired: return QStringLiteral("Value of payment is required!                      ");
     case SaveStep::AmountNotNumber: return QStringLiteral("The value of payment is not a valid amount!");
-    case SaveStep::TypeRequired: return QStringLiteral("Type of payment is required!                      ");
-    case SaveStep::CheckInfo: return QStringLiteral("Check information required!                      ");
-    case SaveStep::CardInfo: return QStringLiteral("Credit card information required!                      ");
-    case SaveStep::CashWord: return QStringLiteral("Word CASH Must be present in this field!                      ");
-    case SaveStep::CardWord:
-        return QStringLiteral("Word CREDIT CARD : Must be present in this field!                      ");
-    case SaveStep::CheckWord: return QStringLiteral("Word CHECK : Must be present in this field!                      ");
+    case SaveStep::TypeRequired: return shopwork::paymentProblemMessage(shopwork::PaymentProblem::TypeRequired);
+    case SaveStep::CheckInfo: return shopwork::paymentProblemMessage(shopwork::PaymentProblem::CheckInfo);
+    case SaveStep::CardInfo: return shopwork::paymentProblemMessage(shopwork::PaymentProblem::CardInfo);
+    case SaveStep::CashWord: return shopwork::paymentProblemMessage(shopwork::PaymentProblem::CashWord);
+    case SaveStep::CardWord: return shopwork::paymentProblemMessage(shopwork::PaymentProblem::CardWord);
+    case SaveStep::CheckWord: return shopwork::paymentProblemMessage(shopwork::PaymentProblem::CheckWord);
     }
     return {};
 }
@@ -91,18 +88,17 @@ std::optional<TFormAccountCust::SaveStep> TFormAccountCust::failingStep(const Sa
         return SaveStep::AmountRequired;
     if (!db::Currency::fromText(in.amount))
         return SaveStep::AmountNotNumber;
-    if (!in.check && !in.card && !in.cash)
-        return SaveStep::TypeRequired;
-    if (in.check && (in.text.isEmpty() || in.text == kCheckWord))
-        return SaveStep::CheckInfo;
-    if (in.card && (in.text.isEmpty() || in.text == kCardWord))
-        return SaveStep::CardInfo;
-    if (in.cash && !in.text.contains(kCashWord))
-        return SaveStep::CashWord;
-    if (in.card && !in.text.contains(kCardWord))
-        return SaveStep::CardWord;
-    if (in.check && !in.text.contains(kCheckWord))
-        return SaveStep::CheckWord;
+    const auto problem = shopwork::paymentProblem(in.check, in.card, in.cash, in.text);
+    if (!problem)
+        return std::nullopt;
+    switch (*problem) {
+    case shopwork::PaymentProblem::TypeRequired: return SaveStep::TypeRequired;
+    case shopwork::PaymentProblem::CheckInfo: return SaveStep::CheckInfo;
+    case shopwork::PaymentProblem::CardInfo: return SaveStep::CardInfo;
+    case shopwork::PaymentProblem::CashWord: return SaveStep::CashWord;
+    case shopwork::PaymentProblem::CardWord: return SaveStep::CardWord;
+    case shopwork::PaymentProblem::CheckWord: return SaveStep::CheckWord;
+    }
     return std::nullopt;
 }
 
@@ -340,7 +336,7 @@ void TFormAccountCust::startHandedOverPayment()
     ds->append();
     setNewRecordMode(true);
     afterBrowseAction(nbInsert);
-    ds->fieldByName(QStringLiteral("CASH_CHECK_CARD"))->setAsString(kCashWord);
+    ds->fieldByName(QStringLiteral("CASH_CHECK_CARD"))->setAsString(shopwork::paymentWord(shopwork::PaymentType::Cash));
     RB3->setChecked(true);
     if (db::isStorableDate(handOver->date))
         ds->fieldByName(QStringLiteral("TRANSACTION_DATE"))->setAsDate(handOver->date);
@@ -378,13 +374,7 @@ void TFormAccountCust::maskShownText()
 
 void TFormAccountCust::paymentTextChanged(const QString& text)
 {
-    // The last word found wins.
-    if (text.contains(QLatin1String("CHECK")))
-        RB1->setChecked(true);
-    if (text.contains(QLatin1String("CREDIT CARD")))
-        RB2->setChecked(true);
-    if (text.contains(kCashWord))
-        RB3->setChecked(true);
+    shopwork::PaymentButtons{RB1, RB2, RB3}.followText(text);
 }
 
 void TFormAccountCust::dateTyped()
@@ -419,15 +409,16 @@ void TFormAccountCust::followState()
 
 bool TFormAccountCust::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusIn && (watched == RB1 || watched == RB2 || watched == RB3)) {
-        // Entering a payment type puts its word in place of the text.
-        shell::guarded([&] {
-            db::Dataset* ds = dataSet();
-            if (!ds || !ds->isEditing())
-                return;
-            const QString word = watched == RB1 ? kCheckWord : watched == RB2 ? kCardWord : kCashWord;
-            ds->fieldByName(QStringLiteral("CASH_CHECK_CARD"))->setAsString(word);
-        });
+    if (event->type() == QEvent::FocusIn) {
+        if (const auto type = shopwork::PaymentButtons{RB1, RB2, RB3}.typeOf(watched)) {
+            // Entering a payment type puts its word in place of the text.
+            shell::guarded([&] {
+                db::Dataset* ds = dataSet();
+                if (!ds || !ds->isEditing())
+                    return;
+                ds->fieldByName(QStringLiteral("CASH_CHECK_CARD"))->setAsString(shopwork::paymentWord(*type));
+            });
+        }
     }
     return RecordWindow::eventFilter(watched, event);
 }
@@ -455,7 +446,7 @@ void TFormAccountCust::afterBrowseAction(NavigateBtn button)
     if (button == nbInsert) {
         setDragMode(DBGrid2, DragMode::Automatic);
         if (ds && ds->isEditing())
-            ds->fieldByName(QStringLiteral("CASH_CHECK_CARD"))->setAsString(kCashWord);
+            ds->fieldByName(QStringLiteral("CASH_CHECK_CARD"))->setAsString(shopwork::paymentWord(shopwork::PaymentType::Cash));
         showDate();
     }
     if (button == nbInsert || button == nbEdit)

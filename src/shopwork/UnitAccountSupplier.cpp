@@ -31,27 +31,6 @@ const QString kCaption = QStringLiteral("Suppliers Account");
 const QString kNewCaption = QStringLiteral("NEW TRANSACTION");
 const QString kTextField = QStringLiteral("BILL_NOTES");
 
-const QString kCheck = QStringLiteral("CHECK :");
-const QString kCard = QStringLiteral("CREDIT CARD :");
-const QString kCash = QStringLiteral("CASH");
-
-// The payments tab's own checks after the date and the amount, in their order: what makes
-// each fail, and its message. Each puts the focus on the payment text, but the first.
-struct PaymentCheck {
-    enum Type { None, Check, Card, Cash } type;
-    enum Test { NoType, EmptyOr, Lacks } test;
-    const char* word;
-    const char* message;
-};
-const PaymentCheck kPaymentChecks[] = {
-    {PaymentCheck::None, PaymentCheck::NoType, "", "Type of payment is required!                      "},
-    {PaymentCheck::Check, PaymentCheck::EmptyOr, "CHECK :", "Check information required!                      "},
-    {PaymentCheck::Card, PaymentCheck::EmptyOr, "CREDIT CARD :", "Credit card information required!                      "},
-    {PaymentCheck::Cash, PaymentCheck::Lacks, "CASH", "Word CASH Must be present in this field!                      "},
-    {PaymentCheck::Card, PaymentCheck::Lacks, "CREDIT CARD :",
-     "Word CREDIT CARD : Must be present in this field!                      "},
-    {PaymentCheck::Check, PaymentCheck::Lacks, "CHECK :", "Word CHECK : Must be present in this field!                      "},
-};
 
 } // namespace
 
@@ -225,7 +204,7 @@ void TFormAccountSupplier::afterTab(bool pay, NavigateBtn button)
             rb->setVisible(starting);
         db::Field* text = m_payments->dataSet()->fieldByName(kTextField);
         if (button == nbInsert)
-            text->setAsString(kCash);
+            text->setAsString(shopwork::paymentWord(shopwork::PaymentType::Cash));
         else if (button == nbEdit) // an older row's card number is not shown in the clear
             text->setAsString(::data::maskCardNumbers(text->asString()));
     }
@@ -238,40 +217,17 @@ void TFormAccountSupplier::afterTab(bool pay, NavigateBtn button)
 
 void TFormAccountSupplier::paymentChecks()
 {
-    const QString text = EditCK_CARD_CASH1->text();
-    for (const PaymentCheck& c : kPaymentChecks) {
-        const bool selected = (c.type == PaymentCheck::Check && RB1->isChecked())
-                              || (c.type == PaymentCheck::Card && RB2->isChecked())
-                              || (c.type == PaymentCheck::Cash && RB3->isChecked());
-        const QString word = QString::fromLatin1(c.word);
-        bool fails = false;
-        switch (c.test) {
-        case PaymentCheck::NoType:
-            fails = !RB1->isChecked() && !RB2->isChecked() && !RB3->isChecked();
-            break;
-        case PaymentCheck::EmptyOr:
-            fails = selected && (text.isEmpty() || text == word);
-            break;
-        case PaymentCheck::Lacks:
-            fails = selected && !text.contains(word);
-            break;
-        }
-        if (fails)
-            refuse(c.test == PaymentCheck::NoType ? static_cast<QWidget*>(RB1) : EditCK_CARD_CASH1,
-                   QString::fromLatin1(c.message), kCaption);
-    }
+    // Each puts the focus on the payment text, but the first.
+    if (const auto problem = paymentButtons().problem(EditCK_CARD_CASH1->text()))
+        refuse(*problem == shopwork::PaymentProblem::TypeRequired ? static_cast<QWidget*>(RB1) : EditCK_CARD_CASH1,
+               shopwork::paymentProblemMessage(*problem), kCaption);
 }
 
 void TFormAccountSupplier::paymentTextChanged()
 {
     const QString text = EditCK_CARD_CASH1->text();
     // The last word found wins: a text with both CREDIT CARD and CASH leaves Cash checked.
-    if (text.contains(QLatin1String("CHECK")))
-        RB1->setChecked(true);
-    if (text.contains(QLatin1String("CREDIT CARD")))
-        RB2->setChecked(true);
-    if (text.contains(kCash))
-        RB3->setChecked(true);
+    paymentButtons().followText(text);
     if (!m_payments->pending()) {
         // A browsed row stored before card numbers were masked shows them masked.
         const QString masked = ::data::maskCardNumbers(text);
@@ -280,19 +236,18 @@ void TFormAccountSupplier::paymentTextChanged()
     }
 }
 
-void TFormAccountSupplier::radioEntered(QRadioButton* rb)
+void TFormAccountSupplier::radioEntered(shopwork::PaymentType type)
 {
     if (!m_payments->pending())
         return;
-    const QString word = rb == RB1 ? kCheck : rb == RB2 ? kCard : kCash;
-    m_payments->dataSet()->fieldByName(kTextField)->setAsString(word);
+    m_payments->dataSet()->fieldByName(kTextField)->setAsString(shopwork::paymentWord(type));
 }
 
 bool TFormAccountSupplier::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusIn)
-        if (auto* rb = qobject_cast<QRadioButton*>(watched); rb && (rb == RB1 || rb == RB2 || rb == RB3))
-            shell::guarded([&] { radioEntered(rb); });
+        if (const auto type = paymentButtons().typeOf(watched))
+            shell::guarded([&] { radioEntered(*type); });
     return RecordWindow::eventFilter(watched, event);
 }
 

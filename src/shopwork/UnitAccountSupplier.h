@@ -63,7 +63,8 @@ protected:
 private:
     void paymentChecks();
     void paymentTextChanged();
-    void radioEntered(QRadioButton* rb);
+    void radioEntered(shopwork::PaymentType type);
+    shopwork::PaymentButtons paymentButtons() const { return {RB1, RB2, RB3}; }
     void printClicked();
     void afterTab(bool payments, NavigateBtn button);
     void installWriteHooks();
