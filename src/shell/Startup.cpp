@@ -21,6 +21,8 @@
 #include "shopwork/UnitLaborServiceAdd.h"
 #include "shopwork/UnitMyCompany.h"
 #include "shopwork/UnitPartServiceAdd.h"
+#include "shopwork/UnitReturn.h"
+#include "shopwork/UnitReturnSupp.h"
 #include "shopwork/UnitParts.h"
 #include "shopwork/UnitServiceGroup.h"
 #include "shopwork/UnitServices.h"
@@ -204,6 +206,18 @@ bool createFormAccountCust()
     return true;
 }
 
+bool createFormReturn()
+{
+    own(FormReturn, shopwork::createFormReturn());
+    return true;
+}
+
+bool createFormSuppRetSelect()
+{
+    own(FormSuppRetSelect, shopwork::createFormSuppRetSelect());
+    return true;
+}
+
 bool createFormImportData()
 {
     own(FormImportData, maintenance::createFormImportData());
@@ -244,7 +258,7 @@ bool createFormToDoList()
 // the data module opens the database. Each window joins the table, at its place, when it is
 // written; still to come:
 //   FormWhatNew 8, FormHelp 12,
-//   FormTroubleCodes 60, FormReturn 75, FormSuppRetSelect 80.
+//   FormTroubleCodes 60.
 const std::vector<StartupStep> kSteps = {
     {"FormMain", createFormMain, -1},
     {"Formvideoresolution", createFormvideoresolution, -1},
@@ -265,6 +279,8 @@ const std::vector<StartupStep> kSteps = {
     {"FormReport", createFormReport, 55},
     {"FormServices", createFormServices, -1},
     {"FormServicesWideScreen", createFormServicesWideScreen, 70},
+    {"FormReturn", createFormReturn, 75},
+    {"FormSuppRetSelect", createFormSuppRetSelect, 80},
     {"FormAccountSupplier", createFormAccountSupplier, 85},
     {"FormAccountMyCompany", createFormAccountMyCompany, 88},
     {"FormToDoList", createFormToDoList, 90},

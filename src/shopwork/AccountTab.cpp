@@ -165,9 +165,8 @@ void AccountTab::showDate()
     m_showing = false;
 }
 
-std::optional<QDate> AccountTab::typedDate() const
+std::optional<QDate> wholeTypedDate(const QString& typed)
 {
-    const QString typed = m_c.date->text();
     if (typed.contains(QLatin1Char(' ')))
         return std::nullopt; // a place left unfilled
     const std::optional<QDate> d = db::parseDate(typed);
@@ -175,6 +174,8 @@ std::optional<QDate> AccountTab::typedDate() const
         return std::nullopt;
     return d;
 }
+
+std::optional<QDate> AccountTab::typedDate() const { return wholeTypedDate(m_c.date->text()); }
 
 void AccountTab::setPendingLook(bool pending)
 {

@@ -114,6 +114,10 @@ private:
     bool m_showing = false;
 };
 
+// A date typed into a "##/##/####" box, when it is a whole valid date (every place filled)
+// that a date field holds, read by the program's short date format.
+std::optional<QDate> wholeTypedDate(const QString& typed);
+
 // Enter in one control moves the focus to another (the key is consumed); the control's own
 // key handling, if any, runs first.
 void enterMovesTo(DBEdit* from, QWidget* to);

@@ -108,7 +108,8 @@ TEST_F(StartupTest, RowsStandInTheirPlacesWithTheirProgress)
                                 "FormGroup", "FormServiceGroup", "FormLaborServiceAdd", "FormPartServiceAdd",
                                 "FormServices", "FormServicesWideScreen", "FormToDoList", "FormAccountCust",
                                 "FormAccountSupplier", "FormAccountMyCompany", "FormStatusBackup", "FormBackup32",
-                                "FormImportData", "FormPeriod", "FormReport"})
+                                "FormImportData", "FormPeriod", "FormReport",
+                                "FormReturn", "FormSuppRetSelect"})
         EXPECT_TRUE(rows.contains(written)) << written;
 }
 
@@ -136,7 +137,8 @@ TEST_F(StartupTest, EachRowCreatesItsWindowHidden)
                    || qstrcmp(step.global, "FormServicesWideScreen") == 0 || qstrcmp(step.global, "FormAccountSupplier") == 0
                    || qstrcmp(step.global, "FormAccountMyCompany") == 0 || qstrcmp(step.global, "FormStatusBackup") == 0
                    || qstrcmp(step.global, "FormBackup32") == 0 || qstrcmp(step.global, "FormImportData") == 0
-                   || qstrcmp(step.global, "FormPeriod") == 0 || qstrcmp(step.global, "FormReport") == 0) {
+                   || qstrcmp(step.global, "FormPeriod") == 0 || qstrcmp(step.global, "FormReport") == 0
+                   || qstrcmp(step.global, "FormReturn") == 0 || qstrcmp(step.global, "FormSuppRetSelect") == 0) {
             // Registered under their global names, hidden.
             ASSERT_TRUE(step.create());
             QWidget* w = FindWindow(QString::fromLatin1(step.global));
@@ -160,7 +162,8 @@ TEST_F(StartupTest, EachRowCreatesItsWindowHidden)
     EXPECT_EQ(FindWindow("FormToDoList"), nullptr);
     for (const char* gone : {"FormGroup", "FormServiceGroup", "FormLaborServiceAdd", "FormPartServiceAdd",
                              "FormAccountCust", "FormServices", "FormServicesWideScreen", "FormAccountSupplier",
-                             "FormAccountMyCompany", "FormStatusBackup", "FormBackup32", "FormImportData"})
+                             "FormAccountMyCompany", "FormStatusBackup", "FormBackup32", "FormImportData",
+                             "FormReturn", "FormSuppRetSelect"})
         EXPECT_EQ(FindWindow(gone), nullptr) << gone;
     os::setWindowsFolder(savedWindows);
 }
