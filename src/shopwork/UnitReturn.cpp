@@ -160,21 +160,6 @@ TFormReturn::TFormReturn(QWidget* parent) : RecordWindow(parent), m_ui(std::make
 
     EditDATE->setEditMask(QStringLiteral("##/##/####"));
     enterTo(EditDATE, static_cast<QWidget*>(DBEdit4));
-    // Typing a date into a browsed row begins its edit, as typing into its fields does.
-    connect(EditDATE, &QLineEdit::textEdited, this, [this] {
-        shell::guarded([this] {
-            db::Dataset* ds = dataSet();
-            if (!m_showingDate && ds && ds->active() && ds->state() == db::DataSetState::Browse && ds->hasCurrent()) {
-                try {
-                    ds->edit();
-                } catch (...) {
-                    showDate(); // the row could not be edited: its own date again
-                    throw;
-                }
-            }
-        });
-    });
-
     connect(Button1, &QPushButton::clicked, this, &TFormReturn::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TFormReturn::Button2Click);
     connect(Button3, &QPushButton::clicked, this, &TFormReturn::Button3Click);
@@ -212,21 +197,7 @@ TFormReturn::TFormReturn(QWidget* parent) : RecordWindow(parent), m_ui(std::make
                      QStringLiteral("You are editing informations. Please click save or cancel and then exit"));
     if (source)
         connect(source, &db::DataSource::stateChanged, this, &TFormReturn::followState);
-    // The date box follows the row: another row, rows read again, a change of its date, and
-    // the end of an insert or edit (a cancel brings the old date back).
-    if (db::Dataset* ds = dataSet()) {
-        connect(ds, &db::Dataset::scrolled, this, &TFormReturn::showDate);
-        connect(ds, &db::Dataset::dataSetChanged, this, &TFormReturn::showDate);
-        connect(ds, &db::Dataset::activeChanged, this, &TFormReturn::showDate);
-        connect(ds, &db::Dataset::fieldChanged, this, [this](db::Field* f) {
-            if (f && f->fieldName() == kDateField)
-                showDate();
-        });
-        connect(ds, &db::Dataset::stateChanged, this, [this] {
-            if (db::Dataset* d = dataSet(); d && d->state() != db::DataSetState::Edit)
-                showDate();
-        });
-    }
+    shopwork::followRowDate(this, dataSet(), kDateField, EditDATE, [this] { showDate(); }, [this] { return m_showingDate; });
     followState();
     showDate();
     showSupplierName();
@@ -255,11 +226,7 @@ void TFormReturn::followState()
 void TFormReturn::showDate()
 {
     m_showingDate = true;
-    QDate date;
-    db::Dataset* ds = dataSet();
-    if (ds && ds->active() && (ds->isEditing() || ds->hasCurrent()))
-        date = ds->fieldByName(kDateField)->asDate();
-    EditDATE->setText(date.isValid() ? db::formatDate(date) : QString());
+    EditDATE->setText(shopwork::rowDateText(dataSet(), kDateField));
     m_showingDate = false;
 }
 
