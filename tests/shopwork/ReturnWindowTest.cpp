@@ -301,6 +301,28 @@ TEST_F(ReturnWindow, TheBarFollowsTheRowWhoeverStartsIt)
     EXPECT_TRUE(browsingBar());
 }
 
+TEST_F(ReturnWindow, EnterGoesThroughTheFieldsAndLongTextsAreCut)
+{
+    form->Button1->click();
+    const char* const order[] = {"DBEdit1", "DBEdit2", "DBEdit3", "EditCod_Supplier", "DBComboBox1", "EditDATE",
+                                 "DBEdit4", "DBEdit1"};
+    for (size_t i = 0; i + 1 < std::size(order); ++i) {
+        ASSERT_EQ(focusName(), order[i]);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(focusName(), order[i + 1]);
+    }
+    EXPECT_FALSE(pickerOpened);
+    EXPECT_TRUE(boxes().isEmpty());
+
+    // Typed or pasted, a text is cut to its field's width, in characters.
+    const QString longText = QString(40, QChar('W')) + QString::fromUtf8("\U0001F527");
+    for (auto [edit, width] : {std::pair{form->DBEdit1, 20}, std::pair{form->DBEdit2, 20}, std::pair{form->DBEdit4, 30}}) {
+        paste(edit, longText);
+        EXPECT_EQ(edit->text(), QString(width, QChar('W'))) << edit->objectName().toStdString();
+    }
+    form->Button5->click();
+}
+
 TEST_F(ReturnWindow, NoCloseWhileARowIsPendingAndNoKeyClosesIt)
 {
     for (bool inserting : {true, false}) {
