@@ -16,12 +16,10 @@
 #include "ui_UnitImportData.h"
 
 #include <QEvent>
-#include <QGuiApplication>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 
 TFormImportData* FormImportData = nullptr;
 
@@ -101,8 +99,7 @@ void TFormImportData::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     // In the middle of the screen.
-    if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
-        move(s->availableGeometry().center() - rect().center());
+    shell::centreOnScreen(this);
 }
 
 void TFormImportData::hideEvent(QHideEvent* event)

@@ -13,11 +13,15 @@
 namespace reports {
 
 // A statement over the data module's connection with its values bound.
-inline db::Statement query(db::Database& database, const char* sql, const QVariantList& binds = {})
+inline db::Statement query(db::Database& database, const QString& sql, const QVariantList& binds = {})
 {
-    db::Statement st(database.connection(), QString::fromLatin1(sql));
+    db::Statement st(database.connection(), sql);
     st.bindAll(binds);
     return st;
+}
+inline db::Statement query(db::Database& database, const char* sql, const QVariantList& binds = {})
+{
+    return query(database, QString::fromLatin1(sql), binds);
 }
 
 inline QString text(const db::Statement& st, int column) { return st.column(column).toString(); }

@@ -110,20 +110,33 @@ void ReportRun::newPage(bool keepFont)
     m_canvas.printRight(20, QStringLiteral("Page: %1").arg(m_pageNumber));
 }
 
+void printCompanyLines(report::Report& canvas, const std::function<void()>& advance)
+{
+    auto company = [](const char* field) { return ReportRun::shown(DataModule1 ? DataModule1->Table8 : nullptr, field); };
+    canvas.setFont(QStringLiteral("Courier New"), 8);
+    canvas.setBold(true);
+    canvas.setItalic(false);
+    advance();
+    canvas.printCenterPage(company("COMPANY_NAME"));
+    canvas.setBold(false);
+    advance();
+    canvas.printCenterPage(company("COMPANY_ADDRESS") + QStringLiteral(" / ") + company("COMPANY_CITY")
+                           + QStringLiteral(" / ") + company("COMPANY_STATE"));
+    advance();
+    canvas.printCenterPage(QStringLiteral("Phone: ") + company("COMPANY_PHONE") + QStringLiteral("     /     email: ")
+                           + company("COMPANY_EMAIL"));
+}
+
+void printRule(report::Report& canvas, double below, const QColor& colour)
+{
+    canvas.setPen(2, colour);
+    const double y = canvas.yPos() + below;
+    canvas.drawLine(report::Report::kMargin, y, canvas.pageWidth() - report::Report::kMargin, y);
+}
+
 void ReportRun::companyLines()
 {
-    m_canvas.setFont(QStringLiteral("Courier New"), 8);
-    m_canvas.setBold(true);
-    m_canvas.setItalic(false);
-    nextReportLine();
-    m_canvas.printCenterPage(company("COMPANY_NAME"));
-    m_canvas.setBold(false);
-    nextReportLine();
-    m_canvas.printCenterPage(company("COMPANY_ADDRESS") + QStringLiteral(" / ") + company("COMPANY_CITY")
-                             + QStringLiteral(" / ") + company("COMPANY_STATE"));
-    nextReportLine();
-    m_canvas.printCenterPage(QStringLiteral("Phone: ") + company("COMPANY_PHONE") + QStringLiteral("     /     email: ")
-                             + company("COMPANY_EMAIL"));
+    printCompanyLines(m_canvas, [this] { nextReportLine(); });
 }
 
 void ReportRun::commonHeader(const QString& title, int advances)
@@ -140,12 +153,7 @@ void ReportRun::periodLine()
     left(1, QStringLiteral("Period: ") + m_request.startText + QStringLiteral(" until ") + m_request.endText);
 }
 
-void ReportRun::rule(double below)
-{
-    m_canvas.setPen(2, m_request.colour);
-    const double y = m_canvas.yPos() + below;
-    m_canvas.drawLine(report::Report::kMargin, y, m_canvas.pageWidth() - report::Report::kMargin, y);
-}
+void ReportRun::rule(double below) { printRule(m_canvas, below, m_request.colour); }
 
 void ReportRun::columnTitles(std::initializer_list<Column> columns, int advancesAfter)
 {
@@ -178,7 +186,7 @@ QString ReportRun::shown(db::Dataset* ds, const char* field)
     return f ? f->displayText() : QString();
 }
 
-QString ReportRun::company(const char* field) const
+QString ReportRun::company(const char* field)
 {
     return shown(DataModule1 ? DataModule1->Table8 : nullptr, field);
 }

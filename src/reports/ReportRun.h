@@ -17,9 +17,12 @@
 
 #include "reports/ReportRequest.h"
 
+#include <QColor>
 #include <QDate>
 #include <QString>
 #include <QVariant>
+
+#include <functional>
 
 namespace db {
 class Database;
@@ -38,7 +41,8 @@ public:
 
     report::Report& canvas() { return m_canvas; }
     const ReportRequest& request() const { return m_request; }
-    db::Database& database();
+    // The data module's connection (an error when the file is not open).
+    static db::Database& database();
 
     // ---- the counters ----
     int linesLeft() const { return m_linesLeft; }
@@ -85,7 +89,8 @@ public:
     // A field of the current row of a data-module dataset, as the field shows it ("" when there
     // is no row or field). The dataset is not moved.
     static QString shown(db::Dataset* ds, const char* field);
-    QString company(const char* field) const;
+    // A field of the company row (My_Company through Table8).
+    static QString company(const char* field);
 
 private:
     report::Report& m_canvas;
@@ -103,6 +108,13 @@ struct ReportRunner {
 };
 // The runner of a report number; an empty one for numbers without a report.
 const ReportRunner& reportRunner(int number);
+
+// The company lines of every printed header, from the data module's company row (empty texts
+// when there is none): Courier New 8, the name centred in bold, the address line and the
+// phone line centred in regular; each line after one `advance`, the printout's own line step.
+void printCompanyLines(report::Report& canvas, const std::function<void()>& advance);
+// A rule across the page from margin to margin, `below` cm under the current line, pen 2.
+void printRule(report::Report& canvas, double below, const QColor& colour);
 
 // Runs the report's events once into a recording (tests, benchmarks).
 report::Recording recordReport(const ReportRequest& request);

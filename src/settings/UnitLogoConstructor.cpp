@@ -2,6 +2,7 @@
 
 #include "ui_UnitLogoConstructor.h"
 
+#include "data/WindowRegistry.h"
 #include "platform/os/FileWrite.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
@@ -149,10 +150,14 @@ TFormLogoConstructor::TFormLogoConstructor(QWidget* parent)
     connect(CheckBox4, &QCheckBox::toggled, this, [this] { CheckBox4Click(); });
 
     FormCreate();
+    // Found by its global name, as the order windows and the settings window open it.
+    RegisterWindow(QStringLiteral("FormLogoConstructor"), this);
 }
 
 TFormLogoConstructor::~TFormLogoConstructor()
 {
+    if (FindWindow(QStringLiteral("FormLogoConstructor")) == this)
+        UnregisterWindow(QStringLiteral("FormLogoConstructor"));
     if (FormLogoConstructor == this)
         FormLogoConstructor = nullptr;
 }

@@ -2,6 +2,7 @@
 
 #include "ui_UnitSettings.h"
 
+#include "data/WindowRegistry.h"
 #include "platform/db/Format.h"
 #include "platform/db/Money.h"
 #include "platform/os/IniFile.h"
@@ -192,10 +193,14 @@ TFormSettings::TFormSettings(QWidget* parent) : QDialog(parent), m_ui(std::make_
     m_programFolder = os::programFolder();
     LoadSettings();
     loadNotes();
+    // Found by its global name, as the main window's menu opens it.
+    RegisterWindow(QStringLiteral("FormSettings"), this);
 }
 
 TFormSettings::~TFormSettings()
 {
+    if (FindWindow(QStringLiteral("FormSettings")) == this)
+        UnregisterWindow(QStringLiteral("FormSettings"));
     if (FormSettings == this)
         FormSettings = nullptr;
 }

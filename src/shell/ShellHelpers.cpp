@@ -4,6 +4,8 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QKeyEvent>
 #include <QWidget>
 
@@ -41,6 +43,12 @@ void paintBarBackground(QWidget* bar)
     QPalette grey = bar->palette();
     grey.setColor(QPalette::Window, QColor(128, 128, 128));
     bar->setPalette(grey);
+}
+
+void centreOnScreen(QWidget* window)
+{
+    if (const QScreen* s = window->screen() ? window->screen() : QGuiApplication::primaryScreen())
+        window->move(s->availableGeometry().center() - window->rect().center());
 }
 
 } // namespace shell

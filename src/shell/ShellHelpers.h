@@ -48,6 +48,9 @@ bool keyDropped(QKeyEvent* event, W* window, void (W::*formKeyDown)(int& key, Qt
 // list or a tooltip is not another window.
 bool activationLeftForOtherWindow(const QWidget* window);
 
+// Moves a window to the middle of its screen (of the primary screen while it has none).
+void centreOnScreen(QWidget* window);
+
 // The grey background of the search bars.
 void paintBarBackground(QWidget* bar);
 

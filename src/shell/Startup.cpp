@@ -11,8 +11,11 @@
 #include "shopwork/UnitCust.h"
 #include "shopwork/UnitVehicles.h"
 #include "shell/UnitMain.h"
+#include "shell/UnitHelpNew.h"
 #include "shell/UnitSplash.h"
 #include "shell/UnitToDoList.h"
+#include "shell/UnitTroubleCodes.h"
+#include "shell/UnitWhatNew.h"
 #include "shell/Unitvideoresolution.h"
 #include "shopwork/UnitAccountMyCompany.h"
 #include "shopwork/UnitAccountSupplier.h"
@@ -102,6 +105,18 @@ bool createDataModule1()
     if (splash && splash->Memo1->toPlainText() != version)
         splash->Memo1->setPlainText(version);
     return opened;
+}
+
+bool createFormWhatNew()
+{
+    own(FormWhatNew, shell::createFormWhatNew());
+    return true;
+}
+
+bool createFormHelp()
+{
+    own(FormHelp, shell::createFormHelp());
+    return true;
 }
 
 bool createFormLogoConstructor()
@@ -248,6 +263,12 @@ bool createFormAccountMyCompany()
     return true;
 }
 
+bool createFormTroubleCodes()
+{
+    own(FormTroubleCodes, shell::createFormTroubleCodes());
+    return true;
+}
+
 bool createFormToDoList()
 {
     own(FormToDoList, new TFormToDoList);
@@ -255,15 +276,14 @@ bool createFormToDoList()
 }
 
 // The main window comes first, so that its creation handler has set the program folder when
-// the data module opens the database. Each window joins the table, at its place, when it is
-// written; still to come:
-//   FormWhatNew 8, FormHelp 12,
-//   FormTroubleCodes 60.
+// the data module opens the database.
 const std::vector<StartupStep> kSteps = {
     {"FormMain", createFormMain, -1},
     {"Formvideoresolution", createFormvideoresolution, -1},
     {"DataModule1", createDataModule1, kDataModuleProgress},
+    {"FormWhatNew", createFormWhatNew, 8},
     {"FormLogoConstructor", createFormLogoConstructor, 10},
+    {"FormHelp", createFormHelp, 12},
     {"FormSettings", createFormSettings, 15},
     {"FormParts", createFormParts, 18},
     {"FormSupplier", createFormSupplier, 20},
@@ -277,6 +297,7 @@ const std::vector<StartupStep> kSteps = {
     {"FormAccountCust", createFormAccountCust, 40},
     {"FormPartServiceAdd", createFormPartServiceAdd, 50},
     {"FormReport", createFormReport, 55},
+    {"FormTroubleCodes", createFormTroubleCodes, 60},
     {"FormServices", createFormServices, -1},
     {"FormServicesWideScreen", createFormServicesWideScreen, 70},
     {"FormReturn", createFormReturn, 75},

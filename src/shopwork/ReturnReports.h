@@ -7,6 +7,8 @@
 // stays as it is and the grid keeps its row. The counters belong to the run.
 
 #include <QString>
+#include <QVariantList>
+#include <optional>
 
 namespace report {
 class Report;
@@ -25,8 +27,18 @@ struct ReturnReportInputs {
     QString partName;     // Edit1
 };
 
+// The read-only query of a report's rows, with its bound values; nullopt when no row can pass
+// the report's test (a period date that does not convert, a supplier text that is not a
+// six-digit code, an empty part name).
+struct ReturnReportQuery {
+    QString sql;
+    QVariantList binds;
+};
+std::optional<ReturnReportQuery> returnReportQuery(ReturnReport which, const ReturnReportInputs& inputs);
+
 // Gives the canvas the report's settings and its three handlers (new page, page header, body).
-// The period's dates must have been checked by the caller.
+// The period's dates are checked by the caller; a date that does not convert lists no rows.
+// Every run of the canvas starts at page 1 with its own counters.
 void prepareReturnReport(report::Report& canvas, ReturnReport which, const ReturnReportInputs& inputs);
 
 // Runs the report: the output options dialog, then the preview, the printer or a file.

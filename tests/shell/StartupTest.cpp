@@ -108,8 +108,8 @@ TEST_F(StartupTest, RowsStandInTheirPlacesWithTheirProgress)
                                 "FormGroup", "FormServiceGroup", "FormLaborServiceAdd", "FormPartServiceAdd",
                                 "FormServices", "FormServicesWideScreen", "FormToDoList", "FormAccountCust",
                                 "FormAccountSupplier", "FormAccountMyCompany", "FormStatusBackup", "FormBackup32",
-                                "FormImportData", "FormPeriod", "FormReport",
-                                "FormReturn", "FormSuppRetSelect"})
+                                "FormImportData", "FormPeriod", "FormReport", "FormTroubleCodes", "FormWhatNew",
+                                "FormHelp", "FormReturn", "FormSuppRetSelect"})
         EXPECT_TRUE(rows.contains(written)) << written;
 }
 
@@ -124,10 +124,12 @@ TEST_F(StartupTest, EachRowCreatesItsWindowHidden)
             ASSERT_TRUE(step.create());
             ASSERT_NE(FormLogoConstructor, nullptr);
             EXPECT_FALSE(FormLogoConstructor->isVisible());
+            EXPECT_EQ(FindWindow("FormLogoConstructor"), FormLogoConstructor);
         } else if (qstrcmp(step.global, "FormSettings") == 0) {
             ASSERT_TRUE(step.create());
             ASSERT_NE(FormSettings, nullptr);
             EXPECT_FALSE(FormSettings->isVisible());
+            EXPECT_EQ(FindWindow("FormSettings"), FormSettings);
         } else if (qstrcmp(step.global, "FormCust") == 0 || qstrcmp(step.global, "FormVehicles") == 0
                    || qstrcmp(step.global, "FormParts") == 0 || qstrcmp(step.global, "FormSupplier") == 0
                    || qstrcmp(step.global, "FormEmployee") == 0 || qstrcmp(step.global, "FormToDoList") == 0
@@ -138,6 +140,8 @@ TEST_F(StartupTest, EachRowCreatesItsWindowHidden)
                    || qstrcmp(step.global, "FormAccountMyCompany") == 0 || qstrcmp(step.global, "FormStatusBackup") == 0
                    || qstrcmp(step.global, "FormBackup32") == 0 || qstrcmp(step.global, "FormImportData") == 0
                    || qstrcmp(step.global, "FormPeriod") == 0 || qstrcmp(step.global, "FormReport") == 0
+                   || qstrcmp(step.global, "FormTroubleCodes") == 0 || qstrcmp(step.global, "FormWhatNew") == 0
+                   || qstrcmp(step.global, "FormHelp") == 0
                    || qstrcmp(step.global, "FormReturn") == 0 || qstrcmp(step.global, "FormSuppRetSelect") == 0) {
             // Registered under their global names, hidden.
             ASSERT_TRUE(step.create());
@@ -156,6 +160,8 @@ TEST_F(StartupTest, EachRowCreatesItsWindowHidden)
     EXPECT_EQ(FormCust, nullptr);
     EXPECT_EQ(FormVehicles, nullptr);
     EXPECT_EQ(FindWindow("FormCust"), nullptr);
+    EXPECT_EQ(FindWindow("FormSettings"), nullptr);
+    EXPECT_EQ(FindWindow("FormLogoConstructor"), nullptr);
     EXPECT_EQ(FindWindow("FormParts"), nullptr);
     EXPECT_EQ(FindWindow("FormSupplier"), nullptr);
     EXPECT_EQ(FindWindow("FormEmployee"), nullptr);
@@ -163,7 +169,7 @@ TEST_F(StartupTest, EachRowCreatesItsWindowHidden)
     for (const char* gone : {"FormGroup", "FormServiceGroup", "FormLaborServiceAdd", "FormPartServiceAdd",
                              "FormAccountCust", "FormServices", "FormServicesWideScreen", "FormAccountSupplier",
                              "FormAccountMyCompany", "FormStatusBackup", "FormBackup32", "FormImportData",
-                             "FormReturn", "FormSuppRetSelect"})
+                             "FormTroubleCodes", "FormWhatNew", "FormHelp", "FormReturn", "FormSuppRetSelect"})
         EXPECT_EQ(FindWindow(gone), nullptr) << gone;
     os::setWindowsFolder(savedWindows);
 }

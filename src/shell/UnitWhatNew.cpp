@@ -1,0 +1,72 @@
+#include "shell/UnitWhatNew.h"
+#include "ui_UnitWhatNew.h"
+
+#include "data/WindowRegistry.h"
+#include "shell/ShellHelpers.h"
+
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+TFormWhatNew* FormWhatNew = nullptr;
+
+// The text lives in the program library; a static library's resources are registered by hand
+// (outside any namespace).
+static void registerHistory() { Q_INIT_RESOURCE(whatsnew); }
+
+namespace {
+const QString kGlobalName = QStringLiteral("FormWhatNew");
+} // namespace
+
+TFormWhatNew::TFormWhatNew(QWidget* parent) : GuardedDialog(parent), m_ui(std::make_unique<Ui_TFormWhatNew>())
+{
+    m_ui->setupUi(this);
+    // A single border without any border icons: no system menu, no close box.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
+    Memo1 = m_ui->Memo1;
+    Button1 = m_ui->Button1;
+    Memo1->setPlainText(historyText());
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    RegisterWindow(kGlobalName, this);
+}
+
+TFormWhatNew::~TFormWhatNew()
+{
+    if (FindWindow(kGlobalName) == this)
+        UnregisterWindow(kGlobalName);
+    if (FormWhatNew == this)
+        FormWhatNew = nullptr;
+}
+
+QString TFormWhatNew::historyText()
+{
+    registerHistory();
+    QFile file(QStringLiteral(":/whatsnew/whatsnew.txt"));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+void TFormWhatNew::Button1Click()
+{
+    m_closing = true;
+    close();
+    m_closing = false;
+}
+
+void TFormWhatNew::showEvent(QShowEvent* event)
+{
+    shell::centreOnScreen(this);
+    GuardedDialog::showEvent(event);
+}
+
+namespace shell {
+
+TFormWhatNew* createFormWhatNew(QWidget* parent)
+{
+    if (!FormWhatNew)
+        FormWhatNew = new TFormWhatNew(parent);
+    return FormWhatNew;
+}
+
+} // namespace shell

@@ -1,0 +1,42 @@
+#pragma once
+// The what's-new window: the history of the releases of version 4.3, newest first, in a
+// greyed memo that shows as many lines as fit. "Close" is the only way out: the window has no
+// close box, and close requests and Escape are ignored.
+
+#include "shell/GuardedDialog.h"
+
+#include <memory>
+
+class QPlainTextEdit;
+class QPushButton;
+class Ui_TFormWhatNew;
+
+class TFormWhatNew : public shell::GuardedDialog {
+    Q_OBJECT
+public:
+    explicit TFormWhatNew(QWidget* parent = nullptr);
+    ~TFormWhatNew() override;
+
+    QPlainTextEdit* Memo1 = nullptr;
+    QPushButton* Button1 = nullptr;
+
+    // "Close".
+    void Button1Click();
+
+    // The history shipped with the program (one block a release, newest first).
+    static QString historyText();
+
+protected:
+    bool mayClose() override { return m_closing; }
+    void showEvent(QShowEvent* event) override;
+
+private:
+    std::unique_ptr<Ui_TFormWhatNew> m_ui;
+    bool m_closing = false; // "Close" was pressed
+};
+
+extern TFormWhatNew* FormWhatNew;
+
+namespace shell {
+TFormWhatNew* createFormWhatNew(QWidget* parent = nullptr);
+}

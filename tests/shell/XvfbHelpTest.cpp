@@ -1,0 +1,108 @@
+// The help window and the what's-new window on a real X11 display, on two screen sizes, with
+// the pictures that the build made: the test program runs itself again under Xvfb, where the
+// inner test clicks through the help window and takes screenshots (left in the build folder
+// as xvfb-help-*.png).
+
+#include "platform/os/Paths.h"
+#include "platform/ui/Dialogs.h"
+#include "shell/UnitHelpNew.h"
+#include "shell/UnitWhatNew.h"
+#include "support/XvfbRun.h"
+
+#include <QGuiApplication>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString shotFile(const QString& name) { return QStringLiteral(KV_TEST_BINARY_DIR "/") + name; }
+
+TEST(XvfbHelp, HelpWindowOnRealDisplays)
+{
+    if (testsupport::innerXvfbRun())
+        GTEST_SKIP() << "this is the inner run";
+    if (testsupport::xvfbMissing())
+        GTEST_SKIP() << "xvfb-run is missing";
+    testsupport::runUnderXvfb("XvfbHelpInner*", "1280x768x24");
+    testsupport::runUnderXvfb("XvfbHelpInner*", "1920x1080x24");
+}
+
+class XvfbHelpInner : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!testsupport::innerXvfbRun())
+            GTEST_SKIP() << "runs only on the display of the Xvfb test";
+        savedFolder = os::programFolder();
+        // The program folder that the build laid out, with its help pictures.
+        os::setProgramFolder(QStringLiteral(KV_TEST_BINARY_DIR "/Kestrovane4.3/"));
+        ui::script()->clear();
+    }
+    void TearDown() override
+    {
+        if (!savedFolder.isNull())
+            os::setProgramFolder(savedFolder);
+        ui::script()->clear();
+    }
+    QString savedFolder;
+};
+
+TEST_F(XvfbHelpInner, HelpWindowWithThePicturesOfTheBuild)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QString size = QString::number(screen.width());
+
+    TFormHelp help;
+    help.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&help, 5000));
+    testsupport::settle(800);
+    // Centred, and whole on the screen.
+    EXPECT_TRUE(screen.contains(help.frameGeometry())) << help.frameGeometry().width();
+    EXPECT_LE(qAbs(help.frameGeometry().center().x() - screen.center().x()), 2);
+    EXPECT_FALSE(testsupport::screenshot(shotFile(QString("xvfb-help-%1-main.png").arg(size))).isNull());
+    EXPECT_EQ(help.PageControl1->currentIndex(), 0);
+    EXPECT_FALSE(help.image("Image1")->pixmap().isNull());
+
+    // A click on "Vehicles" with the mouse.
+    QTest::mouseClick(help.SpeedButton[4], Qt::LeftButton, {}, QPoint(80, 11));
+    testsupport::settle(600);
+    EXPECT_EQ(help.PageControl1->currentIndex(), 4);
+    EXPECT_EQ(help.SpeedButton[4]->color(), TFormHelp::kSkyBlue);
+    EXPECT_EQ(help.SpeedButton[0]->color(), TFormHelp::kMoneyGreen);
+    for (const char* image : {"Image5", "Image6", "Image7"})
+        EXPECT_FALSE(help.image(image)->pixmap().isNull()) << image;
+    EXPECT_FALSE(testsupport::screenshot(shotFile(QString("xvfb-help-%1-vehicles.png").arg(size))).isNull());
+
+    // A click on the "Customers" tab.
+    QTabBar* tabs = help.PageControl1->tabBar();
+    help.loadLog.clear();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
+    testsupport::settle(600);
+    EXPECT_EQ(help.PageControl1->currentIndex(), 2);
+    EXPECT_EQ(help.loadLog.size(), 3);
+    EXPECT_EQ(help.SpeedButton[2]->color(), TFormHelp::kSkyBlue);
+
+    // The network page, with its drawing.
+    QTest::mouseClick(help.SpeedButton[14], Qt::LeftButton, {}, QPoint(80, 11));
+    testsupport::settle(600);
+    EXPECT_FALSE(help.image("Image31")->pixmap().isNull());
+    EXPECT_FALSE(testsupport::screenshot(shotFile(QString("xvfb-help-%1-network.png").arg(size))).isNull());
+    EXPECT_TRUE(ui::script()->requests().isEmpty());
+    help.close();
+
+    // The what's-new window beside it.
+    TFormWhatNew whatsNew;
+    whatsNew.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&whatsNew, 5000));
+    testsupport::settle(600);
+    EXPECT_TRUE(screen.contains(whatsNew.frameGeometry()));
+    EXPECT_FALSE(testsupport::screenshot(shotFile(QString("xvfb-help-%1-whatsnew.png").arg(size))).isNull());
+    whatsNew.Button1Click();
+    EXPECT_FALSE(whatsNew.isVisible());
+}
+
+} // namespace
