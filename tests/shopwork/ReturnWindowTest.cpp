@@ -8,6 +8,7 @@
 
 #include "platform/db/Format.h"
 #include "platform/report/OutputOptions.h"
+#include "platform/report/Report.h"
 #include "platform/widgets/DBComboBox.h"
 #include "platform/widgets/DBGrid.h"
 #include "platform/widgets/Edit.h"
@@ -16,6 +17,7 @@
 #include "shopwork/UnitReturnSupp.h"
 #include "support/PeerProcess.h"
 
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -455,6 +457,17 @@ TEST_F(ReturnWindow, ThePickerOnBothTabs)
     EXPECT_EQ(ds->state(), db::DataSetState::Browse);
     EXPECT_EQ(form->reportInputs().supplierCode, code);
     EXPECT_EQ(form->reportInputs().supplierName, "BOLT TRADE");
+    // The report by supplier, on what the tab holds, lists BOLT TRADE's return.
+    report::Report canvas;
+    shopwork::prepareReturnReport(canvas, shopwork::ReturnReport::BySupplier, form->reportInputs());
+    QStringList printed;
+    for (const report::Page& page : canvas.record().pages)
+        for (const report::Op& op : page.ops)
+            if (op.kind == report::Op::Text)
+                printed << op.text;
+    EXPECT_TRUE(printed.contains("FILTER")) << printed.join('|').toStdString();
+    EXPECT_FALSE(printed.contains("PUMP"));
+    EXPECT_TRUE(printed.contains("RECORDS QTY: 1")) << printed.join('|').toStdString();
     // Pasting or Enter changes nothing; Enter opens nothing.
     pickerOpened = false;
     paste(form->Edit2, "9");
@@ -599,7 +612,11 @@ TEST_F(ReturnWindow, APendingRowSurvivesEveryReport)
         pickNext("ACME PARTS");
         QTest::mouseClick(form->Edit2, Qt::LeftButton);
         form->Edit1->setText("BELT");
+        const auto dialogs = toFile.reportDialogs.size();
         start->click();
+        EXPECT_EQ(toFile.reportDialogs.size(), dialogs + 2) << "the report went to its file";
+        // The report's status window has gone; the window system activates this one again.
+        QApplication::setActiveWindow(form);
         EXPECT_EQ(ds->state(), db::DataSetState::Insert);
         EXPECT_EQ(field("Cod_part"), "P-9");
         EXPECT_EQ(field("Description"), "VALVE");
@@ -619,6 +636,8 @@ TEST_F(ReturnWindow, APendingRowSurvivesEveryReport)
         type(form->DBEdit4, "!");
         clickTab(1);
         start->click();
+        QApplication::setActiveWindow(form);
+        EXPECT_TRUE(QFile::exists(dir.file("returns.pdf")));
         EXPECT_EQ(ds->state(), db::DataSetState::Edit);
         EXPECT_EQ(field("Cod"), cod);
         EXPECT_EQ(field("Reason"), "DAMAGED!");
