@@ -24,6 +24,8 @@
 #include "shopwork/UnitLaborServiceAdd.h"
 #include "shopwork/UnitMyCompany.h"
 #include "shopwork/UnitPartServiceAdd.h"
+#include "shopwork/UnitReturn.h"
+#include "shopwork/UnitReturnSupp.h"
 #include "shopwork/UnitParts.h"
 #include "shopwork/UnitServiceGroup.h"
 #include "shopwork/UnitServices.h"
@@ -219,6 +221,18 @@ bool createFormAccountCust()
     return true;
 }
 
+bool createFormReturn()
+{
+    own(FormReturn, shopwork::createFormReturn());
+    return true;
+}
+
+bool createFormSuppRetSelect()
+{
+    own(FormSuppRetSelect, shopwork::createFormSuppRetSelect());
+    return true;
+}
+
 bool createFormImportData()
 {
     own(FormImportData, maintenance::createFormImportData());
@@ -262,9 +276,7 @@ bool createFormToDoList()
 }
 
 // The main window comes first, so that its creation handler has set the program folder when
-// the data module opens the database. Each window joins the table, at its place, when it is
-// written; still to come:
-//   FormReturn 75, FormSuppRetSelect 80.
+// the data module opens the database.
 const std::vector<StartupStep> kSteps = {
     {"FormMain", createFormMain, -1},
     {"Formvideoresolution", createFormvideoresolution, -1},
@@ -288,6 +300,8 @@ const std::vector<StartupStep> kSteps = {
     {"FormTroubleCodes", createFormTroubleCodes, 60},
     {"FormServices", createFormServices, -1},
     {"FormServicesWideScreen", createFormServicesWideScreen, 70},
+    {"FormReturn", createFormReturn, 75},
+    {"FormSuppRetSelect", createFormSuppRetSelect, 80},
     {"FormAccountSupplier", createFormAccountSupplier, 85},
     {"FormAccountMyCompany", createFormAccountMyCompany, 88},
     {"FormToDoList", createFormToDoList, 90},

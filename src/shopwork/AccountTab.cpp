@@ -121,28 +121,7 @@ AccountTab::AccountTab(RecordWindow* window, const Controls& controls, const QSt
     // A text that is no plain amount ("1,000", letters) never reaches the field.
     m_c.amount->setPlainAmount(true);
 
-    // The date edit follows the row: another row, re-read rows, a change of the date, and the
-    // end of an insert or edit (a cancel brings the old date back). Typing it starts an edit.
-    if (db::Dataset* ds = dataSet()) {
-        connect(ds, &db::Dataset::scrolled, this, [this] { showDate(); });
-        connect(ds, &db::Dataset::dataSetChanged, this, [this] { showDate(); });
-        connect(ds, &db::Dataset::activeChanged, this, [this] { showDate(); });
-        connect(ds, &db::Dataset::fieldChanged, this, [this](db::Field* f) {
-            if (f && f->fieldName() == kDateField)
-                showDate();
-        });
-        connect(ds, &db::Dataset::stateChanged, this, [this] {
-            if (db::Dataset* d = dataSet(); d && d->state() != db::DataSetState::Edit)
-                showDate();
-        });
-    }
-    connect(m_c.date, &QLineEdit::textEdited, this, [this] {
-        shell::guarded([&] {
-            db::Dataset* ds = dataSet();
-            if (!m_showing && ds && ds->active() && ds->state() == db::DataSetState::Browse && ds->hasCurrent())
-                ds->edit();
-        });
-    });
+    followRowDate(this, dataSet(), kDateField, m_c.date, [this] { showDate(); }, [this] { return m_showing; });
     showDate();
 }
 
@@ -158,17 +137,51 @@ void AccountTab::showDate()
 {
     m_showing = true;
     m_c.dateOrder->setText(QLatin1Char('(') + db::shortDateFormat() + QLatin1Char(')'));
-    QDate date;
-    db::Dataset* ds = dataSet();
-    if (ds && ds->active() && (ds->isEditing() || ds->hasCurrent()))
-        date = ds->fieldByName(kDateField)->asDate();
-    m_c.date->setText(date.isValid() ? db::formatDate(date) : QString());
+    m_c.date->setText(rowDateText(dataSet(), kDateField));
     m_showing = false;
 }
 
-std::optional<QDate> AccountTab::typedDate() const
+void followRowDate(QObject* context, db::Dataset* dataset, const QString& dateField, MaskEdit* box,
+                   const std::function<void()>& show, const std::function<bool()>& showing)
 {
-    const QString typed = m_c.date->text();
+    QPointer<db::Dataset> ds = dataset;
+    if (ds) {
+        QObject::connect(ds, &db::Dataset::scrolled, context, show);
+        QObject::connect(ds, &db::Dataset::dataSetChanged, context, show);
+        QObject::connect(ds, &db::Dataset::activeChanged, context, show);
+        QObject::connect(ds, &db::Dataset::fieldChanged, context, [show, dateField](db::Field* f) {
+            if (f && f->fieldName() == dateField)
+                show();
+        });
+        QObject::connect(ds, &db::Dataset::stateChanged, context, [ds, show] {
+            if (ds && ds->state() != db::DataSetState::Edit)
+                show();
+        });
+    }
+    QObject::connect(box, &QLineEdit::textEdited, context, [ds, show, showing] {
+        shell::guarded([&] {
+            if (showing() || !ds || !ds->active() || ds->state() != db::DataSetState::Browse || !ds->hasCurrent())
+                return;
+            try {
+                ds->edit();
+            } catch (...) {
+                show(); // the row could not be edited: its own date again
+                throw;
+            }
+        });
+    });
+}
+
+QString rowDateText(db::Dataset* ds, const QString& dateField)
+{
+    QDate date;
+    if (ds && ds->active() && (ds->isEditing() || ds->hasCurrent()))
+        date = ds->fieldByName(dateField)->asDate();
+    return date.isValid() ? db::formatDate(date) : QString();
+}
+
+std::optional<QDate> wholeTypedDate(const QString& typed)
+{
     if (typed.contains(QLatin1Char(' ')))
         return std::nullopt; // a place left unfilled
     const std::optional<QDate> d = db::parseDate(typed);
@@ -176,6 +189,8 @@ std::optional<QDate> AccountTab::typedDate() const
         return std::nullopt;
     return d;
 }
+
+std::optional<QDate> AccountTab::typedDate() const { return wholeTypedDate(m_c.date->text()); }
 
 void AccountTab::setPendingLook(bool pending)
 {

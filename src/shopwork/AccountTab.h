@@ -115,6 +115,22 @@ private:
     bool m_showing = false;
 };
 
+// A masked date box that is no field of its own, showing the date of the dataset's row:
+// show() runs whenever that date may look otherwise (another row, rows read again, the dataset
+// opened or closed, a change of the date, the end of an insert or edit, so that a cancel
+// brings the old date back). Typing into the box of a browsed row begins its edit; when the
+// edit is refused the row's date is shown again. showing() tells the box's own showing apart
+// from typing.
+void followRowDate(QObject* context, db::Dataset* dataset, const QString& dateField, MaskEdit* box,
+                   const std::function<void()>& show, const std::function<bool()>& showing);
+// The date of the row (the one being inserted or edited, else the current one) by the
+// program's short date format; empty when it has none.
+QString rowDateText(db::Dataset* dataset, const QString& dateField);
+
+// A date typed into a "##/##/####" box, when it is a whole valid date (every place filled)
+// that a date field holds, read by the program's short date format.
+std::optional<QDate> wholeTypedDate(const QString& typed);
+
 // Enter in one control moves the focus to another (the key is consumed); the control's own
 // key handling, if any, runs first.
 void enterMovesTo(DBEdit* from, QWidget* to);

@@ -109,7 +109,7 @@ TEST_F(StartupTest, RowsStandInTheirPlacesWithTheirProgress)
                                 "FormServices", "FormServicesWideScreen", "FormToDoList", "FormAccountCust",
                                 "FormAccountSupplier", "FormAccountMyCompany", "FormStatusBackup", "FormBackup32",
                                 "FormImportData", "FormPeriod", "FormReport", "FormTroubleCodes", "FormWhatNew",
-                                "FormHelp"})
+                                "FormHelp", "FormReturn", "FormSuppRetSelect"})
         EXPECT_TRUE(rows.contains(written)) << written;
 }
 
@@ -141,7 +141,8 @@ TEST_F(StartupTest, EachRowCreatesItsWindowHidden)
                    || qstrcmp(step.global, "FormBackup32") == 0 || qstrcmp(step.global, "FormImportData") == 0
                    || qstrcmp(step.global, "FormPeriod") == 0 || qstrcmp(step.global, "FormReport") == 0
                    || qstrcmp(step.global, "FormTroubleCodes") == 0 || qstrcmp(step.global, "FormWhatNew") == 0
-                   || qstrcmp(step.global, "FormHelp") == 0) {
+                   || qstrcmp(step.global, "FormHelp") == 0
+                   || qstrcmp(step.global, "FormReturn") == 0 || qstrcmp(step.global, "FormSuppRetSelect") == 0) {
             // Registered under their global names, hidden.
             ASSERT_TRUE(step.create());
             QWidget* w = FindWindow(QString::fromLatin1(step.global));
@@ -168,7 +169,7 @@ TEST_F(StartupTest, EachRowCreatesItsWindowHidden)
     for (const char* gone : {"FormGroup", "FormServiceGroup", "FormLaborServiceAdd", "FormPartServiceAdd",
                              "FormAccountCust", "FormServices", "FormServicesWideScreen", "FormAccountSupplier",
                              "FormAccountMyCompany", "FormStatusBackup", "FormBackup32", "FormImportData",
-                             "FormTroubleCodes", "FormWhatNew", "FormHelp"})
+                             "FormTroubleCodes", "FormWhatNew", "FormHelp", "FormReturn", "FormSuppRetSelect"})
         EXPECT_EQ(FindWindow(gone), nullptr) << gone;
     os::setWindowsFolder(savedWindows);
 }
