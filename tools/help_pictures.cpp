@@ -138,6 +138,18 @@ QImage buttonBarShot(QToolButton* button)
     return image;
 }
 
+// The main window as it is, with the control to use framed in red.
+QImage framedShot(QWidget* control)
+{
+    QImage image = mainShot();
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(220, 0, 0), 3));
+    const QRect place(control->mapTo(FormMain, QPoint(0, 0)), control->size());
+    p.drawRoundedRect(QRectF(place).adjusted(1.5, 1.5, -1.5, -1.5), 4, 4);
+    return image;
+}
+
 // The network of a shop: the server holding the program folder, the clients on the share.
 QImage networkDrawing()
 {
@@ -274,7 +286,8 @@ int main(int argc, char** argv)
     put("custsecondpicture.bmp", customersView);
     put("custthirdpicture.bmp", modalShot([] { FormMain->DBGrid1DblClick(); }, QStringLiteral("FormCust")));
     put("vehiclesfirstpicture.bmp", customersView);
-    put("vehiclessecondpicture.bmp", FormMain->pc->grab().toImage());
+    // The vehicle to double-click is in the second grid.
+    put("vehiclessecondpicture.bmp", framedShot(FormMain->DBGrid2));
     put("vehiclesthirdpicture.bmp", modalShot([] { FormMain->DBGrid2DblClick(); }, QStringLiteral("FormVehicles")));
     put("createservfirstpicture.bmp", buttonBarShot(FormMain->SpeedButton2));
     put("createservsecondpicture.bmp", FormMain->pc->grab().toImage());
@@ -299,11 +312,8 @@ int main(int argc, char** argv)
         modalShot([] { FormMain->MenuMyCompanyAccountClick(); }, QStringLiteral("FormAccountMyCompany")));
     const QImage returnMenu = menuOverCustomers("Return1", "Listofpartsreturn1");
     put("returnpartsfirstpicture.bmp", returnMenu);
-    // The part-returns window once the program has it; the menu until then.
-    QImage returns;
-    if (FindWindow(QStringLiteral("FormReturn")))
-        returns = modalShot([] { FormMain->Listofpartsreturn1Click(); }, QStringLiteral("FormReturn"));
-    put("returnpartssecondpicture.bmp", returns.isNull() ? returnMenu : returns);
+    put("returnpartssecondpicture.bmp",
+        modalShot([] { FormMain->Listofpartsreturn1Click(); }, QStringLiteral("FormReturn")));
     put("createservicegroup.bmp", modalShot([] { FormMain->MenuServiceGroupClick(); }, QStringLiteral("FormGroup")));
     put("settings.bmp", modalShot([] { FormMain->Settings1Click(); }, QStringLiteral("FormSettings")));
     put("logoinvoice.bmp", modalShot([] { ui::showModal(FindWindow(QStringLiteral("FormLogoConstructor"))); },
@@ -339,9 +349,13 @@ int main(int argc, char** argv)
                 warn(QStringLiteral("no picture made for %1").arg(name));
                 return 1;
             }
-            // A window that did not open is shown by the main window instead.
-            const QImage image = fitted(it->second.isNull() ? customersView : it->second)
-                                     .convertToFormat(QImage::Format_RGB888);
+            // A window that did not open has no true picture: the run fails rather than
+            // show another window under its name.
+            if (it->second.isNull()) {
+                warn(QStringLiteral("no picture of the window for %1").arg(name));
+                return 1;
+            }
+            const QImage image = fitted(it->second).convertToFormat(QImage::Format_RGB888);
             if (!image.save(helpFolder + name, "BMP")) {
                 warn(QStringLiteral("cannot write %1").arg(helpFolder + name));
                 return 1;

@@ -1,7 +1,9 @@
 // The help pictures that the build makes: every file the help window reads is in the program
 // folder's "help" folder and is a real BMP picture.
 
+#include <QColor>
 #include <QFile>
+#include <QImage>
 #include <QImageReader>
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -78,6 +80,54 @@ TEST(HelpPicturesTest, EveryPictureIsThereAsARealBmp)
             for (int x = 0; x < image.width() && !varied; x += 3)
                 varied = image.pixel(x, y) != corner;
         EXPECT_TRUE(varied);
+    }
+}
+
+// The pixels of a picture in the strong red of the frame that marks the control to use.
+int framePixels(const QImage& image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            n += c.red() >= 180 && c.green() <= 60 && c.blue() <= 60;
+        }
+    return n;
+}
+
+// A step's picture shows what the step names: the whole main window or one of its bars,
+// with the control to use framed where the step names one.
+TEST(HelpPicturesTest, StepPicturesShowWhatTheirStepNames)
+{
+    const QString folder = QStringLiteral(KV_TEST_BINARY_DIR "/Kestrovane4.3/help/");
+    const QImage main(folder + QStringLiteral("main.bmp"));
+    ASSERT_FALSE(main.isNull());
+    const struct {
+        const char* file;
+        bool wholeWindow;
+        bool framed;
+    } cases[] = {
+        {"main.bmp", true, false},
+        {"custfirstpicture.bmp", false, true},         // the view button
+        {"vehiclesfirstpicture.bmp", true, false},     // the owner in the first grid
+        {"vehiclessecondpicture.bmp", true, true},     // the vehicle in the second grid
+        {"createservsecondpicture.bmp", false, false}, // the search bar
+    };
+    const int plainRed = framePixels(main);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QImage image(folder + QLatin1String(c.file));
+        ASSERT_FALSE(image.isNull());
+        if (c.wholeWindow)
+            EXPECT_EQ(image.size(), main.size());
+        else
+            EXPECT_LT(image.height(), main.height() / 4);
+        // A frame round a grid or a button adds far more red than the main window's own
+        // red hint text (a bar has none of its own).
+        if (c.framed)
+            EXPECT_GT(framePixels(image), (c.wholeWindow ? plainRed : 0) + 300);
+        else if (c.wholeWindow)
+            EXPECT_EQ(framePixels(image), plainRed);
     }
 }
 
