@@ -472,6 +472,12 @@ void TFormHelp::FormShow()
 
 void TFormHelp::showEvent(QShowEvent* event)
 {
+    // The window system shows the window again after it was minimised: the reader stays on
+    // the page and at the place he was. Only a showing by the program starts anew.
+    if (event->spontaneous()) {
+        QDialog::showEvent(event);
+        return;
+    }
     shell::centreOnScreen(this);
     QDialog::showEvent(event);
     shell::guarded([&] { FormShow(); });

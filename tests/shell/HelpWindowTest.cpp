@@ -10,8 +10,10 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QShowEvent>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QtTest/qtestspontaneevent.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -266,6 +268,26 @@ TEST_F(HelpWindowTest, EveryShowingStartsOnMainScreen)
         help->close();
         EXPECT_FALSE(help->isVisible());
     }
+}
+
+TEST_F(HelpWindowTest, RestoredFromMinimisedKeepsItsPage)
+{
+    help->show();
+    pickTab(4);
+    help->loadLog.clear();
+    const QPoint placed = help->pos();
+    // The window system shows the window again (after a minimise): a spontaneous show.
+    QShowEvent again;
+    QSpontaneKeyEvent::setSpontaneous(&again);
+    static_cast<QObject*>(help.get())->event(&again);
+    EXPECT_EQ(help->PageControl1->currentIndex(), 4);
+    EXPECT_EQ(skyBlue(), std::vector<int>{4});
+    EXPECT_TRUE(help->loadLog.isEmpty());
+    EXPECT_EQ(help->pos(), placed);
+    // The next showing by the program starts on "Main Screen" again.
+    help->close();
+    help->show();
+    EXPECT_EQ(help->PageControl1->currentIndex(), 0);
 }
 
 TEST_F(HelpWindowTest, TheFolderIsTheOneOfCreation)
