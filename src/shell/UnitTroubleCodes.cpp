@@ -60,6 +60,9 @@ TFormTroubleCodes::TFormTroubleCodes(QWidget* parent) : QDialog(parent), m_ui(st
     Label1 = m_ui->Label1;
     Memo1 = m_ui->Memo1;
     Button2 = m_ui->Button2;
+    // The border is resizable, the controls keep their places: the window never becomes
+    // smaller than they need, so the list and "Print" are never cut off.
+    setMinimumSize(size());
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 

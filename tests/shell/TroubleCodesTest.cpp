@@ -11,6 +11,7 @@
 #include "platform/report/Report.h"
 #include "shell/UnitTroubleCodes.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
@@ -217,6 +218,24 @@ TEST_F(TroubleCodesWindowTest, WindowHoldsTheListAsShipped)
     EXPECT_EQ(FindWindow("FormTroubleCodes"), window.get());
     window.reset();
     EXPECT_EQ(FindWindow("FormTroubleCodes"), nullptr);
+}
+
+TEST_F(TroubleCodesWindowTest, ShrinkingTheWindowNeverCutsOffTheListOrPrint)
+{
+    shipList();
+    open();
+    window->show();
+    window->resize(500, 300);
+    QCoreApplication::processEvents();
+    for (QWidget* control : {static_cast<QWidget*>(window->Memo1), static_cast<QWidget*>(window->Button2)}) {
+        SCOPED_TRACE(qPrintable(control->objectName()));
+        const QRect place(control->mapTo(window.get(), QPoint(0, 0)), control->size());
+        EXPECT_TRUE(window->rect().contains(place)) << place.bottom() << " " << window->height();
+    }
+    // Larger stays possible.
+    window->resize(1000, 700);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->size(), QSize(1000, 700));
 }
 
 TEST_F(TroubleCodesWindowTest, PrintoutPagesBreakAfter61ThenEvery70Lines)
