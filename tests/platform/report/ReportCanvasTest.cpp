@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QAction>
@@ -342,6 +343,19 @@ TEST(ReportCanvas, CancelledOptionsRunNothing)
     s.r.onModal([](QWidget*) { return int(QDialog::Rejected); });
     EXPECT_FALSE(r.execute());
     EXPECT_EQ(runs, 0);
+}
+
+// The options dialog is wide enough that a title bar shows its caption whole: the caption in
+// a bold title font beside the bar's icon, its three buttons and its margins (a window
+// manager's bar cut "Output Options" short at 200 pixels).
+TEST(ReportCanvas, OptionsDialogShowsItsWholeCaption)
+{
+    report::OutputOptions dialog(nullptr, 1);
+    dialog.show();
+    QFont bold = dialog.font();
+    bold.setBold(true);
+    EXPECT_EQ(dialog.windowTitle(), "Output Options");
+    EXPECT_GE(dialog.width(), QFontMetrics(bold).horizontalAdvance(dialog.windowTitle()) + 130);
 }
 
 // The Parts' font names resolve to the metric-compatible faces and are embedded in the PDF.
