@@ -22,36 +22,25 @@ using namespace shelltest;
 
 namespace {
 
-QString shotFile(const QString& name) { return QStringLiteral(KV_TEST_BINARY_DIR "/") + name; }
-
 TEST(XvfbTroubleCodes, OnRealDisplays)
 {
-    if (testsupport::innerXvfbRun())
-        GTEST_SKIP() << "this is the inner run";
-    if (testsupport::xvfbMissing())
-        GTEST_SKIP() << "xvfb-run is missing";
-    for (const char* screen : {"1280x768x24", "1920x1080x24"}) {
-        SCOPED_TRACE(screen);
-        testsupport::runUnderXvfb("XvfbTroubleCodesInner*", screen);
-    }
+    const std::string why = testsupport::outerXvfbSkip("the trouble-code window was not shown on a real display");
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    testsupport::runUnderXvfbOn("XvfbTroubleCodesInner*", testsupport::kSmallAndLargeScreen);
 }
 
-class XvfbTroubleCodesInner : public MainWindowFixture {
+// The main window's fixture that also deletes the trouble-code window the test creates.
+class TroubleCodesWindowFixture : public MainWindowFixture {
 protected:
-    void SetUp() override
-    {
-        if (!testsupport::innerXvfbRun())
-            GTEST_SKIP() << "runs only on the display of the Xvfb test";
-        MainWindowFixture::SetUp();
-    }
     void TearDown() override
     {
-        if (!testsupport::innerXvfbRun())
-            return;
         delete FormTroubleCodes;
         MainWindowFixture::TearDown();
     }
 };
+
+class XvfbTroubleCodesInner : public testsupport::XvfbInner<TroubleCodesWindowFixture> {};
 
 TEST_F(XvfbTroubleCodesInner, WindowFromTheMenuAndAPreviewPage)
 {
@@ -71,10 +60,7 @@ TEST_F(XvfbTroubleCodesInner, WindowFromTheMenuAndAPreviewPage)
         auto* form = qobject_cast<TFormTroubleCodes*>(w);
         if (!form)
             return 0;
-        form->show();
-        shown = QTest::qWaitForWindowExposed(form, 5000);
-        testsupport::settle(800);
-        EXPECT_FALSE(testsupport::screenshot(shotFile("xvfb-trouble-codes-" + size + ".png")).isNull());
+        shown = !testsupport::showAndShoot(form, QStringLiteral(KV_TEST_BINARY_DIR "/xvfb-trouble-codes")).isNull();
         // The whole window on the screen, the memo scrolling through the list, the button below.
         const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
         EXPECT_TRUE(available.contains(form->frameGeometry())) << size.toStdString();
@@ -99,7 +85,8 @@ TEST_F(XvfbTroubleCodesInner, WindowFromTheMenuAndAPreviewPage)
         testsupport::settle(1500);
         if (auto* pw = d->findChild<QPrintPreviewWidget*>())
             previewPages = pw->pageCount();
-        EXPECT_FALSE(testsupport::screenshot(shotFile("xvfb-trouble-codes-preview-" + size + ".png")).isNull());
+        const QString stem = QStringLiteral(KV_TEST_BINARY_DIR "/xvfb-trouble-codes-preview");
+        EXPECT_FALSE(testsupport::screenshotOfScreen(stem).isNull());
         d->close();
         return 0;
     });

@@ -19,26 +19,20 @@
 
 namespace {
 
-QString shotFile(const QString& name) { return QStringLiteral(KV_TEST_BINARY_DIR "/") + name; }
-
 TEST(XvfbHelp, HelpWindowOnRealDisplays)
 {
-    if (testsupport::innerXvfbRun())
-        GTEST_SKIP() << "this is the inner run";
-    if (testsupport::xvfbMissing())
-        GTEST_SKIP() << "xvfb-run is missing";
-    testsupport::runUnderXvfb("XvfbHelpInner*", "1280x768x24");
-    testsupport::runUnderXvfb("XvfbHelpInner*", "1920x1080x24");
+    const std::string why = testsupport::outerXvfbSkip("the help window was not shown on a real display");
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    testsupport::runUnderXvfbOn("XvfbHelpInner*", testsupport::kSmallAndLargeScreen);
 }
 
-class XvfbHelpInner : public ::testing::Test {
+// The program folder that the build laid out, with its help pictures, for the time of a test.
+class BuiltProgramFolder : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!testsupport::innerXvfbRun())
-            GTEST_SKIP() << "runs only on the display of the Xvfb test";
         savedFolder = os::programFolder();
-        // The program folder that the build laid out, with its help pictures.
         os::setProgramFolder(QStringLiteral(KV_TEST_BINARY_DIR "/Kestrovane4.3/"));
         ui::script()->clear();
     }
@@ -51,10 +45,12 @@ protected:
     QString savedFolder;
 };
 
+class XvfbHelpInner : public testsupport::XvfbInner<BuiltProgramFolder> {};
+
 TEST_F(XvfbHelpInner, HelpWindowWithThePicturesOfTheBuild)
 {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    const QString size = QString::number(screen.width());
+    const QString shots = QStringLiteral(KV_TEST_BINARY_DIR "/xvfb-help-") + QString::number(screen.width());
 
     TFormHelp help;
     help.show();
@@ -63,7 +59,7 @@ TEST_F(XvfbHelpInner, HelpWindowWithThePicturesOfTheBuild)
     // Centred, and whole on the screen.
     EXPECT_TRUE(screen.contains(help.frameGeometry())) << help.frameGeometry().width();
     EXPECT_LE(qAbs(help.frameGeometry().center().x() - screen.center().x()), 2);
-    EXPECT_FALSE(testsupport::screenshot(shotFile(QString("xvfb-help-%1-main.png").arg(size))).isNull());
+    EXPECT_FALSE(testsupport::screenshot(shots + "-main.png").isNull());
     EXPECT_EQ(help.PageControl1->currentIndex(), 0);
     EXPECT_FALSE(help.image("Image1")->pixmap().isNull());
 
@@ -75,7 +71,7 @@ TEST_F(XvfbHelpInner, HelpWindowWithThePicturesOfTheBuild)
     EXPECT_EQ(help.SpeedButton[0]->color(), TFormHelp::kMoneyGreen);
     for (const char* image : {"Image5", "Image6", "Image7"})
         EXPECT_FALSE(help.image(image)->pixmap().isNull()) << image;
-    EXPECT_FALSE(testsupport::screenshot(shotFile(QString("xvfb-help-%1-vehicles.png").arg(size))).isNull());
+    EXPECT_FALSE(testsupport::screenshot(shots + "-vehicles.png").isNull());
 
     // A click on the "Customers" tab.
     QTabBar* tabs = help.PageControl1->tabBar();
@@ -90,7 +86,7 @@ TEST_F(XvfbHelpInner, HelpWindowWithThePicturesOfTheBuild)
     QTest::mouseClick(help.SpeedButton[14], Qt::LeftButton, {}, QPoint(80, 11));
     testsupport::settle(600);
     EXPECT_FALSE(help.image("Image31")->pixmap().isNull());
-    EXPECT_FALSE(testsupport::screenshot(shotFile(QString("xvfb-help-%1-network.png").arg(size))).isNull());
+    EXPECT_FALSE(testsupport::screenshot(shots + "-network.png").isNull());
     EXPECT_TRUE(ui::script()->requests().isEmpty());
     help.close();
 
@@ -100,7 +96,7 @@ TEST_F(XvfbHelpInner, HelpWindowWithThePicturesOfTheBuild)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&whatsNew, 5000));
     testsupport::settle(600);
     EXPECT_TRUE(screen.contains(whatsNew.frameGeometry()));
-    EXPECT_FALSE(testsupport::screenshot(shotFile(QString("xvfb-help-%1-whatsnew.png").arg(size))).isNull());
+    EXPECT_FALSE(testsupport::screenshot(shots + "-whatsnew.png").isNull());
     whatsNew.Button1Click();
     EXPECT_FALSE(whatsNew.isVisible());
 }

@@ -22,45 +22,23 @@ using namespace supptest;
 
 namespace {
 
-bool innerRun() { return testsupport::innerXvfbRun(); }
-
 TEST(XvfbReturns, OnARealDisplayOfTwoSizes)
 {
-    if (innerRun())
-        GTEST_SKIP() << "this is the inner run";
-    if (testsupport::xvfbMissing())
-        GTEST_SKIP() << "xvfb-run is missing: the returns windows were not shown on a real display";
-    for (const char* screen : {"1280x768x24", "1920x1080x24"}) {
-        SCOPED_TRACE(screen);
-        testsupport::runUnderXvfb("XvfbReturnsInner*", screen);
-    }
+    const std::string why = testsupport::outerXvfbSkip("the returns windows were not shown on a real display");
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    testsupport::runUnderXvfbOn("XvfbReturnsInner*", testsupport::kSmallAndLargeScreen);
 }
 
-class XvfbReturnsInner : public SupplierPartsFixture {
+class XvfbReturnsInner : public testsupport::XvfbInner<SupplierPartsFixture> {
 protected:
-    void SetUp() override
-    {
-        if (!innerRun())
-            GTEST_SKIP() << "runs only on the display of the Xvfb test";
-        SupplierPartsFixture::SetUp();
-    }
-    void TearDown() override
-    {
-        if (innerRun())
-            SupplierPartsFixture::TearDown();
-    }
-
-    // Takes the screenshot of the window as it stands, and checks that it lies on the screen
-    // and that no visible control, label or button text is cut.
+    // Shows the placed window, takes the screenshot of it as it stands, and checks that it
+    // lies on the screen and that no visible control, label or button text is cut.
     void look(QWidget* w, const QString& name)
     {
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 10000));
-        testsupport::settle(800);
-        const QSize screen = QGuiApplication::primaryScreen()->size();
-        const QString tag = QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height());
-        const QImage shot = testsupport::screenshot(QStringLiteral(KV_TEST_BINARY_DIR "/xvfb-returns-%1-%2.png").arg(name, tag));
+        const QImage shot = testsupport::showAndShoot(w, QStringLiteral(KV_TEST_BINARY_DIR "/xvfb-returns-") + name);
         ASSERT_FALSE(shot.isNull());
-        w->grab().save(QStringLiteral(KV_TEST_BINARY_DIR "/xvfb-returns-%1-window.png").arg(name));
+        const QSize screen = QGuiApplication::primaryScreen()->size();
 
         EXPECT_EQ(w->minimumSize(), w->maximumSize()) << "fixed size";
         EXPECT_EQ(w->pos(), FormMain->pos() + QPoint(3, 75));
@@ -74,8 +52,7 @@ protected:
             if (auto* b = qobject_cast<QAbstractButton*>(c))
                 EXPECT_LE(b->sizeHint().width(), b->width()) << b->text().toStdString();
         }
-        const QPoint inside = w->mapToGlobal(QPoint(w->width() / 2, w->height() / 2));
-        EXPECT_EQ(shot.pixelColor(inside), w->grab().toImage().pixelColor(w->width() / 2, w->height() / 2));
+        testsupport::expectDrawnWhereItStands(shot, w, QPoint(w->width() / 2, w->height() / 2));
     }
 };
 
@@ -89,8 +66,6 @@ TEST_F(XvfbReturnsInner, BothTabsAndThePicker)
     ASSERT_TRUE(DataModule1->Table38->locate("Cod_part", "X-1"));
 
     settings::placeAtMainWindow(form);
-    form->show();
-    form->activateWindow();
     look(form, "entry");
     EXPECT_EQ(form->Label5->text(), "DELTA MOTORS");
 
@@ -98,8 +73,6 @@ TEST_F(XvfbReturnsInner, BothTabsAndThePicker)
     look(form, "search");
 
     settings::placeAtMainWindow(picker);
-    picker->show();
-    picker->activateWindow();
     look(picker, "picker");
     picker->hide();
     form->hide();
