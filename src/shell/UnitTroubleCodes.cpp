@@ -111,7 +111,8 @@ bool TFormTroubleCodes::loadList(const QString& fileName)
 void TFormTroubleCodes::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
-    if (!m_listError.isEmpty())
+    // Once a showing: not again when the window system shows it after a minimise.
+    if (!m_listError.isEmpty() && !e->spontaneous())
         shell::guarded([this] { ui::messageBox(m_listError, kCaption, ui::Icon::Warning); });
 }
 

@@ -20,7 +20,9 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSet>
+#include <QShowEvent>
 #include <QStandardPaths>
+#include <QtTest/qtestspontaneevent.h>
 #include <algorithm>
 
 using namespace shelltest;
@@ -389,6 +391,10 @@ TEST_F(TroubleCodesWindowTest, ListFileThatCannotBeReadIsNamedAndTheWindowStaysU
         EXPECT_TRUE(ui::script()->requests().isEmpty());
         for (int showing = 1; showing <= 2; ++showing) {
             window->show();
+            // Shown again by the window system after a minimise: no second message.
+            QShowEvent restored;
+            QSpontaneKeyEvent::setSpontaneous(&restored);
+            static_cast<QObject*>(window.get())->event(&restored);
             const auto& r = ui::script()->requests();
             ASSERT_EQ(r.size(), showing);
             EXPECT_EQ(r.last().caption, "Check Engine Trouble Codes");
