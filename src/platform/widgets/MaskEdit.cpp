@@ -55,6 +55,25 @@ void MaskEdit::setText(const QString& text)
     QString t = text;
     t.replace(QLatin1Char(' '), m_blank);
     QLineEdit::setText(t);
+    cursorToFirstPlaceWhenBlank();
+}
+
+void MaskEdit::cursorToFirstPlaceWhenBlank()
+{
+    if (!inputMask().isEmpty() && !hasSelectedText() && isBlank())
+        setCursorPosition(0);
+}
+
+void MaskEdit::focusInEvent(QFocusEvent* event)
+{
+    QLineEdit::focusInEvent(event);
+    cursorToFirstPlaceWhenBlank();
+}
+
+void MaskEdit::mousePressEvent(QMouseEvent* event)
+{
+    QLineEdit::mousePressEvent(event);
+    cursorToFirstPlaceWhenBlank();
 }
 
 bool MaskEdit::isBlank() const

@@ -7,6 +7,10 @@
 // Mask characters: "0" a required digit, "9" and "#" an optional digit (the program's dates
 // take digits only), anything else a literal. A mask may end with ";1;_" or ";0;_" (keep
 // literals, blank character), as written in the windows' descriptions.
+//
+// A blank box always takes typing from its first place: setting an empty text, entering the
+// box and clicking into it put the cursor there (otherwise it would stand after the last
+// place, where every typed digit is dropped).
 
 #include "platform/widgets/DataLink.h"
 
@@ -34,8 +38,12 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    void cursorToFirstPlaceWhenBlank();
+
     QString m_mask;
     QChar m_blank = QLatin1Char('_');
 };

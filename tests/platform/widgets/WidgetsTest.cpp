@@ -27,6 +27,8 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace db;
 
 namespace {
@@ -456,6 +458,43 @@ TEST_F(WidgetsTest, MaskedDateReadsUnfilledPlacesAsBlanks)
     date.setText("");
     EXPECT_TRUE(date.isBlank());
     EXPECT_EQ(date.property("text").toString(), "  /  /    ") << "the property reads as the text";
+}
+
+TEST_F(WidgetsTest, BlankMaskedDateTakesTypingFromItsFirstPlace)
+{
+    // A box emptied for a new row, entered by the program or clicked at its far end must not
+    // leave the cursor after the last place, where the typed digits would be dropped.
+    MaskEdit date(&window);
+    date.setEditMask("##/##/####");
+    window.show();
+    date.resize(120, date.sizeHint().height());
+
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"emptied", [&] { date.setText("03/02/2005"); date.setText(""); }},
+        {"entered", [&] {
+             date.setText("");
+             date.setCursorPosition(10);
+             QFocusEvent in(QEvent::FocusIn, Qt::OtherFocusReason);
+             QApplication::sendEvent(&date, &in);
+         }},
+        {"clicked", [&] {
+             date.setText("");
+             date.setCursorPosition(10);
+             QTest::mouseClick(&date, Qt::LeftButton, {}, QPoint(date.width() - 4, date.height() / 2));
+         }},
+    };
+    for (const auto& [way, prepare] : ways) {
+        prepare();
+        QTest::keyClicks(&date, "12102026");
+        EXPECT_EQ(date.text().toStdString(), "12/10/2026") << way;
+    }
+
+    // a filled box keeps the cursor where it was put
+    date.setText("03/02/2005");
+    date.setCursorPosition(3);
+    QFocusEvent in(QEvent::FocusIn, Qt::OtherFocusReason);
+    QApplication::sendEvent(&date, &in);
+    EXPECT_EQ(date.cursorPosition(), 3);
 }
 
 // ---- navigator ----
