@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
-#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,11 +15,6 @@
 #include <QVBoxLayout>
 
 namespace report {
-
-namespace {
-// A title bar's icon, its three buttons and its margins, in pixels.
-constexpr int kTitleBarRoom = 140;
-} // namespace
 
 OutputOptions::OutputOptions(QPrinter* printer, int copies, QWidget* parent)
     : QDialog(parent), m_printer(printer)
@@ -63,10 +57,7 @@ OutputOptions::OutputOptions(QPrinter* printer, int copies, QWidget* parent)
     l->addLayout(copiesRow);
     l->addWidget(buttons);
 
-    // Wide enough for the whole caption in a title bar, beside its icon and its buttons.
-    QFont titleFont = font();
-    titleFont.setBold(true);
-    setMinimumWidth(QFontMetrics(titleFont).horizontalAdvance(windowTitle()) + kTitleBarRoom);
+    ui::fitCaption(this);
 
     m_toPrinter->setEnabled(m_printer != nullptr);
     m_setup->setEnabled(m_printer != nullptr);

@@ -3,12 +3,15 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QInputDialog>
 #include <QJsonDocument>
+#include <QLayout>
 #include <QJsonObject>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QWidget>
+#include <algorithm>
 #include <cstdio>
 
 namespace ui {
@@ -63,10 +66,17 @@ public:
             return a;
         }
         case Kind::InputBox: {
-            bool ok = false;
-            a.text = QInputDialog::getText(parent, r.caption, r.text, r.masked ? QLineEdit::Password : QLineEdit::Normal,
-                                           r.defaultText, &ok);
-            a.accepted = ok;
+            QInputDialog box(parent);
+            box.setInputMode(QInputDialog::TextInput);
+            box.setWindowTitle(r.caption);
+            box.setLabelText(r.text);
+            box.setTextEchoMode(r.masked ? QLineEdit::Password : QLineEdit::Normal);
+            box.setTextValue(r.defaultText);
+            box.minimumSizeHint(); // the input box lays itself out only when first measured
+            fitCaption(&box);
+            a.accepted = box.exec() == QDialog::Accepted;
+            if (a.accepted)
+                a.text = box.textValue();
             return a;
         }
         case Kind::OpenFile:
@@ -255,6 +265,26 @@ QString openFileName(const QString& caption, const QString& folder, const QStrin
 QString saveFileName(const QString& caption, const QString& folder, const QString& filter)
 {
     return askFileName(Kind::SaveFile, caption, folder, filter);
+}
+
+void fitCaption(QWidget* dialog)
+{
+    // A title bar's icon, its three buttons and its margins, in pixels.
+    constexpr int kTitleBarRoom = 140;
+    QFont titleFont = dialog->font();
+    titleFont.setBold(true);
+    const int needed = QFontMetrics(titleFont).horizontalAdvance(dialog->windowTitle()) + kTitleBarRoom;
+    QLayout* layout = dialog->layout();
+    const bool layoutSetsLimits = layout && layout->sizeConstraint() != QLayout::SetDefaultConstraint
+                                  && layout->sizeConstraint() != QLayout::SetNoConstraint;
+    if (layoutSetsLimits) {
+        // The layout overrides the window's own minimum (an input box's does): an empty strut
+        // as wide as the caption needs widens the layout itself.
+        const QMargins m = layout->contentsMargins();
+        layout->addItem(new QSpacerItem(needed - m.left() - m.right(), 0, QSizePolicy::Fixed, QSizePolicy::Fixed));
+    } else {
+        dialog->setMinimumWidth(std::max(dialog->minimumWidth(), needed));
+    }
 }
 
 bool boxShowing() { return g_boxes > 0; }

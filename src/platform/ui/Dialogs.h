@@ -90,6 +90,9 @@ QString openFileName(const QString& caption, const QString& folder, const QStrin
 QString saveFileName(const QString& caption, const QString& folder, const QString& filter);
 // Shows a window modally; returns its modal result.
 int showModal(QWidget* window);
+// Makes a dialog at least as wide as a title bar needs to show its whole caption, in the
+// bar's bold font beside the bar's icon, its three buttons and its margins.
+void fitCaption(QWidget* dialog);
 // True while a box, question, input box or file dialog of this seam is being answered (not
 // while a window is shown modally): a window that loses the activation to it may tell that
 // apart from a move to another window of the program.

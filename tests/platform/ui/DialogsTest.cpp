@@ -1,0 +1,63 @@
+// The real input box of the dialog seam: its caption is never cut short by the title bar,
+// and it still hands back what was typed, or nothing when cancelled.
+
+#include "platform/ui/Dialogs.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QInputDialog>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Runs the real dialogs for one test, then gives the test script back.
+class RealDialogs {
+public:
+    RealDialogs() : m_saved(ui::responder()) { ui::setResponder(nullptr); }
+    ~RealDialogs() { ui::setResponder(m_saved); }
+
+private:
+    ui::Responder* m_saved;
+};
+
+// Once the input box is up: notes its width, then types the answer and accepts, or cancels.
+void answerInputBox(int& width, const QString& typed, bool accept)
+{
+    QTimer::singleShot(0, [&width, typed, accept] {
+        auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        width = box->width();
+        box->setTextValue(typed);
+        if (accept)
+            box->accept();
+        else
+            box->reject();
+    });
+}
+
+int neededWidth(const QString& caption)
+{
+    QFont bold = QApplication::font("QDialog");
+    bold.setBold(true);
+    return QFontMetrics(bold).horizontalAdvance(caption) + 130;
+}
+
+} // namespace
+
+TEST(Dialogs, InputBoxIsWideEnoughForItsCaptionAndReturnsTheTypedText)
+{
+    RealDialogs real;
+    const QString caption = QStringLiteral("Search by service number");
+
+    int width = 0;
+    QString value = QStringLiteral("7");
+    answerInputBox(width, QStringLiteral("000123"), true);
+    EXPECT_TRUE(ui::inputQuery(caption, QStringLiteral("SERVICE ORDER NUMBER"), value));
+    EXPECT_EQ(value, "000123");
+    EXPECT_GE(width, neededWidth(caption)) << "a title bar would cut the caption short";
+
+    answerInputBox(width, QStringLiteral("999"), false);
+    EXPECT_FALSE(ui::inputQuery(caption, QStringLiteral("SERVICE ORDER NUMBER"), value));
+    EXPECT_EQ(value, "000123") << "a cancelled box leaves the value as it was";
+}
