@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QInputDialog>
 #include <QJsonDocument>
+#include <QGridLayout>
 #include <QLayout>
 #include <QJsonObject>
 #include <QMessageBox>
@@ -55,6 +56,7 @@ public:
             for (const auto& b : kButtons)
                 if (r.buttons & b.button)
                     box.addButton(b.qt);
+            fitCaption(&box);
             box.exec();
             auto clicked = box.standardButton(box.clickedButton());
             a.button = NoButton;
@@ -275,16 +277,18 @@ void fitCaption(QWidget* dialog)
     titleFont.setBold(true);
     const int needed = QFontMetrics(titleFont).horizontalAdvance(dialog->windowTitle()) + kTitleBarRoom;
     QLayout* layout = dialog->layout();
-    const bool layoutSetsLimits = layout && layout->sizeConstraint() != QLayout::SetDefaultConstraint
-                                  && layout->sizeConstraint() != QLayout::SetNoConstraint;
-    if (layoutSetsLimits) {
-        // The layout overrides the window's own minimum (an input box's does): an empty strut
-        // as wide as the caption needs widens the layout itself.
-        const QMargins m = layout->contentsMargins();
-        layout->addItem(new QSpacerItem(needed - m.left() - m.right(), 0, QSizePolicy::Fixed, QSizePolicy::Fixed));
-    } else {
+    if (!layout) {
         dialog->setMinimumWidth(std::max(dialog->minimumWidth(), needed));
+        return;
     }
+    // Message and input boxes size themselves from their layout, whatever the window's own
+    // minimum says: an empty strut as wide as the caption needs widens the layout itself.
+    const QMargins m = layout->contentsMargins();
+    auto* strut = new QSpacerItem(needed - m.left() - m.right(), 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+    if (auto* grid = qobject_cast<QGridLayout*>(layout))
+        grid->addItem(strut, grid->rowCount(), 0, 1, -1);
+    else
+        layout->addItem(strut);
 }
 
 bool boxShowing() { return g_boxes > 0; }

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QInputDialog>
+#include <QMessageBox>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -60,4 +61,25 @@ TEST(Dialogs, InputBoxIsWideEnoughForItsCaptionAndReturnsTheTypedText)
     answerInputBox(width, QStringLiteral("999"), false);
     EXPECT_FALSE(ui::inputQuery(caption, QStringLiteral("SERVICE ORDER NUMBER"), value));
     EXPECT_EQ(value, "000123") << "a cancelled box leaves the value as it was";
+}
+
+TEST(Dialogs, MessageBoxIsWideEnoughForItsCaption)
+{
+    RealDialogs real;
+    ui::setApplicationTitle(QStringLiteral("Kestrovane 4.3"));
+    const std::pair<QString, QString> boxes[] = {
+        {QStringLiteral("Kestrovane 4.3"), QStringLiteral("Service order not found")},
+        {QStringLiteral("Supplier Informations"), QStringLiteral("OK")},
+    };
+    for (const auto& [caption, text] : boxes) {
+        int width = 0;
+        QTimer::singleShot(0, [&width] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            width = box->width();
+            box->done(0);
+        });
+        ui::messageBox(text, caption, ui::Icon::None);
+        EXPECT_GE(width, neededWidth(caption)) << caption.toStdString();
+    }
 }
