@@ -110,9 +110,9 @@ void ReportRun::newPage(bool keepFont)
     m_canvas.printRight(20, QStringLiteral("Page: %1").arg(m_pageNumber));
 }
 
-void printCompanyLines(report::Report& canvas, const std::function<void()>& advance)
+void printCompanyLines(report::Report& canvas, const std::function<void()>& advance, PhoneLine phoneLine)
 {
-    auto company = [](const char* field) { return ReportRun::shown(DataModule1 ? DataModule1->Table8 : nullptr, field); };
+    auto company = [](const char* field) { return ReportRun::company(field); };
     canvas.setFont(QStringLiteral("Courier New"), 8);
     canvas.setBold(true);
     canvas.setItalic(false);
@@ -123,8 +123,11 @@ void printCompanyLines(report::Report& canvas, const std::function<void()>& adva
     canvas.printCenterPage(company("COMPANY_ADDRESS") + QStringLiteral(" / ") + company("COMPANY_CITY")
                            + QStringLiteral(" / ") + company("COMPANY_STATE"));
     advance();
-    canvas.printCenterPage(QStringLiteral("Phone: ") + company("COMPANY_PHONE") + QStringLiteral("     /     email: ")
-                           + company("COMPANY_EMAIL"));
+    if (phoneLine == PhoneLine::NumberOnly)
+        canvas.printCenterPage(company("COMPANY_PHONE"));
+    else
+        canvas.printCenterPage(QStringLiteral("Phone: ") + company("COMPANY_PHONE") + QStringLiteral("     /     email: ")
+                               + company("COMPANY_EMAIL"));
 }
 
 void printRule(report::Report& canvas, double below, const QColor& colour)

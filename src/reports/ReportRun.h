@@ -112,7 +112,10 @@ const ReportRunner& reportRunner(int number);
 // The company lines of every printed header, from the data module's company row (empty texts
 // when there is none): Courier New 8, the name centred in bold, the address line and the
 // phone line centred in regular; each line after one `advance`, the printout's own line step.
-void printCompanyLines(report::Report& canvas, const std::function<void()>& advance);
+// The phone line is "Phone: " + phone + "     /     email: " + e-mail, or the bare number.
+enum class PhoneLine { WithMail, NumberOnly };
+void printCompanyLines(report::Report& canvas, const std::function<void()>& advance,
+                       PhoneLine phoneLine = PhoneLine::WithMail);
 // A rule across the page from margin to margin, `below` cm under the current line, pen 2.
 void printRule(report::Report& canvas, double below, const QColor& colour);
 

@@ -10,11 +10,9 @@
 
 #include <QDate>
 #include <QFile>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 
 TFormTroubleCodes* FormTroubleCodes = nullptr;
 
@@ -63,8 +61,7 @@ TFormTroubleCodes::TFormTroubleCodes(QWidget* parent) : QDialog(parent), m_ui(st
     // The border is resizable, the controls keep their places: the window never becomes
     // smaller than they need, so the list and "Print" are never cut off.
     setMinimumSize(size());
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    shell::centreOnScreen(this);
 
     RvSystem1.setCaption(QStringLiteral("Report Preview"));
     RvSystem1.onNewPage = [this](report::Report& r) { RvSystem1NewPage(r); };

@@ -26,25 +26,6 @@ const QString kAmountField = QStringLiteral("TOTAL_VALUE");
 
 } // namespace
 
-namespace {
-template <class E>
-void chainEnter(E* from, QWidget* to)
-{
-    KeyPressEvent before = from->onKeyPress;
-    from->onKeyPress = [before, to](QChar& key) {
-        if (before)
-            before(key);
-        if (key == QChar(13)) {
-            to->setFocus(Qt::OtherFocusReason);
-            key = QChar(0);
-        }
-    };
-}
-} // namespace
-
-void enterMovesTo(DBEdit* from, QWidget* to) { chainEnter(from, to); }
-void enterMovesTo(MaskEdit* from, QWidget* to) { chainEnter(from, to); }
-
 void applyFilter(db::Dataset* dataset, const QString& filter)
 {
     if (!dataset || !dataset->active())

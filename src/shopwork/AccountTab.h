@@ -131,11 +131,6 @@ QString rowDateText(db::Dataset* dataset, const QString& dateField);
 // that a date field holds, read by the program's short date format.
 std::optional<QDate> wholeTypedDate(const QString& typed);
 
-// Enter in one control moves the focus to another (the key is consumed); the control's own
-// key handling, if any, runs first.
-void enterMovesTo(DBEdit* from, QWidget* to);
-void enterMovesTo(MaskEdit* from, QWidget* to);
-
 // Gives an account cursor its filter in one step (the whole table is never shown unfiltered
 // in between: a grid on it would count every row); the same filter again re-reads the rows.
 void applyFilter(db::Dataset* dataset, const QString& filter);

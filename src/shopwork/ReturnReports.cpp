@@ -139,19 +139,8 @@ void newPageHandler(ReturnRun& run, report::Report& canvas)
 // The page header; its line advances are plain ones and do not count against the page.
 void printHeaderHandler(const ReturnRun& run, report::Report& canvas)
 {
-    using reports::ReportRun;
-    canvas.setFont(QStringLiteral("Courier New"), 8);
-    canvas.setBold(true);
-    canvas.setItalic(false);
     canvas.setFontColor(Qt::black);
-    canvas.newLine();
-    canvas.printCenterPage(ReportRun::company("COMPANY_NAME"));
-    canvas.setBold(false);
-    canvas.newLine();
-    canvas.printCenterPage(ReportRun::company("COMPANY_ADDRESS") + QStringLiteral(" / ") + ReportRun::company("COMPANY_CITY")
-                           + QStringLiteral(" / ") + ReportRun::company("COMPANY_STATE"));
-    canvas.newLine();
-    canvas.printCenterPage(ReportRun::company("COMPANY_PHONE"));
+    reports::printCompanyLines(canvas, [&canvas] { canvas.newLine(); }, reports::PhoneLine::NumberOnly);
     canvas.newLine();
     canvas.newLine();
     canvas.setBold(true);

@@ -24,6 +24,7 @@
 #include "shell/OtherWindows.h"
 #include "shell/ShellHelpers.h"
 #include "shopwork/CashBookMirror.h"
+#include "shopwork/EnterMoves.h"
 #include "shopwork/LineDialog.h"
 
 #include <QAbstractButton>
@@ -293,13 +294,8 @@ void ServiceOrderWindow::bindControls()
     connect(EditSERVICE_DATE, &QLineEdit::textEdited, this, [this] { shell::guarded([&] { EditSERVICE_DATEChange(); }); });
 
     // ---- keys ----
-    enterMovesTo(DBEdit1, EditSERVICE_DATE);
-    EditSERVICE_DATE->onKeyPress = [this](QChar& key) {
-        if (key == QChar(13)) {
-            key = QChar(0);
-            EditVEHICLE_MILES->setFocus(Qt::TabFocusReason);
-        }
-    };
+    shopwork::enterMovesTo(DBEdit1, EditSERVICE_DATE, Qt::TabFocusReason);
+    shopwork::enterMovesTo(EditSERVICE_DATE, EditVEHICLE_MILES, Qt::TabFocusReason);
     EditVEHICLE_MILES->onKeyPress = [this](QChar& key) {
         if (key == QChar(13)) {
             key = QChar(0);
@@ -309,9 +305,9 @@ void ServiceOrderWindow::bindControls()
         if (!(key.isDigit() && key.unicode() < 128) && key != QChar(8))
             key = QChar(0);
     };
-    enterMovesTo(DBGrid1, DBGrid4);
-    enterMovesTo(DBGrid4, DBGrid3);
-    enterMovesTo(DBGrid3, MemoNOTES);
+    shopwork::enterMovesTo(DBGrid1, DBGrid4, Qt::TabFocusReason);
+    shopwork::enterMovesTo(DBGrid4, DBGrid3, Qt::TabFocusReason);
+    shopwork::enterMovesTo(DBGrid3, MemoNOTES, Qt::TabFocusReason);
     MemoNOTES->onKeyPress = [](QChar& key) {
         if (key == QChar(13))
             key = QChar(0);
@@ -334,20 +330,6 @@ void ServiceOrderWindow::bindControls()
 
     RegisterWindow(globalName(), this);
     RegisterReceiver(globalName(), [this](const QVariant& value) { setNewOrderMode(value.toString() == kNewService); });
-}
-
-void ServiceOrderWindow::enterMovesTo(QWidget* from, QWidget* to)
-{
-    KeyPressEvent handler = [to](QChar& key) {
-        if (key == QChar(13)) {
-            key = QChar(0);
-            to->setFocus(Qt::TabFocusReason);
-        }
-    };
-    if (auto* e = qobject_cast<DBEdit*>(from))
-        e->onKeyPress = handler;
-    else if (auto* g = qobject_cast<DBGrid*>(from))
-        g->onKeyPress = handler;
 }
 
 void ServiceOrderWindow::setNewOrderMode(bool on)

@@ -151,7 +151,6 @@ private:
     qint64 orderNumber() const;
     bool leaveNewOrder();
     void openLineDialog(const char* dialog, bool change);
-    void enterMovesTo(QWidget* from, QWidget* to);
     static bool askRetry(const db::DbError& error);
 
     OrderLayout m_layout;

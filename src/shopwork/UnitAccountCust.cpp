@@ -19,6 +19,7 @@
 #include "shell/ShellHelpers.h"
 #include "shopwork/AccountTab.h"
 #include "shopwork/CashBookMirror.h"
+#include "shopwork/EnterMoves.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -170,18 +171,8 @@ TFormAccountCust::TFormAccountCust(QWidget* parent) : RecordWindow(parent), m_ui
 
     // Keys: Enter goes from the date to the text to the amount; the amount takes digits and
     // one "." only.
-    EditTRANSACTION_DATE->onKeyPress = [this](QChar& key) {
-        if (key == QChar(13)) {
-            key = QChar(0);
-            EditCK_CARD_CASH->setFocus(Qt::TabFocusReason);
-        }
-    };
-    EditCK_CARD_CASH->onKeyPress = [this](QChar& key) {
-        if (key == QChar(13)) {
-            key = QChar(0);
-            EditTOTAL->setFocus(Qt::TabFocusReason);
-        }
-    };
+    shopwork::enterMovesTo(EditTRANSACTION_DATE, EditCK_CARD_CASH, Qt::TabFocusReason);
+    shopwork::enterMovesTo(EditCK_CARD_CASH, EditTOTAL, Qt::TabFocusReason);
     bindAmount(EditTOTAL, 15);
     connect(EditTOTAL, &QLineEdit::textChanged, this, [this] { Label9->setText(QStringLiteral("Paym Total")); });
     connect(EditCK_CARD_CASH, &QLineEdit::textChanged, this, [this](const QString& t) {

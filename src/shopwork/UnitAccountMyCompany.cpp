@@ -12,6 +12,7 @@
 #include "platform/widgets/DBGrid.h"
 #include "platform/widgets/MaskEdit.h"
 #include "shell/ShellHelpers.h"
+#include "shopwork/EnterMoves.h"
 
 #include <QFrame>
 #include <QKeyEvent>

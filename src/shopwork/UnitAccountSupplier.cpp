@@ -13,6 +13,7 @@
 #include "platform/widgets/MaskEdit.h"
 #include "shell/ShellHelpers.h"
 #include "shopwork/CashBookMirror.h"
+#include "shopwork/EnterMoves.h"
 
 #include <QEvent>
 #include <QLabel>

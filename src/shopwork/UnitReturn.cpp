@@ -15,6 +15,7 @@
 #include "platform/widgets/MaskEdit.h"
 #include "shell/ShellHelpers.h"
 #include "shopwork/AccountTab.h"
+#include "shopwork/EnterMoves.h"
 #include "shopwork/RecordEdits.h"
 #include "shopwork/UnitReturnSupp.h"
 
@@ -40,18 +41,6 @@ QString validDateRequired() { return padded("Valid date required!", 33); }
 
 bool empty(const QWidget* control) { return shopwork::text(control).isEmpty(); }
 
-// Enter moves the focus to the control given and goes no further.
-template <class E>
-void enterTo(E* from, QWidget* to)
-{
-    from->onKeyPress = [to](QChar& key) {
-        if (key == QChar(13)) {
-            key = QChar(0);
-            to->setFocus(Qt::TabFocusReason);
-        }
-    };
-}
-
 // A click (the left button released over the control) runs the handler.
 class ClickFilter : public QObject {
 public:
@@ -75,6 +64,23 @@ protected:
 private:
     std::function<void()> m_handler;
 };
+
+// A supplier-code box shows only what the picker wrote: a click or any key but Enter opens the
+// picker, and no key lands in the box; Enter moves on to `enterTo` when there is one.
+template <class Box>
+void pickerBox(Box* box, const std::function<void()>& open, QWidget* enterTo)
+{
+    box->setReadOnly(true);
+    box->onKeyPress = [open, enterTo](QChar& key) {
+        const bool enter = key == QChar(13);
+        key = QChar(0);
+        if (!enter)
+            open();
+        else if (enterTo)
+            enterTo->setFocus(Qt::TabFocusReason);
+    };
+    new ClickFilter(box, open);
+}
 
 } // namespace
 
@@ -138,28 +144,18 @@ TFormReturn::TFormReturn(QWidget* parent) : RecordWindow(parent), m_ui(std::make
     bindEnter(DBEdit1, 20);
     bindEnter(DBEdit2, 20);
     bindEnter(DBEdit3, 10);
-    enterTo(DBEdit4, DBEdit1);
+    shopwork::enterMovesTo(DBEdit4, DBEdit1, Qt::TabFocusReason);
 
-    // The supplier code only shows: a click or a key opens the picker, Enter goes on.
-    EditCod_Supplier->setReadOnly(true);
-    EditCod_Supplier->onKeyPress = [this](QChar& key) {
-        const bool enter = key == QChar(13);
-        key = QChar(0);
-        if (enter)
-            DBComboBox1->setFocus(Qt::TabFocusReason);
-        else
-            openPicker();
-    };
-    new ClickFilter(EditCod_Supplier, [this] { openPicker(); });
+    pickerBox(EditCod_Supplier, [this] { openPicker(); }, DBComboBox1);
     connect(EditCod_Supplier, &QLineEdit::textChanged, this, [this] { showSupplierName(); });
 
     DBComboBox1->addItems({QStringLiteral("TRUE"), QStringLiteral("FALSE")});
     DBComboBox1->setDataSource(source);
     DBComboBox1->setDataField(QStringLiteral("Returned"));
-    enterTo(DBComboBox1, static_cast<QWidget*>(EditDATE));
+    shopwork::enterMovesTo(DBComboBox1, EditDATE, Qt::TabFocusReason);
 
     EditDATE->setEditMask(QStringLiteral("##/##/####"));
-    enterTo(EditDATE, static_cast<QWidget*>(DBEdit4));
+    shopwork::enterMovesTo(EditDATE, DBEdit4, Qt::TabFocusReason);
     connect(Button1, &QPushButton::clicked, this, &TFormReturn::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TFormReturn::Button2Click);
     connect(Button3, &QPushButton::clicked, this, &TFormReturn::Button3Click);
@@ -169,18 +165,10 @@ TFormReturn::TFormReturn(QWidget* parent) : RecordWindow(parent), m_ui(std::make
     // ---- the Search tab ----
     MaskEdit1->setEditMask(QStringLiteral("##/##/####"));
     MaskEdit2->setEditMask(QStringLiteral("##/##/####"));
-    enterTo(MaskEdit1, static_cast<QWidget*>(MaskEdit2));
-    enterTo(MaskEdit2, static_cast<QWidget*>(Button10));
-    // Only the picker writes the supplier's code: a key opens it and is dropped, Enter
-    // does nothing.
-    Edit2->setReadOnly(true);
-    Edit2->onKeyPress = [this](QChar& key) {
-        const bool enter = key == QChar(13);
-        key = QChar(0);
-        if (!enter)
-            openPicker();
-    };
-    new ClickFilter(Edit2, [this] { openPicker(); });
+    shopwork::enterMovesTo(MaskEdit1, MaskEdit2, Qt::TabFocusReason);
+    shopwork::enterMovesTo(MaskEdit2, Button10, Qt::TabFocusReason);
+    // Only the picker writes the supplier's code; Enter there does nothing.
+    pickerBox(Edit2, [this] { openPicker(); }, nullptr);
     Edit1->setCharCase(widgets::CharCase::Upper);
     connect(Button10, &QPushButton::clicked, this, &TFormReturn::Button10Click);
     connect(Button8, &QPushButton::clicked, this, &TFormReturn::Button9Click);
@@ -294,7 +282,6 @@ void TFormReturn::save()
         shopwork::say(MessageKind::MessageBox, validDateRequired(), QStringLiteral("Part Returns"));
         EditDATE->setFocus(Qt::OtherFocusReason);
         EditDATE->setText(QString());
-        EditDATE->setCursorPosition(0); // typing starts at the first place again
         db::abort();
     }
     runChecks({

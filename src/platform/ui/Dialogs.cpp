@@ -4,14 +4,15 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QJsonDocument>
-#include <QGridLayout>
-#include <QLayout>
 #include <QJsonObject>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QWidget>
+
 #include <algorithm>
 #include <cstdio>
 
