@@ -5,6 +5,8 @@ here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${KV_BUILD_DIR:-$here/build}"
 gen=()
 command -v ninja >/dev/null 2>&1 && gen=(-G Ninja)
+# A compiler cache, where the machine has one, makes rebuilds of other work trees quick.
+command -v ccache >/dev/null 2>&1 && gen+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 if [ -f "$build/CMakeCache.txt" ]; then
   cmake -S "$here" -B "$build" >/dev/null
 else
