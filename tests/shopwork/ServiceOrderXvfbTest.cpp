@@ -157,6 +157,7 @@ TEST_F(XvfbServiceOrderInner, TypedNotesReachTheMemoAndAreSaved)
     type(sentence);
     EXPECT_EQ(w->MemoNOTES->text(), sentence);
     EXPECT_EQ(panels(), shownTotals);
+    testsupport::settle(300);
     testsupport::screenshot(QStringLiteral(KV_TEST_BINARY_DIR "/xvfb-order-notes-%1.png").arg(tag));
     QTest::mouseClick(w->DBNavigator2->button(nbPost), Qt::LeftButton);
     ASSERT_EQ(DataModule1->Table15->state(), db::DataSetState::Browse) << ui::script()->texts().join('|').toStdString();
