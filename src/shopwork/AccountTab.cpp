@@ -78,6 +78,8 @@ AccountTab::AccountTab(RecordWindow* window, const Controls& controls, const QSt
     m_c.browse->setCaption(nbInsert, QStringLiteral("Add"));
     m_c.browse->setCaption(nbDelete, QStringLiteral("Erase"));
     m_c.browse->setCaption(nbEdit, QStringLiteral("Edit"));
+    // Erase on an empty list says that there is nothing to erase, as Edit does.
+    m_c.browse->setDeleteOnEmpty(true);
     m_c.save->setVisibleButtons({nbPost, nbCancel});
     m_c.save->setCaption(nbPost, QStringLiteral("Save"));
     m_c.save->setCaption(nbCancel, QStringLiteral("Cancel"));

@@ -5,7 +5,8 @@
 // pending (print, exit). What the tabs do alike is done here:
 //
 //   - the bars: bold, "Add", "Erase", "Edit" and "Save", "Cancel";
-//   - Erase and Edit on an empty list show the tab's message; Erase asks the tab's question;
+//   - Erase and Edit on an empty list stay pressable and show the tab's message; Erase asks
+//     the tab's question;
 //   - Add appends at the end and marks the tab as adding until its Save or Cancel (the mark
 //     belongs to the tab: Add on another tab of the window does not make this Save an
 //     addition); while the row is pending its grid does not move (automatic drag mode) and the

@@ -209,7 +209,9 @@ void InvoiceRun::body()
             nextLine();
             r.printLeft(1, p.codPart);
             const db::Currency amount = product(p.qty, p.price);
-            const QString qty = db::formatFloat(p.qty, QStringLiteral("0.00")) + QStringLiteral("@");
+            QString qty = db::formatFloat(p.qty, QStringLiteral("0.00"));
+            if (!s.plainQuantities)
+                qty += QStringLiteral("@");
             const int n = db::charCount(p.description);
             // An empty description still prints the line's amounts: the amount counts in
             // the totals, so the invoice shows where it comes from.
@@ -240,7 +242,9 @@ void InvoiceRun::body()
         for (const InvoiceLaborLine& l : g.labor) {
             nextLine();
             const db::Currency amount = product(l.hours, l.price);
-            const QString hours = db::formatFloat(l.hours, QStringLiteral("0.00")) + QStringLiteral("/hr");
+            QString hours = db::formatFloat(l.hours, QStringLiteral("0.00"));
+            if (!s.plainQuantities)
+                hours += QStringLiteral("/hr");
             const int n = db::charCount(l.description);
             // As with parts, an empty description prints "Labor - " and the amounts.
             r.printLeft(1, QStringLiteral("Labor - ") + midChars(l.description, 1, 65).trimmed());
@@ -398,6 +402,7 @@ InvoiceShown invoiceShownOf(const QString& w)
         s.printNotes = cb->isChecked();
     if (auto* cb = FindControl<QAbstractButton>(w, QStringLiteral("CB2")))
         s.subtotals = cb->isChecked();
+    s.plainQuantities = w == QLatin1String("FormServices");
     return s;
 }
 

@@ -66,6 +66,9 @@ struct InvoiceShown {
     QColor colour = Qt::black; // Panel7's swatch
     bool printNotes = false;   // CB1 "Print invoice notes"
     bool subtotals = false;    // CB2 "Print Subtotals by group"
+    // The compact window's printout: a part's quantity without its "@", a labor line's hours
+    // without "/hr".
+    bool plainQuantities = false;
 };
 
 // The settings' side.

@@ -155,6 +155,8 @@ TFormAccountCust::TFormAccountCust(QWidget* parent) : RecordWindow(parent), m_ui
 
     setupRecord(payments, DBNavigator1, DBNavigator2);
     setupBars(false);
+    // Erase on an empty list says that there is nothing to erase, as Edit does.
+    DBNavigator1->setDeleteOnEmpty(true);
     setCaptions(kFirstCaption, kNewCaption);
     setValidation(MessageKind::MessageBox, kCaption);
     setCloseMessages(kCaption, QStringLiteral("You are editing informations. Please click save or cancel and then exit"));

@@ -5,11 +5,15 @@
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/UnitHelpNew.h"
+#include "shopwork/UnitAccountCust.h"
 #include "support/TempDir.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QShowEvent>
 #include <QTabBar>
 #include <QTabWidget>
@@ -300,3 +304,24 @@ TEST_F(HelpWindowTest, TheFolderIsTheOneOfCreation)
 }
 
 } // namespace
+
+// The customer account page describes the window as it is: its two tabs and its print button
+// by their captions; a balance only where the printed account is meant, since the window
+// itself shows none.
+TEST_F(HelpWindowTest, CustomerAccountPageDescribesTheWindow)
+{
+    std::unique_ptr<TFormAccountCust> account(shopwork::createFormAccountCust());
+    QStringList sentences;
+    for (QLabel* label : help->PageControl1->widget(9)->findChildren<QLabel*>())
+        for (const QString& s : label->text().split(QRegularExpression("[.;] ")))
+            sentences << s.trimmed();
+    const QString page = sentences.join(' ');
+    ASSERT_EQ(account->PageControl1->count(), 2);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_TRUE(page.contains("tab " + account->PageControl1->tabText(i))) << page.toStdString();
+    const QString print = account->Button1->text();
+    EXPECT_TRUE(page.contains(print)) << page.toStdString();
+    for (const QString& s : sentences)
+        if (s.contains("balance", Qt::CaseInsensitive))
+            EXPECT_TRUE(s.startsWith(print)) << s.toStdString();
+}

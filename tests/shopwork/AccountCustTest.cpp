@@ -39,14 +39,20 @@ TEST_F(AccountCust, ShowsTheCustomersAccountAndFollowsTheHeaderNavigator)
     EXPECT_EQ(form->DBGrid1->rowCount(), 0);
     EXPECT_EQ(form->EditTRANSACTION_DATE->text(), "  /  /    ");
 
-    // Erase or Edit with no payment (the bar greys them out; the window refuses them too).
+    // Erase or Edit with no payment: not greyed out, they say why nothing happens.
+    const qint64 rows = count("Account_Cust");
     for (NavigateBtn b : {nbEdit, nbDelete}) {
         ui::script()->clear();
-        EXPECT_THROW(form->DBNavigator1->beforeAction(b), db::AbortException);
+        QWidget* button = form->DBNavigator1->button(b);
+        ASSERT_TRUE(button->isVisible());
+        ASSERT_TRUE(button->isEnabled()) << "not greyed out";
+        QTest::mouseClick(button, Qt::LeftButton);
         ASSERT_EQ(boxes().size(), 1);
         EXPECT_EQ(boxes()[0].text, "Any record available for updates!                  ");
         EXPECT_EQ(boxes()[0].caption, "Customers Account");
+        EXPECT_EQ(payments()->state(), db::DataSetState::Browse);
     }
+    EXPECT_EQ(count("Account_Cust"), rows);
     // The caption turns at the first Save or Cancel.
     form->DBNavigator1->btnClick(nbInsert);
     EXPECT_EQ(form->windowTitle(), "NEW TRANSACTION");

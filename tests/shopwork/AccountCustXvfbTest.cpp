@@ -58,6 +58,11 @@ TEST_F(AccountCustXvfbInner, PaymentsAndInvoicesShow)
     ASSERT_FALSE(testsupport::screenshot(QStringLiteral(KV_TEST_BINARY_DIR "/xvfb-account-cust-") + size + ".png").isNull());
     form->DBNavigator2->btnClick(nbPost);
     ASSERT_EQ(payments()->state(), db::DataSetState::Browse);
+    // Once the payment is saved, the payments grid takes the focus from a click again.
+    QTest::mouseClick(form->DBGrid2->viewport(), Qt::LeftButton, {},
+                      form->DBGrid2->visualRect(form->DBGrid2->model()->index(0, 1)).center());
+    settle(100);
+    EXPECT_EQ(QApplication::focusWidget(), form->DBGrid2);
 
     form->PageControl1->setCurrentWidget(form->TabSheet2);
     settle(500);

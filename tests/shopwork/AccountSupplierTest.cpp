@@ -110,11 +110,14 @@ TEST_F(SupplierAccount, EmptyListsAndClosingWhilePending)
     openSupplier(echo);
     for (auto [tab, text] : {std::pair{pay(), "Any record available for updates                   "},
                              std::pair{buy(), "Any record available for updates!                   "}}) {
+        supp->PageControl1->setCurrentWidget(tab == pay() ? supp->TabSheet1 : supp->TabSheet2);
         for (NavigateBtn b : {nbDelete, nbEdit}) {
             ui::script()->clear();
-            // Erase and Edit are off on an empty list; their handler still refuses if reached.
-            tab->controls().browse->button(b)->setEnabled(true);
-            tab->controls().browse->btnClick(b);
+            // Erase and Edit stay pressable on an empty list and say why nothing happens.
+            QWidget* button = tab->controls().browse->button(b);
+            ASSERT_TRUE(button->isVisible());
+            ASSERT_TRUE(button->isEnabled()) << "not greyed out";
+            QTest::mouseClick(button, Qt::LeftButton);
             ASSERT_EQ(boxTexts(), QStringList{text});
             EXPECT_EQ(tab->dataSet()->state(), db::DataSetState::Browse);
         }

@@ -190,6 +190,43 @@ TEST_F(CashBook, AltF4ClosesUnderTheRefusal)
     EXPECT_FALSE(cash->isVisible());
 }
 
+// Erase and Edit on an empty tab are not greyed out: they say that there is nothing to change
+// there, and the other tab's row stays.
+TEST_F(CashBook, EraseAndEditOnAnEmptyTabSayWhy)
+{
+    struct Case {
+        const char* what;
+        bool moneyIn;           // the empty tab
+        bool otherRowDeposit;   // the one row of the book, on the other tab
+    };
+    const Case cases[] = {{"money in", true, false}, {"money out", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sql("DELETE FROM Account_My_Company");
+        row(10, c.otherRowDeposit, c.otherRowDeposit ? "OTHER RECEIVEMENT" : "OTHER PAYMENT", "KEPT", 0, 0);
+        cash->hide();
+        openCashBook();
+        shopwork::AccountTab* tab = c.moneyIn ? in() : out();
+        shopwork::AccountTab* other = c.moneyIn ? out() : in();
+        ASSERT_FALSE(tab->dataSet()->hasCurrent());
+        ASSERT_TRUE(other->dataSet()->hasCurrent());
+        for (QWidget* page : {cash->TabSheet1, cash->TabSheet2})
+            if (page->isAncestorOf(tab->controls().grid))
+                cash->PageControl1->setCurrentWidget(page);
+        const QString before = allRows();
+        for (NavigateBtn b : {nbDelete, nbEdit}) {
+            ui::script()->clear();
+            QWidget* button = tab->controls().browse->button(b);
+            ASSERT_TRUE(button->isVisible());
+            ASSERT_TRUE(button->isEnabled()) << "not greyed out";
+            QTest::mouseClick(button, Qt::LeftButton);
+            EXPECT_EQ(boxTexts(), QStringList{"Any record available for updates                   "});
+            EXPECT_EQ(tab->dataSet()->state(), db::DataSetState::Browse);
+        }
+        EXPECT_EQ(allRows(), before);
+    }
+}
+
 TEST_F(CashBook, PrintGivesThePeriodDialogItsMode)
 {
     openCashBook();

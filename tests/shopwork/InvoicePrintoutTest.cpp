@@ -9,11 +9,13 @@
 #include "platform/widgets/DBCheckBox.h"
 #include "platform/widgets/DBEdit.h"
 #include "shopwork/InvoicePrintout.h"
+#include "shopwork/UnitServices.h"
 #include "shopwork/UnitServicesWideScreen.h"
 
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
+#include <QRegularExpression>
 
 using namespace shopwork;
 using report::Align;
@@ -375,54 +377,81 @@ TEST_F(InvoiceFileTest, ReadsTheOrderGroupsAndLines)
 }
 
 // The order window's "Invoice": the paper question, then the report with 2 copies and the
-// window's shown texts; No prints nothing. No grid of the window moves.
+// window's shown texts; No prints nothing. No grid of the window moves. The compact window
+// prints a part's quantity without "@" and a labor line's hours without "/hr".
 TEST_F(InvoiceFileTest, InvoiceButtonOfTheOrderWindow)
 {
-    os::setScreenWidthOverride(1280);
+    struct Case {
+        const char* what;
+        int screenWidth;
+        bool compact;
+        const char* partQty;  // the quantity as printed before the part's price
+        const char* laborQty; // the hours as printed before the labor's price
+    };
+    const Case cases[] = {
+        {"wide", 1280, false, "2.00@", "1.50/hr"},
+        {"compact", 800, true, "2.00", "1.50"},
+    };
+    // Both windows exist, as after start-up; the wide one holds the printout.
     auto wide = std::make_unique<TFormServicesWideScreen>();
-    ASSERT_TRUE(module->Table15->locate("COD_SERVICE", 10));
-    wide->show();
-    wide->CB2->setChecked(true);
-    const qint64 groupRow = module->Table16->fieldByName("COD_GROUP")->value().toLongLong();
-    const QString pdf = dir.file("invoice.pdf");
+    auto compact = std::make_unique<TFormServices>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        os::setScreenWidthOverride(c.screenWidth);
+        shopwork::ServiceOrderWindow* w = c.compact ? static_cast<shopwork::ServiceOrderWindow*>(compact.get())
+                                                    : static_cast<shopwork::ServiceOrderWindow*>(wide.get());
+        ASSERT_TRUE(module->Table15->locate("COD_SERVICE", 10));
+        w->show();
+        w->CB2->setChecked(true);
+        const qint64 groupRow = module->Table16->fieldByName("COD_GROUP")->value().toLongLong();
+        const QString pdf = dir.file(QStringLiteral("invoice-%1.pdf").arg(c.what));
 
-    // No: nothing more is asked.
-    ui::script()->clear();
-    ui::script()->answer(ui::No);
-    wide->ButtonPRINT_INVOICE->click();
-    ASSERT_EQ(ui::script()->requests().size(), 1);
-    EXPECT_EQ(ui::script()->requests()[0].text, "Exist paper on the printer?               ");
+        // No: nothing more is asked.
+        ui::script()->clear();
+        ui::script()->answer(ui::No);
+        w->ButtonPRINT_INVOICE->click();
+        ASSERT_EQ(ui::script()->requests().size(), 1);
+        EXPECT_EQ(ui::script()->requests()[0].text, "Exist paper on the printer?               ");
 
-    // Yes: "Output Options" with 2 copies, then the PDF.
-    ui::script()->clear();
-    ui::script()->answer(ui::Yes);
-    int copies = 0;
-    ui::script()->onModal([&](QWidget* w) {
-        auto* o = qobject_cast<report::OutputOptions*>(w);
-        if (!o) return 0;
-        copies = o->copies();
-        o->setDestination(report::Destination::File);
-        return int(QDialog::Accepted);
-    });
-    ui::script()->answerText(pdf);
-    wide->ButtonPRINT_INVOICE->click();
-    EXPECT_EQ(copies, 2);
-    ASSERT_TRUE(QFile::exists(pdf));
-    QProcess p;
-    p.start("pdftotext", {"-layout", pdf, "-"});
-    p.waitForFinished(30000);
-    const QString text = QString::fromUtf8(p.readAllStandardOutput());
-    EXPECT_TRUE(text.contains("BRAKES"));
-    EXPECT_TRUE(text.contains("PADS FOR 10"));
-    EXPECT_TRUE(text.contains("Labor - BRAKE WORK 10"));
-    EXPECT_TRUE(text.contains("Parts:"));
-    EXPECT_TRUE(text.contains(wide->Panel5->text()));
-    EXPECT_TRUE(text.contains(wide->DBEdit1->text() + " 000010"));
-    EXPECT_EQ(module->Table16->fieldByName("COD_GROUP")->value().toLongLong(), groupRow);
-    EXPECT_EQ(module->Table15->fieldByName("COD_SERVICE")->value().toLongLong(), 10);
-    if (qEnvironmentVariableIsSet("KV_KEEP_INVOICE"))
-        QFile::copy(pdf, qEnvironmentVariable("KV_KEEP_INVOICE"));
-    wide->close();
+        // Yes: "Output Options" with 2 copies, then the PDF.
+        ui::script()->clear();
+        ui::script()->answer(ui::Yes);
+        int copies = 0;
+        ui::script()->onModal([&](QWidget* dialog) {
+            auto* o = qobject_cast<report::OutputOptions*>(dialog);
+            if (!o) return 0;
+            copies = o->copies();
+            o->setDestination(report::Destination::File);
+            return int(QDialog::Accepted);
+        });
+        ui::script()->answerText(pdf);
+        w->ButtonPRINT_INVOICE->click();
+        EXPECT_EQ(copies, 2);
+        ASSERT_TRUE(QFile::exists(pdf));
+        QProcess p;
+        p.start("pdftotext", {"-layout", pdf, "-"});
+        p.waitForFinished(30000);
+        const QString text = QString::fromUtf8(p.readAllStandardOutput());
+        EXPECT_TRUE(text.contains("BRAKES"));
+        EXPECT_TRUE(text.contains("PADS FOR 10"));
+        EXPECT_TRUE(text.contains("Labor - BRAKE WORK 10"));
+        EXPECT_TRUE(text.contains("Parts:"));
+        EXPECT_TRUE(text.contains(w->Panel5->text()));
+        EXPECT_TRUE(text.contains(w->DBEdit1->text() + " 000010"));
+        // The line's quantity, its price and its amount, in the text as printed.
+        const QRegularExpression partLine(QStringLiteral("PADS FOR 10\\s+%1\\s+20\\.00\\s+40\\.00")
+                                              .arg(QRegularExpression::escape(c.partQty)));
+        const QRegularExpression laborLine(QStringLiteral("BRAKE WORK 10\\s+%1\\s+40\\.00\\s+60\\.00")
+                                               .arg(QRegularExpression::escape(c.laborQty)));
+        EXPECT_TRUE(text.contains(partLine)) << text.toStdString();
+        EXPECT_TRUE(text.contains(laborLine)) << text.toStdString();
+        EXPECT_EQ(module->Table16->fieldByName("COD_GROUP")->value().toLongLong(), groupRow);
+        EXPECT_EQ(module->Table15->fieldByName("COD_SERVICE")->value().toLongLong(), 10);
+        if (qEnvironmentVariableIsSet("KV_KEEP_INVOICE"))
+            QFile::copy(pdf, qEnvironmentVariable("KV_KEEP_INVOICE") + "-" + c.what + ".pdf");
+        w->close();
+    }
+    compact.reset();
     wide.reset();
     os::setScreenWidthOverride(0);
 }

@@ -1,7 +1,8 @@
 // The supplier account and the cash book on a real X11 display, on a 1280 x 768 screen and on
 // a larger one: each window is placed as its opener places it, shown, and looked at (the
 // screenshots stay in the build folder as xvfb-accounts-*.png). Every control of the shown
-// tab lies whole inside it, and no label or bar button is cut.
+// tab lies whole inside it, and no label or bar button is cut. After an added row is
+// cancelled, the tab's grid takes the focus from a click again.
 
 #include "AccountsFixture.h"
 
@@ -48,6 +49,14 @@ protected:
         testsupport::expectDrawnWhereItStands(shot, w, QPoint(w->width() / 2, w->height() / 2));
     }
 
+    // After a row was added, its tab's grid takes the focus from a click again.
+    static void expectClickFocus(DBGrid* grid)
+    {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
+        testsupport::settle(100);
+        EXPECT_EQ(QApplication::focusWidget(), grid) << grid->objectName().toStdString();
+    }
+
     void showPlaced(QWidget* w)
     {
         settings::placeAtMainWindow(w);
@@ -75,6 +84,7 @@ TEST_F(XvfbAccountsInner, SupplierAccountAndCashBook)
     supp->DBNavigator1->btnClick(nbInsert);
     look(supp, supp->TabSheet1, "supplier-payment-adding");
     supp->DBNavigator2->btnClick(nbCancel);
+    expectClickFocus(supp->DBGrid1);
     supp->hide();
 
     showPlaced(cash);
@@ -83,6 +93,7 @@ TEST_F(XvfbAccountsInner, SupplierAccountAndCashBook)
     cash->DBNavigator1->btnClick(nbInsert);
     look(cash, cash->TabSheet1, "cashbook-receiving-adding");
     cash->DBNavigator2->btnClick(nbCancel);
+    expectClickFocus(cash->DBGrid1);
     cash->hide();
 }
 

@@ -68,6 +68,12 @@ void DBNavigator::setVisibleButtons(std::initializer_list<NavigateBtn> buttons)
     updateButtons();
 }
 
+void DBNavigator::setDeleteOnEmpty(bool on)
+{
+    m_deleteOnEmpty = on;
+    updateButtons();
+}
+
 bool DBNavigator::isButtonVisible(NavigateBtn button) const { return m_visible[button]; }
 
 void DBNavigator::setCaption(NavigateBtn button, const QString& caption) { m_buttons[button]->setText(caption); }
@@ -99,7 +105,7 @@ void DBNavigator::updateButtons()
     const bool on[kNavigateBtnCount] = {
         up, up, down, down,
         active,                 // Insert
-        active && !empty,       // Delete
+        active && (!empty || m_deleteOnEmpty), // Delete
         active && !editing,     // Edit
         editing,                // Post
         editing,                // Cancel

@@ -12,8 +12,9 @@
 //
 // The bar is enabled or disabled as a whole (setEnabled); within an enabled bar each button
 // follows the dataset: First/Prior off at the first record, Next/Last off at the last,
-// Edit and Delete off on an empty dataset, Post and Cancel on only while a record is
-// inserted or edited, Edit only while it is not.
+// Delete off on an empty dataset (unless the window keeps it on to say why there is nothing
+// to delete, see setDeleteOnEmpty), Post and Cancel on only while a record is inserted or
+// edited, Edit only while it is not.
 
 #include "platform/widgets/DataLink.h"
 
@@ -56,6 +57,9 @@ public:
     // The standard hint of a button ("Insert record", "Post edit", ...).
     static QString standardHint(NavigateBtn button);
     QString hint(NavigateBtn button) const;
+    // Keeps Delete pressable on an empty dataset, for a window whose before-action handler
+    // answers it with a message (and aborts); off at first.
+    void setDeleteOnEmpty(bool on);
     // Whether the button can be pressed now (bar enabled, shown, and the dataset allows it).
     bool isButtonEnabled(NavigateBtn button) const;
     QToolButton* button(NavigateBtn button) const { return m_buttons[button]; }
@@ -77,6 +81,7 @@ private:
     void doAction(NavigateBtn button);
 
     FieldDataLink m_link;
+    bool m_deleteOnEmpty = false;
     std::array<QToolButton*, kNavigateBtnCount> m_buttons{};
     std::array<bool, kNavigateBtnCount> m_visible{};
 };

@@ -20,6 +20,9 @@
 #include "support/TempDir.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QPointer>
+#include <QSpinBox>
 #include <QHeaderView>
 #include <QTest>
 #include <QToolButton>
@@ -618,6 +621,82 @@ TEST_F(WidgetsTest, AutomaticDragModeKeepsClicksFromTheControl)
     EXPECT_TRUE(city->hasFocus());
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
     EXPECT_EQ(name(), "CARL");
+}
+
+// The lock leaves every control, and every part of it, exactly as focusable as it was, however
+// often it is set and released; parts that pass their focus policy on to a proxy (a scroll
+// area's viewport, a spin box's or an editable combo box's line edit) included.
+TEST_F(WidgetsTest, ReleasedLockLeavesEveryFocusPolicyAsItWas)
+{
+    // A control whose focus goes to a child of its own.
+    auto compound = [] {
+        auto* outer = new QWidget;
+        outer->setMinimumSize(200, 30);
+        auto* inner = new QLineEdit(outer);
+        inner->setGeometry(0, 0, 200, 30);
+        outer->setFocusPolicy(Qt::StrongFocus);
+        outer->setFocusProxy(inner);
+        return outer;
+    };
+    struct Case {
+        const char* what;
+        std::function<QWidget*()> make;
+    };
+    const Case cases[] = {
+        {"memo", [&] { auto* m = new DBMemo; m->setDataSource(&source); m->setDataField("CITY"); return m; }},
+        {"grid", [&] { auto* g = new DBGrid; g->setDataSource(&source); return g; }},
+        {"edit", [&] { auto* e = new DBEdit; e->setDataSource(&source); e->setDataField("CITY"); return e; }},
+        {"masked edit", [] { auto* e = new MaskEdit; e->setEditMask("##/##/####"); return e; }},
+        {"check box", [] { return new DBCheckBox; }},
+        {"drop-down list", [] { auto* c = new DBComboBox; c->addItems({"NEW", "CLOSED"}); return c; }},
+        {"editable combo box", [] { auto* c = new QComboBox; c->setEditable(true); return c; }},
+        {"spin box", [] { return new QSpinBox; }},
+        {"click-only edit", [] { auto* e = new QLineEdit; e->setFocusPolicy(Qt::ClickFocus); return e; }},
+        {"compound", compound},
+    };
+    auto* layout = new QVBoxLayout(&window);
+    auto* other = new QLineEdit;
+    layout->addWidget(other);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget* control = c.make();
+        layout->addWidget(control);
+        control->show();
+        layout->activate();
+        QList<QPointer<QWidget>> parts{control};
+        for (QWidget* w : control->findChildren<QWidget*>())
+            parts << w;
+        auto policies = [&] {
+            QList<int> out;
+            for (const QPointer<QWidget>& w : parts)
+                out << (w ? int(w->focusPolicy()) : -1);
+            return out;
+        };
+        const QList<int> original = policies();
+        QWidget* focusTarget = control->focusProxy() ? control->focusProxy() : control;
+        // A click gives the focus (as it did before the lock) unless the control takes none.
+        const bool clickable = focusTarget->focusPolicy() & Qt::ClickFocus;
+        for (int round = 1; round <= 2; ++round) {
+            SCOPED_TRACE(round);
+            other->setFocus();
+            setDragMode(control, DragMode::Automatic);
+            QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(5, 5));
+            EXPECT_FALSE(focusTarget->hasFocus()) << "a click does not reach the locked control";
+            setDragMode(control, DragMode::Manual);
+            EXPECT_EQ(policies(), original);
+            if (auto* area = qobject_cast<QAbstractScrollArea*>(control))
+                QTest::mouseClick(area->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+            else
+                QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(5, 5));
+            if (auto* combo = qobject_cast<QComboBox*>(control))
+                combo->hidePopup(); // the click opened the list
+            EXPECT_EQ(focusTarget->hasFocus(), clickable) << "a click reaches it again";
+        }
+        EXPECT_EQ(control->findChildren<QObject*>("kvDragLock").size(), 0);
+        delete control;
+    }
 }
 
 TEST(ColumnWrap, LinesBreakOnlyAfterBlanksAndCountCharacters)
