@@ -281,9 +281,11 @@ void TFormMain::setUpGrids()
         g->setSelectionMode(QAbstractItemView::SingleSelection);
         g->setShowGrid(true);
         g->setTabKeyNavigation(true);
-        // Silver cells, grey fixed cells, and the selected row shown even without focus.
+        // Silver cells with black text under every skin, grey fixed cells, and the selected
+        // row shown even without focus.
         QPalette p = g->palette();
         p.setColor(QPalette::Base, QColor(192, 192, 192));
+        p.setColor(QPalette::Text, QColor(Qt::black));
         p.setColor(QPalette::AlternateBase, QColor(192, 192, 192));
         p.setColor(QPalette::Button, QColor(128, 128, 128));
         p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
