@@ -20,7 +20,7 @@ namespace {
 QString g_lastChosen;
 
 // What a rule paints.
-enum class Target { Windows, Edits, Buttons, ToolTips, MenuBar, Menu, MenuBarItem, MenuItem };
+enum class Target { Windows, Edits, PushButtons, ToolButtons, ToolTips, MenuBar, Menu, MenuBarItem, MenuItem };
 
 struct Rule {
     Target target;
@@ -36,14 +36,15 @@ std::optional<Target> targetOf(const QString& type, const QString& sub)
     static const QStringList edits{"QLineEdit", "QTextEdit", "QPlainTextEdit", "QComboBox", "QAbstractItemView",
                                    "QListView", "QTableView", "QTreeView", "QListWidget", "QTableWidget",
                                    "QTreeWidget", "QAbstractSpinBox", "QSpinBox", "QDoubleSpinBox"};
-    static const QStringList buttons{"QPushButton", "QToolButton"};
     if (sub.isEmpty()) {
         if (windows.contains(type))
             return Target::Windows;
         if (edits.contains(type))
             return Target::Edits;
-        if (buttons.contains(type))
-            return Target::Buttons;
+        if (type == QLatin1String("QPushButton"))
+            return Target::PushButtons;
+        if (type == QLatin1String("QToolButton"))
+            return Target::ToolButtons;
         if (type == QLatin1String("QToolTip"))
             return Target::ToolTips;
         if (type == QLatin1String("QMenuBar"))
@@ -162,7 +163,8 @@ Roles rolesOf(const Rule& r)
         if (text)
             return {P::Text};
         break;
-    case Target::Buttons:
+    case Target::PushButtons:
+    case Target::ToolButtons:
         if (background)
             return {P::Button};
         if (text)
@@ -250,7 +252,8 @@ std::optional<SkinPalettes>& plainLook()
 
 SkinPalettes currentPalettes()
 {
-    return {QApplication::palette(), QApplication::palette("QMenuBar"), QApplication::palette("QMenu")};
+    return {QApplication::palette(), QApplication::palette("QMenuBar"), QApplication::palette("QMenu"),
+            QApplication::palette("QPushButton"), QApplication::palette("QToolButton")};
 }
 
 void setPalettes(const SkinPalettes& p)
@@ -258,6 +261,8 @@ void setPalettes(const SkinPalettes& p)
     QApplication::setPalette(p.app);
     QApplication::setPalette(p.menuBar, "QMenuBar");
     QApplication::setPalette(p.menu, "QMenu");
+    QApplication::setPalette(p.pushButton, "QPushButton");
+    QApplication::setPalette(p.toolButton, "QToolButton");
 }
 
 } // namespace
@@ -266,12 +271,16 @@ SkinPalettes skinPalettes(const QString& sheet, const SkinPalettes& plain)
 {
     const std::vector<Rule> rules = rulesOf(sheet);
     SkinPalettes out = plain;
-    paint(out.app, rules, {Target::Windows, Target::Edits, Target::Buttons, Target::ToolTips});
-    // The menus: the program's colours, then their own.
+    paint(out.app, rules, {Target::Windows, Target::Edits, Target::ToolTips});
+    // The menus and the buttons: the program's colours, then their own.
     out.menuBar = out.app;
     paint(out.menuBar, rules, {Target::MenuBar, Target::MenuBarItem});
     out.menu = out.app;
     paint(out.menu, rules, {Target::Menu, Target::MenuItem});
+    out.pushButton = out.app;
+    paint(out.pushButton, rules, {Target::PushButtons});
+    out.toolButton = out.app;
+    paint(out.toolButton, rules, {Target::ToolButtons});
     return out;
 }
 

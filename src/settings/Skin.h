@@ -15,7 +15,9 @@
 //     windows and, under the more particular rules, every control; "color" every text;
 //   QLineEdit, QTextEdit, QPlainTextEdit, QComboBox, QAbstractItemView and the list, table
 //     and tree views: the background and text of edits, lists and grids;
-//   QPushButton, QToolButton: the faces and captions of buttons (and of the grids' headers);
+//   QPushButton, QToolButton: the faces and captions of push buttons, and of tool buttons
+//     (the navigator bars' buttons; the flat speed buttons draw only their captions, on the
+//     window's colour);
 //   QToolTip: the tool tips; QMenuBar, QMenu: the menus (with ::item:selected their chosen
 //     item).
 // "selection-background-color" and "selection-color" paint what is selected. A rule with
@@ -30,11 +32,13 @@ namespace settings {
 
 inline const QString kSkinIniFile = QStringLiteral("KestrovaneSkin.ini");
 
-// The palettes of a look: the program's, and the menu bar's and menus' own.
+// The palettes of a look: the program's, and the menu bar's, menus' and buttons' own.
 struct SkinPalettes {
     QPalette app;
     QPalette menuBar;
     QPalette menu;
+    QPalette pushButton;
+    QPalette toolButton;
 };
 
 // The palettes that a skin's rules give, on top of the plain look's palettes.

@@ -33,7 +33,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QGuiApplication>
 #include <QLayout>
+#include <QScreen>
 #include <QTime>
 #include <QTabBar>
 #include <QTimer>
@@ -205,6 +207,9 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), m_ui(std::make_uniq
     Button3 = m_ui->Button3;
     Button4 = m_ui->Button4;
     setObjectName(QStringLiteral("FormMain"));
+    // Maximised: the screen's work area also where no window manager maximises it.
+    if (const QScreen* s = QGuiApplication::primaryScreen())
+        setGeometry(s->availableGeometry());
     setWindowState(Qt::WindowMaximized);
     // Secondary windows open at a fixed offset from this window.
     settings::setMainWindow(this);

@@ -9,14 +9,18 @@
 #include <QToolButton>
 
 #include <functional>
+#include <vector>
 
 namespace {
+
+std::vector<QPalette*> each(settings::SkinPalettes& p) { return {&p.app, &p.menuBar, &p.menu, &p.pushButton, &p.toolButton}; }
 
 class SkinPalettesTest : public SettingsFixture {
 protected:
     settings::SkinPalettes plain() const
     {
-        return {QApplication::palette(), QApplication::palette("QMenuBar"), QApplication::palette("QMenu")};
+        return {QApplication::palette(), QApplication::palette("QMenuBar"), QApplication::palette("QMenu"),
+                QApplication::palette("QPushButton"), QApplication::palette("QToolButton")};
     }
     void writeSkin(const QByteArray& sheet)
     {
@@ -44,25 +48,24 @@ TEST_F(SkinPalettesTest, RulesGiveColoursOnly)
                  EXPECT_EQ(s.app.color(P::Inactive, r), c1);
                  // No ":disabled" rule: disabled texts are paler, not the same.
                  EXPECT_NE(s.app.color(P::Disabled, r), c1);
-                 for (QPalette* p : {&e.app, &e.menuBar, &e.menu})
+                 for (QPalette* p : each(e))
                      for (P::ColorGroup g : {P::Active, P::Inactive, P::Disabled})
                          p->setColor(g, r, s.app.color(g, r));
              }
          }},
         {"QToolButton:disabled { color: #aabbcc; } QToolButton { color: #102030; }",
          [&](const settings::SkinPalettes& s, settings::SkinPalettes& e) {
-             EXPECT_EQ(s.app.color(P::Disabled, P::ButtonText), c2);
-             EXPECT_EQ(s.app.color(P::Active, P::ButtonText), c1);
-             for (QPalette* p : {&e.app, &e.menuBar, &e.menu}) {
-                 p->setColor(P::Disabled, P::ButtonText, c2);
-                 p->setColor(P::Active, P::ButtonText, c1);
-                 p->setColor(P::Inactive, P::ButtonText, c1);
-             }
+             // The tool buttons' own palette only.
+             EXPECT_EQ(s.toolButton.color(P::Disabled, P::ButtonText), c2);
+             EXPECT_EQ(s.toolButton.color(P::Active, P::ButtonText), c1);
+             e.toolButton.setColor(P::Disabled, P::ButtonText, c2);
+             e.toolButton.setColor(P::Active, P::ButtonText, c1);
+             e.toolButton.setColor(P::Inactive, P::ButtonText, c1);
          }},
         {"QLineEdit { padding: 9px; border: 3px solid red; font: bold 30px; margin: 4px; background-color: #aabbcc; }",
          [&](const settings::SkinPalettes& s, settings::SkinPalettes& e) {
              EXPECT_EQ(s.app.color(P::Base), c2);
-             for (QPalette* p : {&e.app, &e.menuBar, &e.menu}) {
+             for (QPalette* p : each(e)) {
                  p->setColor(P::Base, c2);
                  p->setColor(P::AlternateBase, c2);
              }
@@ -75,7 +78,7 @@ TEST_F(SkinPalettesTest, RulesGiveColoursOnly)
         {"QMainWindow { background: rgb(16, 32, 48); }",
          [&](const settings::SkinPalettes& s, settings::SkinPalettes& e) {
              EXPECT_EQ(s.app.color(P::Window), c1);
-             for (QPalette* p : {&e.app, &e.menuBar, &e.menu})
+             for (QPalette* p : each(e))
                  for (P::ColorRole r : {P::Window, P::Base, P::AlternateBase, P::Button})
                      p->setColor(r, c1);
          }},
@@ -92,6 +95,8 @@ TEST_F(SkinPalettesTest, RulesGiveColoursOnly)
         EXPECT_EQ(skin.app, expected.app);
         EXPECT_EQ(skin.menuBar, expected.menuBar);
         EXPECT_EQ(skin.menu, expected.menu);
+        EXPECT_EQ(skin.pushButton, expected.pushButton);
+        EXPECT_EQ(skin.toolButton, expected.toolButton);
     }
 }
 

@@ -19,6 +19,7 @@
 #include "platform/os/Program.h"
 #include "platform/os/Shortcuts.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/widgets/DBComboBox.h"
 #include "platform/widgets/DBNavigator.h"
 #include "reports/UnitReport.h"
 #include "settings/Skin.h"
@@ -310,7 +311,7 @@ TEST_F(XvfbSkinsInner, EveryWindowReadsAndLooksTheSameAfterEverySwitch)
         const char* name;
         QWidget* window;
         QLabel* swatch;
-        QComboBox* colourList;
+        QComboBox* colourList; // the list whose colour the swatch shows
     };
     const std::vector<Shown> windows = {
         {"main", FormMain, nullptr, nullptr},
@@ -359,11 +360,13 @@ TEST_F(XvfbSkinsInner, EveryWindowReadsAndLooksTheSameAfterEverySwitch)
                     EXPECT_NE(p.color(QPalette::Disabled, QPalette::ButtonText), p.color(QPalette::Active, QPalette::ButtonText))
                         << nav->objectName().toStdString() << " " << b->text().toStdString();
                     // And drawn so: the same button, enabled and disabled.
-                    const bool was = b->isEnabled();
+                    const bool barWas = nav->isEnabled(), was = b->isEnabled();
+                    nav->setEnabled(true);
                     b->setEnabled(true);
                     const QImage on = b->grab().toImage();
                     b->setEnabled(false);
                     const QImage off = b->grab().toImage();
+                    nav->setEnabled(barWas);
                     b->setEnabled(was);
                     EXPECT_NE(on, off) << nav->objectName().toStdString() << " " << b->text().toStdString();
                 }
