@@ -1,14 +1,48 @@
 #pragma once
-// The look of the program's windows. A skin is a Qt style sheet file (extension ".skn") in
-// the "skins" folder of the program folder; the plain look uses none. The skin choice is kept
-// in KestrovaneSkin.ini, section "Skin", key "SkinFile": the chosen file's full path, or an
-// empty value for the plain look.
+// The look of the program's windows. A skin is a file (extension ".skn") in the "skins" folder
+// of the program folder, written as Qt style sheet rules; the plain look uses none. The skin
+// choice is kept in KestrovaneSkin.ini, section "Skin", key "SkinFile": the chosen file's full
+// path, or an empty value for the plain look.
+//
+// A skin changes colours only: its rules become the colours of the program's palette, so no
+// window, control or text changes its size, and the fonts stay the windows' own. Colours a
+// window gives a control of its own (a colour swatch, a title bar, the grids' cells) stay that
+// control's under every skin. Switching back to the plain look puts back the palette the
+// program had before its first skin, so every window looks as it did at its first show.
+//
+// What a rule's colours paint, by its selector:
+//   QWidget, *, QMainWindow, QDialog, QFrame, QLabel: "background"/"background-color" the
+//     windows and, under the more particular rules, every control; "color" every text;
+//   QLineEdit, QTextEdit, QPlainTextEdit, QComboBox, QAbstractItemView and the list, table
+//     and tree views: the background and text of edits, lists and grids;
+//   QPushButton, QToolButton: the faces and captions of push buttons, and of tool buttons
+//     (the navigator bars' buttons; the flat speed buttons draw only their captions, on the
+//     window's colour);
+//   QToolTip: the tool tips; QMenuBar, QMenu: the menus (with ::item:selected their chosen
+//     item).
+// "selection-background-color" and "selection-color" paint what is selected. A rule with
+// ":disabled" gives the colours of disabled controls; without one a disabled text is drawn
+// halfway between its enabled colour and its background, so disabled controls always look
+// disabled. Other states (":hover", ":pressed", ...), sizes, borders and fonts are ignored.
 
+#include <QPalette>
 #include <QString>
 
 namespace settings {
 
 inline const QString kSkinIniFile = QStringLiteral("KestrovaneSkin.ini");
+
+// The palettes of a look: the program's, and the menu bar's, menus' and buttons' own.
+struct SkinPalettes {
+    QPalette app;
+    QPalette menuBar;
+    QPalette menu;
+    QPalette pushButton;
+    QPalette toolButton;
+};
+
+// The palettes that a skin's rules give, on top of the plain look's palettes.
+SkinPalettes skinPalettes(const QString& sheet, const SkinPalettes& plain);
 
 // The main window's skin component: a skin file name, switched on and off.
 class SkinData {
@@ -17,7 +51,7 @@ public:
     void setSkinFile(const QString& file);
     bool active() const { return m_active; }
     void setActive(bool active);
-    // The style sheet in force ("" for the plain look, or when the file can't be read).
+    // The skin's rules in force ("" for the plain look, or when the file can't be read).
     QString styleSheet() const { return m_styleSheet; }
 
 private:

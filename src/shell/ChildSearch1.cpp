@@ -13,7 +13,10 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QTimer>
+
+#include <algorithm>
 
 using shell::guarded;
 
@@ -32,6 +35,9 @@ TFormSearchCust::TFormSearchCust(QWidget* owner) : TChildForm(owner), m_ui(std::
     Button1 = m_ui->Button1;
     Bevel1 = m_ui->Bevel1;
     shell::paintBarBackground(this);
+    m_hintPlace = Panel1->geometry();
+    m_bevelPlace = Bevel1->geometry();
+    m_panelPlace = Button1->geometry();
     for (QLineEdit* e : {Edit1, Edit2}) {
         e->setValidator(new shell::UpperCaseValidator(e));
         e->installEventFilter(this);
@@ -75,6 +81,27 @@ bool TFormSearchCust::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return TChildForm::eventFilter(watched, event);
+}
+
+void TFormSearchCust::resizeEvent(QResizeEvent* event)
+{
+    TChildForm::resizeEvent(event);
+    fitToWidth();
+}
+
+void TFormSearchCust::fitToWidth()
+{
+    const int margin = m_bevelPlace.left() - m_hintPlace.right() - 1; // the design's gap
+    const int shift = std::max(0, m_bevelPlace.right() + 1 + margin - width());
+    // The hint gives up no more than the room of its own second line.
+    const int hintWidth = std::max(m_hintPlace.width() / 2 + margin, m_hintPlace.width() - shift);
+    const int moved = m_hintPlace.width() - hintWidth;
+    const bool narrow = moved > 0;
+    Panel1->setWordWrap(narrow);
+    Panel1->setGeometry(narrow ? QRect(m_hintPlace.left(), m_bevelPlace.top(), hintWidth, m_bevelPlace.height())
+                               : m_hintPlace);
+    Bevel1->setGeometry(m_bevelPlace.translated(-moved, 0));
+    Button1->setGeometry(m_panelPlace.translated(-moved, 0));
 }
 
 void TFormSearchCust::FormKeyDown(int& key, Qt::KeyboardModifiers shift)

@@ -44,7 +44,14 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // On a bar narrower than its design (an 800-pixel screen) the hint takes two lines and
+    // the new-order panel moves left, so that the panel stays whole; a wider bar has the
+    // design's places again.
+    void fitToWidth();
+
     std::unique_ptr<Ui_TFormSearchCust> m_ui;
+    QRect m_hintPlace, m_bevelPlace, m_panelPlace;
 };

@@ -33,7 +33,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QGuiApplication>
 #include <QLayout>
+#include <QScreen>
 #include <QTime>
 #include <QTabBar>
 #include <QTimer>
@@ -205,6 +207,9 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), m_ui(std::make_uniq
     Button3 = m_ui->Button3;
     Button4 = m_ui->Button4;
     setObjectName(QStringLiteral("FormMain"));
+    // Maximised: the screen's work area also where no window manager maximises it.
+    if (const QScreen* s = QGuiApplication::primaryScreen())
+        setGeometry(s->availableGeometry());
     setWindowState(Qt::WindowMaximized);
     // Secondary windows open at a fixed offset from this window.
     settings::setMainWindow(this);
@@ -281,9 +286,11 @@ void TFormMain::setUpGrids()
         g->setSelectionMode(QAbstractItemView::SingleSelection);
         g->setShowGrid(true);
         g->setTabKeyNavigation(true);
-        // Silver cells, grey fixed cells, and the selected row shown even without focus.
+        // Silver cells with black text under every skin, grey fixed cells, and the selected
+        // row shown even without focus.
         QPalette p = g->palette();
         p.setColor(QPalette::Base, QColor(192, 192, 192));
+        p.setColor(QPalette::Text, QColor(Qt::black));
         p.setColor(QPalette::AlternateBase, QColor(192, 192, 192));
         p.setColor(QPalette::Button, QColor(128, 128, 128));
         p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));

@@ -184,8 +184,10 @@ bool TFormVehicles::vinOpen() const { return !EditVEHICLE_VIN->isReadOnly(); }
 void TFormVehicles::setVinOpen(bool open)
 {
     EditVEHICLE_VIN->setReadOnly(!open);
+    // Its text colour goes with its background, so that it reads under every skin.
     QPalette p = EditVEHICLE_VIN->palette();
     p.setColor(QPalette::Base, open ? QColor(Qt::white) : palette().color(QPalette::Window));
+    p.setColor(QPalette::Text, open ? QColor(Qt::black) : palette().color(QPalette::WindowText));
     EditVEHICLE_VIN->setPalette(p);
 }
 

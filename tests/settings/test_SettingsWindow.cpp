@@ -318,7 +318,7 @@ TEST_F(SkinChoiceTest, ChoosingASkinStoresItsPathAndAppliesIt)
     EXPECT_TRUE(fileDialogs().isEmpty());
     EXPECT_TRUE(QFile::exists(skinIni()));
     EXPECT_EQ(os::readProfileString(skinIni(), "Skin", "SkinFile", "?"), "");
-    EXPECT_EQ(qApp->styleSheet(), "");
+    EXPECT_NE(QApplication::palette().color(QPalette::WindowText), QColor(0x12, 0x34, 0x56));
 
     ui::script()->answerText(skinPath);
     QTest::mouseClick(w->RadioGroup1->button(0), Qt::LeftButton);
@@ -328,7 +328,7 @@ TEST_F(SkinChoiceTest, ChoosingASkinStoresItsPathAndAppliesIt)
     EXPECT_EQ(os::readProfileString(skinIni(), "Skin", "SkinFile", "?"), skinPath);
     EXPECT_EQ(settings::skinData().skinFile(), skinPath);
     EXPECT_TRUE(settings::skinData().active());
-    EXPECT_EQ(qApp->styleSheet(), "QWidget { color: #123456; }");
+    EXPECT_EQ(QApplication::palette().color(QPalette::WindowText), QColor(0x12, 0x34, 0x56));
     EXPECT_EQ(w->swatchColor(), QColor(128, 0, 0)) << "the swatch keeps its colour";
 
     // A cancelled dialog keeps the skin and the stored name.
@@ -337,8 +337,8 @@ TEST_F(SkinChoiceTest, ChoosingASkinStoresItsPathAndAppliesIt)
     ui::script()->cancelText();
     QTest::mouseClick(w->RadioGroup1->button(0), Qt::LeftButton);
     EXPECT_EQ(os::readProfileString(skinIni(), "Skin", "SkinFile", "?"), "");
-    EXPECT_EQ(qApp->styleSheet(), "");
-    qApp->setStyleSheet(QString());
+    EXPECT_NE(QApplication::palette().color(QPalette::WindowText), QColor(0x12, 0x34, 0x56));
+    settings::skinData().setSkinFile(QString());
 }
 
 TEST_F(SkinChoiceTest, MainWindowLoadsTheStoredSkin)
@@ -347,12 +347,12 @@ TEST_F(SkinChoiceTest, MainWindowLoadsTheStoredSkin)
     settings::loadSkin();
     EXPECT_EQ(settings::skinData().skinFile(), skinPath);
     EXPECT_TRUE(settings::skinData().active());
-    EXPECT_EQ(qApp->styleSheet(), "QWidget { color: #123456; }");
+    EXPECT_EQ(QApplication::palette().color(QPalette::WindowText), QColor(0x12, 0x34, 0x56));
 
     writeFile(skinIni(), "[Skin]\nSkinFile=\n"); // the plain look
     settings::loadSkin();
     EXPECT_EQ(settings::skinData().skinFile(), "");
-    EXPECT_EQ(qApp->styleSheet(), "");
+    EXPECT_NE(QApplication::palette().color(QPalette::WindowText), QColor(0x12, 0x34, 0x56));
 
     QFile::remove(skinIni()); // no file: the skin in use stays
     settings::skinData().setSkinFile(skinPath);

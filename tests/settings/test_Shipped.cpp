@@ -2,9 +2,13 @@
 
 #include "SettingsFixture.h"
 
+#include "settings/Skin.h"
 #include "settings/UnitSettings.h"
 
+#include <QApplication>
 #include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextEdit>
@@ -22,25 +26,52 @@ void collect(QtMsgType type, const QMessageLogContext&, const QString& msg)
 
 class ShippedTest : public SettingsFixture {};
 
-TEST_F(ShippedTest, EverySkinIsAStyleSheetThatParses)
+TEST_F(ShippedTest, EverySkinIsAStyleSheetOfColoursThatColoursThePlainLook)
 {
+    static const QRegularExpression comments(QStringLiteral(R"(/\*.*?\*/)"),
+                                             QRegularExpression::DotMatchesEverythingOption);
+    static const QStringList colourProperties{"color", "background-color", "selection-color",
+                                              "selection-background-color"};
+    const QPalette plain = QApplication::palette();
     QDirIterator it(kDist + "/skins", {"*.skn"}, QDir::Files);
     int count = 0;
     while (it.hasNext()) {
         const QString path = it.next();
+        SCOPED_TRACE(path.toStdString());
         ++count;
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString sheet = QString::fromUtf8(f.readAll());
+
+        // Written as style sheet rules that parse.
         g_warnings.clear();
         QtMessageHandler old = qInstallMessageHandler(collect);
-        settings::skinData().setSkinFile(path);
         {
             TFormSettings w;
+            w.setStyleSheet(sheet);
             w.ensurePolished();
             w.Edit1->ensurePolished();
             w.Button1->ensurePolished();
         }
-        settings::skinData().setSkinFile(QString());
         qInstallMessageHandler(old);
-        EXPECT_TRUE(g_warnings.isEmpty()) << path.toStdString() << ": " << g_warnings.join(" | ").toStdString();
+        EXPECT_TRUE(g_warnings.isEmpty()) << g_warnings.join(" | ").toStdString();
+
+        // Colours only: nothing that could change a size.
+        QString text = sheet;
+        text.remove(comments);
+        for (const QString& body : text.split('{').mid(1))
+            for (const QString& d : body.section('}', 0, 0).split(';', Qt::SkipEmptyParts))
+                if (!d.trimmed().isEmpty())
+                    EXPECT_TRUE(colourProperties.contains(d.section(':', 0, 0).trimmed())) << d.toStdString();
+
+        // It colours the windows, and disabled texts stay unlike enabled ones.
+        settings::skinData().setSkinFile(path);
+        const QPalette p = QApplication::palette();
+        EXPECT_NE(p.color(QPalette::Window), plain.color(QPalette::Window));
+        for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            EXPECT_NE(p.color(QPalette::Disabled, role), p.color(QPalette::Active, role)) << role;
+        settings::skinData().setSkinFile(QString());
+        EXPECT_EQ(QApplication::palette(), plain);
     }
     EXPECT_GE(count, 3);
 }

@@ -134,12 +134,12 @@ TEST_F(MainWindowTest, SkinChoiceIsReadAtCreationAndAnUnreadableSkinLeavesThePla
         ini.write(("[Skin]\r\nSkinFile=" + skin + "\r\n").toUtf8());
     }
     FormMain = new TFormMain;
-    EXPECT_TRUE(qApp->styleSheet().contains("rgb(0, 0, 90)"));
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor(0, 0, 90));
     delete FormMain;
 
     ASSERT_TRUE(QFile::remove(skin));
     FormMain = new TFormMain;
-    EXPECT_TRUE(qApp->styleSheet().isEmpty());
+    EXPECT_NE(QApplication::palette().color(QPalette::Window), QColor(0, 0, 90));
     EXPECT_TRUE(ui::script()->requests().isEmpty());
 }
 

@@ -245,6 +245,35 @@ TEST_F(SearchBarTest, NewServiceOrderPanelBlinksAndTakesClicks)
     EXPECT_EQ(ui::script()->requests().size(), 1);
 }
 
+TEST_F(SearchBarTest, NewServiceOrderPanelStaysWholeOnANarrowBarAndGoesBackOnAWideOne)
+{
+    start();
+    FormMain->SpeedButton2Click();
+    auto* b = bar<TFormSearchCust>();
+    b->resize(950, 42);
+    const QRect hint = b->Panel1->geometry(), panel = b->Button1->geometry(), bevel = b->Bevel1->geometry();
+    EXPECT_FALSE(b->Panel1->wordWrap());
+    // The widths an 800-pixel screen gives the bar, and the narrowest the bar is made for.
+    for (int width : {796, 790, 787}) {
+        SCOPED_TRACE(width);
+        b->resize(width, 42);
+        EXPECT_TRUE(b->rect().contains(b->Bevel1->geometry()));
+        EXPECT_TRUE(b->Bevel1->geometry().contains(b->Button1->geometry()));
+        EXPECT_EQ(b->Button1->size(), panel.size());
+        EXPECT_LT(b->Panel1->geometry().right(), b->Bevel1->x()) << "the hint stays beside the panel";
+        EXPECT_LE(b->Edit2->geometry().right(), b->Panel1->x());
+        EXPECT_TRUE(b->Panel1->wordWrap()) << "the hint takes two lines";
+        const QRect used = b->Panel1->fontMetrics().boundingRect(QRect(QPoint(0, 0), b->Panel1->contentsRect().size()),
+                                                                  Qt::TextWordWrap, b->Panel1->text());
+        EXPECT_LE(used.height(), b->Panel1->contentsRect().height());
+    }
+    b->resize(1241, 42);
+    EXPECT_EQ(b->Panel1->geometry(), hint);
+    EXPECT_EQ(b->Button1->geometry(), panel);
+    EXPECT_EQ(b->Bevel1->geometry(), bevel);
+    EXPECT_FALSE(b->Panel1->wordWrap());
+}
+
 // ---- supplier bar ---------------------------------------------------------------------------
 
 TEST_F(SearchBarTest, SupplierNameMovesTheGridAtEveryKeystroke)

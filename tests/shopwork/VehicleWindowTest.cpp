@@ -410,10 +410,17 @@ TEST_F(VehicleWindow, StoredVinIsLockedWithItsWarning)
     vehicles->DBNavigator2->btnClick(nbPost);
     EXPECT_EQ(vehiclesWithVin("VIN-ADAMS-ONE-0001"), 1);
     // While a new vehicle is typed it is open, white, and a click on it says nothing.
+    // Black on white also under a skin of light texts.
     ui::script()->clear();
+    const QPalette plain = QApplication::palette();
+    QPalette lightTexts = plain;
+    lightTexts.setColor(QPalette::Text, QColor(Qt::white));
+    QApplication::setPalette(lightTexts);
     vehicles->DBNavigator1->btnClick(nbInsert);
     EXPECT_FALSE(vehicles->EditVEHICLE_VIN->isReadOnly());
     EXPECT_EQ(vehicles->EditVEHICLE_VIN->palette().color(QPalette::Base), QColor(Qt::white));
+    EXPECT_EQ(vehicles->EditVEHICLE_VIN->palette().color(QPalette::Text), QColor(Qt::black));
+    QApplication::setPalette(plain);
     QTest::mouseClick(vehicles->EditVEHICLE_VIN, Qt::LeftButton);
     EXPECT_TRUE(ui::script()->requests().isEmpty());
     vehicles->DBNavigator2->btnClick(nbCancel);
