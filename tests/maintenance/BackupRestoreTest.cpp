@@ -251,7 +251,7 @@ TEST_F(BackupRestoreTest, RestoreWaitsVisiblyForAnotherCopysWriteLock)
         QStringList seen;
         QTimer look;
         QObject::connect(&look, &QTimer::timeout, [&] {
-            if (form->LabelWaiting->isVisible() && !seen.contains(form->LabelWaiting->text()))
+            if (!form->LabelWaiting->isHidden() && !seen.contains(form->LabelWaiting->text()))
                 seen << form->LabelWaiting->text();
         });
         look.start(50);
@@ -266,7 +266,7 @@ TEST_F(BackupRestoreTest, RestoreWaitsVisiblyForAnotherCopysWriteLock)
         ASSERT_FALSE(seen.isEmpty()) << "the wait was not shown";
         EXPECT_TRUE(seen.first().startsWith("Waiting for the database file, in use by another copy of the program... "))
             << seen.first().toStdString();
-        EXPECT_FALSE(form->LabelWaiting->isVisible());
+        EXPECT_TRUE(form->LabelWaiting->isHidden());
         QStringList after; // the boxes after the password and the question
         for (const ui::Request& r : ui::script()->requests().mid(2))
             after << r.text;
