@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QFrame>
@@ -408,7 +409,10 @@ void TFormBackup32::startRestore()
             }
         } waiting{this, database};
         m_copying = true;
-        database->onWaiting = [this](int elapsedMs) { showWaiting(elapsedMs); };
+        // The wait in the writers' queue and the engine's are one wait to the user.
+        QElapsedTimer waited;
+        waited.start();
+        database->onWaiting = [this, &waited](int) { showWaiting(int(waited.elapsed())); };
         try {
             database->restoreFrom(source, onCopyProgress);
         } catch (const std::exception&) {
