@@ -5,6 +5,7 @@
 #include "data/WindowRegistry.h"
 #include "maintenance/BackupFiles.h"
 #include "maintenance/RestorePassword.h"
+#include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Sqlite.h"
 #include "platform/ui/Dialogs.h"
@@ -14,8 +15,10 @@
 #include "shell/UnitMain.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QFrame>
@@ -192,6 +195,14 @@ TFormBackup32::TFormBackup32(QWidget* parent) : QDialog(parent)
         l->setWordWrap(true);
         waitLayout->addWidget(l);
     }
+    // Shown only while the restore waits for another copy of the program to free the file.
+    LabelWaiting = new QLabel(Panel2);
+    LabelWaiting->setObjectName(QStringLiteral("LabelWaiting"));
+    LabelWaiting->setFont(bold);
+    LabelWaiting->setAlignment(Qt::AlignCenter);
+    LabelWaiting->setWordWrap(true);
+    LabelWaiting->hide();
+    waitLayout->addWidget(LabelWaiting);
     waitLayout->addStretch();
     Panel2->hide();
 
@@ -285,6 +296,18 @@ void TFormBackup32::showWaitPanel()
     Panel2->repaint();
 }
 
+void TFormBackup32::showWaiting(int elapsedMs)
+{
+    LabelWaiting->setText(
+        QStringLiteral("Waiting for the database file, in use by another copy of the program... %1 s")
+            .arg(elapsedMs / 1000));
+    LabelWaiting->show();
+    Panel2->repaint();
+    // The window goes on painting while it waits; what the user does waits, and the window
+    // does not close meanwhile (closeEvent).
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 void TFormBackup32::ButtonStartBackupClick()
 {
     QDir().mkpath(maintenance::backupFolder());
@@ -371,11 +394,31 @@ void TFormBackup32::startRestore()
     closeAllDatasets();
     ButtonStartBackup->setEnabled(false);
     showWaitPanel();
-    try {
-        dm->ABSDatabase->restoreFrom(source, onCopyProgress);
-    } catch (const std::exception&) {
-        source.close();
-        failedCopy();
+    {
+        // While another copy of the program holds the file's write lock, the restore waits
+        // (up to the busy time-out) and says so; nothing else may use the file meanwhile.
+        db::Database* database = dm->ABSDatabase;
+        struct Waiting {
+            TFormBackup32* form;
+            db::Database* database;
+            ~Waiting()
+            {
+                database->onWaiting = nullptr;
+                form->m_copying = false;
+                form->LabelWaiting->hide();
+            }
+        } waiting{this, database};
+        m_copying = true;
+        // The wait in the writers' queue and the engine's are one wait to the user.
+        QElapsedTimer waited;
+        waited.start();
+        database->onWaiting = [this, &waited](int) { showWaiting(int(waited.elapsed())); };
+        try {
+            database->restoreFrom(source, onCopyProgress);
+        } catch (const std::exception&) {
+            source.close();
+            failedCopy();
+        }
     }
     source.close();
 
@@ -429,6 +472,10 @@ void TFormBackup32::reject()
 
 void TFormBackup32::closeEvent(QCloseEvent* event)
 {
+    if (m_copying) {
+        event->ignore();
+        return;
+    }
     bool may = false;
     shell::guarded([&] { may = FormCloseQuery(); });
     if (!may) {

@@ -42,6 +42,7 @@ public:
     QPlainTextEdit* Memo1 = nullptr;
     QPushButton* Button2 = nullptr;    // "Next"
     QFrame* Panel2 = nullptr;          // the wait panel
+    QLabel* LabelWaiting = nullptr;    // on the wait panel, while another copy holds the file
     QLabel* Label4 = nullptr;          // the warning
     QLabel* Label7 = nullptr;          // the date of the copy's name
     QPushButton* Button3 = nullptr;    // "Close"
@@ -76,11 +77,13 @@ private:
     void startBackup();
     void startRestore();
     void showWaitPanel();
+    void showWaiting(int elapsedMs);
     void appendBackupRow(const QString& status);
     void failedCopy();
     void finalStep();
     QString helpText() const;
     bool m_closing = false;
+    bool m_copying = false; // a restore copies into the file: the window stays
 };
 
 extern TFormBackup32* FormBackup32;

@@ -171,6 +171,9 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), m_ui(std::make_uniq
 {
     registerPictures();
     m_ui->setupUi(this);
+    // The updater of this folder finds the window to ask to close by this mark and by the
+    // program file, never by the caption, which names the company and the computer.
+    setWindowRole(QString::fromLatin1(os::kMainWindowRole));
     Panel2 = m_ui->Panel2;
     Panel6 = m_ui->Panel6;
     Label8 = m_ui->Label8;

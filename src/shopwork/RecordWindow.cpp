@@ -102,6 +102,42 @@ PostWriteCheck::~PostWriteCheck()
         m_dataset->beforePostWrite = nullptr;
 }
 
+namespace {
+
+// Thrown from inside the delete's write transaction when the record may not go by then.
+struct StillRefused {
+    QString refusal;
+};
+
+} // namespace
+
+QString deleteUnlessRefused(db::Dataset& dataset, const std::function<QString(db::Dataset&)>& refusalFor)
+{
+    // A hook the dataset had already runs after the check, and is its hook again after.
+    struct Hook {
+        QPointer<db::Dataset> ds;
+        db::Dataset::Event previous;
+        ~Hook()
+        {
+            if (ds)
+                ds->beforeDeleteWrite = previous;
+        }
+    } hook{&dataset, dataset.beforeDeleteWrite};
+    dataset.beforeDeleteWrite = [&refusalFor, previous = hook.previous](db::Dataset& d) {
+        QString refusal = refusalFor(d);
+        if (!refusal.isEmpty())
+            throw StillRefused{std::move(refusal)};
+        if (previous)
+            previous(d);
+    };
+    try {
+        dataset.deleteRecord();
+    } catch (const StillRefused& refused) {
+        return refused.refusal;
+    }
+    return {};
+}
+
 RecordWindow::RecordWindow(QWidget* parent) : GuardedDialog(parent) {}
 
 RecordWindow::~RecordWindow() { qApp->removeEventFilter(this); }

@@ -138,6 +138,13 @@ private:
     QPointer<db::Dataset> m_dataset;
 };
 
+// Deletes the dataset's current record, asking refusalFor again inside the delete's write
+// transaction, where no other station can add a row until the delete is done. When it
+// answers a refusal there, the transaction is rolled back, nothing is deleted and the refusal
+// is returned, to be shown with no write lock held. Empty when the record was deleted.
+// Engine errors of the delete go to the dataset's error handlers as usual.
+QString deleteUnlessRefused(db::Dataset& dataset, const std::function<QString(db::Dataset&)>& refusalFor);
+
 class RecordWindow : public shell::GuardedDialog {
     Q_OBJECT
 public:

@@ -5,6 +5,7 @@
 #include "data/CustVehicleQueries.h"
 #include "data/DataModule1.h"
 #include "data/WindowRegistry.h"
+#include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
 #include "platform/widgets/DBEdit.h"
 #include "shopwork/UnitVehicles.h"
@@ -22,6 +23,27 @@ const std::vector<shopwork::EditEnter> kEdits = {
     {"EditCUST_NAME", 50}, {"EditCUST_ADDRESS", 50}, {"EditCUST_CITY", 30},
     {"EditCUST_ZIP_CODE", 10}, {"EditCUST_PHONE", 100},
 };
+
+const QString kVehiclesRefusal = QStringLiteral(
+    "WARNING! This customer can not be deleted. Exist vehicles registered for this customer. If you really need to "
+    "delete this customer, first delete all vehicles and services associated.");
+// Invoices and payments would be left without their customer, and the cash-book rows that
+// mirror the payments could never be removed.
+const QString kLedgerRefusal = QStringLiteral(
+    "WARNING! This customer can not be deleted. Exist invoices or payments registered for this customer. If you "
+    "really need to delete this customer, first delete all payments and services associated.");
+
+// What the customer still owns, the refusal to show; empty when it owns nothing.
+QString refusalFor(db::Dataset& customers)
+{
+    db::Database& database = *customers.database();
+    const QVariant key = customers.fieldValue(QStringLiteral("COD_CUST"));
+    if (records::customerHasVehicles(database, key))
+        return kVehiclesRefusal;
+    if (records::customerHasAccountRows(database, key))
+        return kLedgerRefusal;
+    return {};
+}
 
 } // namespace
 
@@ -113,26 +135,25 @@ void TFormCust::afterSaveOrCancel(NavigateBtn button, bool wasNew)
 void TFormCust::deleteGuard()
 {
     db::Dataset* ds = dataSet();
-    if (!ds || !ds->hasCurrent())
+    if (!ds || !ds->hasCurrent() || !ds->database())
         db::abort();
-    const QVariant key = ds->fieldValue(QStringLiteral("COD_CUST"));
-    db::Database& database = *ds->database();
-    if (records::customerHasVehicles(database, key)) {
-        shopwork::say(MessageKind::InformationDialog,
-                      QStringLiteral("WARNING! This customer can not be deleted. Exist vehicles registered for this "
-                                     "customer. If you really need to delete this customer, first delete all vehicles "
-                                     "and services associated."));
+    const QString refusal = refusalFor(*ds);
+    if (!refusal.isEmpty()) {
+        shopwork::say(MessageKind::InformationDialog, refusal);
         db::abort();
     }
-    // Invoices and payments would be left without their customer, and the cash-book rows
-    // that mirror the payments could never be removed.
-    if (records::customerHasAccountRows(database, key)) {
-        shopwork::say(MessageKind::InformationDialog,
-                      QStringLiteral("WARNING! This customer can not be deleted. Exist invoices or payments registered "
-                                     "for this customer. If you really need to delete this customer, first delete all "
-                                     "payments and services associated."));
-        db::abort();
-    }
+}
+
+void TFormCust::eraseConfirmed()
+{
+    // While the question was open another station may have added a vehicle, an invoice or a
+    // payment of the customer: the delete asks again inside its write transaction, and the
+    // refusal is shown once that transaction has been rolled back.
+    const QString refusal = shopwork::deleteUnlessRefused(*dataSet(), refusalFor);
+    if (!refusal.isEmpty())
+        shopwork::say(MessageKind::InformationDialog, refusal);
+    // Deleted or refused, the bar's own delete must not run after this.
+    db::abort();
 }
 
 QString TFormCust::eraseQuestion()

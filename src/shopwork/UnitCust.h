@@ -38,6 +38,7 @@ protected:
     void afterSaveOrCancel(NavigateBtn button, bool wasNew) override;
     void deleteGuard() override;
     QString eraseQuestion() override;
+    void eraseConfirmed() override;
 
 private:
     std::unique_ptr<Ui_TFormCust> m_ui;

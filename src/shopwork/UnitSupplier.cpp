@@ -11,8 +11,6 @@
 #include "platform/widgets/DBEdit.h"
 #include "shopwork/RecordEdits.h"
 
-#include <QPointer>
-#include <functional>
 
 TFormSupplier* FormSupplier = nullptr;
 
@@ -45,30 +43,6 @@ QString refusalFor(db::Dataset& suppliers)
         return kLedgerRefusal;
     return {};
 }
-
-// Thrown from inside the delete's write transaction when the supplier owns rows by then.
-struct StillOwned {
-    QString refusal;
-};
-
-// Sets the dataset's delete-transaction check for as long as it lives.
-class DeleteWriteCheck {
-public:
-    DeleteWriteCheck(db::Dataset* dataset, std::function<void(db::Dataset&)> check) : m_dataset(dataset)
-    {
-        m_dataset->beforeDeleteWrite = std::move(check);
-    }
-    ~DeleteWriteCheck()
-    {
-        if (m_dataset)
-            m_dataset->beforeDeleteWrite = nullptr;
-    }
-    DeleteWriteCheck(const DeleteWriteCheck&) = delete;
-    DeleteWriteCheck& operator=(const DeleteWriteCheck&) = delete;
-
-private:
-    QPointer<db::Dataset> m_dataset;
-};
 
 } // namespace
 
@@ -159,18 +133,10 @@ void TFormSupplier::eraseConfirmed()
     // return of the supplier: the delete asks again inside its write transaction, and the
     // refusal is shown once that transaction has been rolled back.
     db::Dataset* ds = dataSet();
-    {
-        DeleteWriteCheck check(ds, [](db::Dataset& d) {
-            const QString refusal = refusalFor(d);
-            if (!refusal.isEmpty())
-                throw StillOwned{refusal};
-        });
-        try {
-            ds->deleteRecord();
-        } catch (const StillOwned& owned) {
-            shopwork::say(MessageKind::InformationDialog, owned.refusal);
-            db::abort();
-        }
+    const QString refusal = shopwork::deleteUnlessRefused(*ds, refusalFor);
+    if (!refusal.isEmpty()) {
+        shopwork::say(MessageKind::InformationDialog, refusal);
+        db::abort();
     }
     // The supplier is deleted: the bar's own delete must not take the next one too.
     afterBrowseAction(nbDelete);

@@ -30,6 +30,17 @@ const std::vector<shopwork::EditEnter> kEdits = {
     {"EditVEHICLE_MOTOR", 20}, {"EditVEHICLE_COLOR", 8},        {"EditVEHICLE_MILES", 10},
 };
 
+const QString kServicesRefusal = QStringLiteral(
+    "WARNING! This vehicle can not be deleted. Exist services registered for this vehicle. If you really need to "
+    "delete this vehicle delete all services associated.");
+
+// The refusal to show when the vehicle has service orders; empty when it has none.
+QString refusalFor(db::Dataset& vehicles)
+{
+    const QString vin = vehicles.fieldByName(QStringLiteral("VEHICLE_VIN"))->asString();
+    return records::vinHasServices(*vehicles.database(), vin) ? kServicesRefusal : QString();
+}
+
 // The field an edit or list shows: its object name without "Edit".
 QString fieldOf(const QWidget* control) { return control->objectName().mid(4); }
 
@@ -304,14 +315,11 @@ void TFormVehicles::afterSaveOrCancel(NavigateBtn button, bool wasNew)
 void TFormVehicles::deleteGuard()
 {
     db::Dataset* ds = dataSet();
-    if (!ds || !ds->hasCurrent())
+    if (!ds || !ds->hasCurrent() || !ds->database())
         db::abort();
-    const QString vin = ds->fieldByName(QStringLiteral("VEHICLE_VIN"))->asString();
-    if (records::vinHasServices(*ds->database(), vin)) {
-        shopwork::say(MessageKind::MessageBox,
-                      QStringLiteral("WARNING! This vehicle can not be deleted. Exist services registered for this "
-                                     "vehicle. If you really need to delete this vehicle delete all services associated."),
-                      kBrowseCaption);
+    const QString refusal = refusalFor(*ds);
+    if (!refusal.isEmpty()) {
+        shopwork::say(MessageKind::MessageBox, refusal, kBrowseCaption);
         db::abort();
     }
 }
@@ -326,8 +334,17 @@ QString TFormVehicles::eraseQuestion()
 
 void TFormVehicles::eraseConfirmed()
 {
-    // The window closes first; the vehicle is deleted after.
+    // While the question was open another station may have opened an order for the vehicle:
+    // the delete asks again inside its write transaction, and the refusal is shown once that
+    // transaction has been rolled back; the window then stays open, as after the guard.
+    const QString refusal = shopwork::deleteUnlessRefused(*dataSet(), refusalFor);
+    if (!refusal.isEmpty()) {
+        shopwork::say(MessageKind::MessageBox, refusal, kBrowseCaption);
+        db::abort();
+    }
     close();
+    // The vehicle is deleted: the bar's own delete must not take the next one too.
+    db::abort();
 }
 
 bool TFormVehicles::eventFilter(QObject* watched, QEvent* event)

@@ -261,7 +261,9 @@ void TBrellumForm::checkFailed(const QString& text)
 
 void TBrellumForm::install()
 {
-    os::closeWindowByTitle(QStringLiteral("Kestrovane 4.3"));
+    // The main program running on this computer from the folder being updated, and no other
+    // window: it ends through its own close, as if its user had closed it.
+    os::closeMainWindowOf(installedProgramPath());
     ui::showMessage(QStringLiteral("The Kestrovane 4.3 now is closing until the updates finish. "
                                    "Reopen the Kestrovane 4.3 after updates."));
 

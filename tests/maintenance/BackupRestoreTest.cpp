@@ -218,6 +218,72 @@ TEST_F(BackupRestoreTest, RestoreIsSeenByAnotherCopyThatHasTheFileOpen)
     EXPECT_EQ(fileValue("SELECT CUST_PHONE FROM Cust WHERE CUST_NAME = 'ADAMS'"), "999");
 }
 
+// Another copy of the program holds the file's write lock when the restore begins. The
+// restore waits and says so on its wait panel, and the window goes on painting; it then
+// either succeeds with its own message alone, or fails with one message and the file as it
+// was.
+TEST_F(BackupRestoreTest, RestoreWaitsVisiblyForAnotherCopysWriteLock)
+{
+    backUp();
+    module->Table25->append();
+    module->Table25->fieldByName("CUST_NAME")->setAsString("LATER");
+    module->Table25->post();
+    const QString status = "Informations transferred suscessfully from " + QDir::toNativeSeparators(todaysCopy())
+        + " to " + QDir::toNativeSeparators(file);
+    struct Case {
+        const char* what;
+        int holdMs;
+        bool restored;
+    };
+    const Case cases[] = {
+        {"freed within the wait", 1200, true},
+        {"held past the wait", 7000, false},
+    };
+    // The queue's wait and the engine's, each up to two seconds.
+    module->ABSDatabase->setBusyTimeout(2000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        shell::resetTermination();
+        ui::script()->clear();
+        testsupport::PeerProcess peer("backuppeer", file, 10000);
+        const QByteArray before = fileDigest(file);
+        // What the window shows while it waits, seen by a timer of the window's thread.
+        QStringList seen;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            if (!form->LabelWaiting->isHidden() && !seen.contains(form->LabelWaiting->text()))
+                seen << form->LabelWaiting->text();
+        });
+        look.start(50);
+        peer.sendOnly(QString("holdlock %1").arg(c.holdMs));
+        ASSERT_EQ(peer.answer(), "held");
+        choose(QFileInfo(todaysCopy()).fileName());
+        QElapsedTimer clock;
+        clock.start();
+        restore();
+        look.stop();
+        EXPECT_EQ(peer.answer(), "ok");
+        ASSERT_FALSE(seen.isEmpty()) << "the wait was not shown";
+        EXPECT_TRUE(seen.first().startsWith("Waiting for the database file, in use by another copy of the program... "))
+            << seen.first().toStdString();
+        EXPECT_TRUE(form->LabelWaiting->isHidden());
+        QStringList after; // the boxes after the password and the question
+        for (const ui::Request& r : ui::script()->requests().mid(2))
+            after << r.text;
+        if (c.restored) {
+            EXPECT_GE(clock.elapsed(), c.holdMs - 200);
+            EXPECT_EQ(after, QStringList{status});
+            EXPECT_FALSE(shell::terminated());
+            EXPECT_TRUE(allOpen());
+            EXPECT_EQ(customers(), (QStringList{"ADAMS", "BAKER", "carter"}));
+        } else {
+            EXPECT_EQ(after, QStringList{kCopyFailed});
+            EXPECT_TRUE(shell::terminated());
+            EXPECT_EQ(fileDigest(file), before) << "the file is as it was";
+        }
+    }
+}
+
 TEST_F(BackupRestoreTest, FailureHalfWayThroughARestoreLeavesTheLiveFileAsItWas)
 {
     // A copy larger than the live file, so that the restore writes many pages.

@@ -8,6 +8,7 @@
 
 #include "maintenance/UnitStatusBackup.h"
 #include "platform/widgets/DBText.h"
+#include "support/PeerProcess.h"
 #include "support/XvfbRun.h"
 
 #include <QGroupBox>
@@ -16,7 +17,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QSet>
 #include <QTest>
+#include <QTimer>
 
 using namespace backuptest;
 
@@ -74,6 +77,53 @@ TEST_F(XvfbBackupInner, BackupAndLastBackupWindows)
     showAndLook(status.get(), "last");
     EXPECT_TRUE(status->DBText2->text().startsWith("BACKUP FROM HARD DISK TO "));
     status->close();
+}
+
+// A restore that waits for another copy's write lock: the wait panel says so, and the window
+// is drawn as it stands while it waits.
+TEST_F(XvfbBackupInner, RestoreWaitingForAnotherCopy)
+{
+    QDir().mkpath(backupFolder());
+    backUp();
+    form->Panel2->hide();
+    form->move(40, 40);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    module->ABSDatabase->setBusyTimeout(4000);
+    testsupport::PeerProcess peer("backuppeer", file, 10000);
+    QImage shot, own;
+    QRect label;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (shot.isNull() && form->LabelWaiting->isVisible() && form->LabelWaiting->text().endsWith("... 1 s")) {
+            shot = testsupport::screenshotOfScreen(QStringLiteral(KV_TEST_BINARY_DIR "/xvfb-backup-restore-waiting"));
+            own = form->grab().toImage();
+            label = QRect(form->LabelWaiting->mapTo(form.get(), QPoint(0, 0)), form->LabelWaiting->size());
+        }
+    });
+    look.start(100);
+    peer.sendOnly("holdlock 2500");
+    ASSERT_EQ(peer.answer(), "held");
+    choose(QFileInfo(todaysCopy()).fileName());
+    ui::script()->answerText(kGivenPassword);
+    ui::script()->answer(ui::Yes);
+    ui::script()->answer(ui::Ok);
+    form->ButtonStartBackup->click();
+    look.stop();
+    EXPECT_EQ(peer.answer(), "ok");
+    ASSERT_FALSE(shot.isNull()) << "the wait was not seen on the screen";
+    // The screen shows the waiting text as the window paints it: ink and all.
+    QSet<QRgb> colours;
+    int differ = 0;
+    for (int y = label.top(); y <= label.bottom(); y += 2)
+        for (int x = label.left(); x <= label.right(); x += 2) {
+            const QRgb onScreen = shot.pixel(form->mapToGlobal(QPoint(x, y)));
+            colours.insert(onScreen);
+            differ += onScreen != own.pixel(x, y);
+        }
+    EXPECT_GT(colours.size(), 1) << "no text drawn";
+    EXPECT_EQ(differ, 0);
+    EXPECT_TRUE(ui::script()->last()->text.startsWith("Informations transferred suscessfully from "));
 }
 
 class StatusBackupTest : public BackupFixture {};

@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <functional>
 
 namespace shoptest {
 
@@ -153,6 +154,44 @@ protected:
             if (r.kind != ui::Kind::Modal)
                 out << r.text;
         return out;
+    }
+
+    // Answers every box as the user would, and Yes to the question; while the question
+    // shows, another station writes (write()). Keeps each box's kind, caption and text.
+    class WriteWhileAsked : public ui::Responder {
+    public:
+        WriteWhileAsked(QString question, std::function<void()> write)
+            : m_question(std::move(question)), m_write(std::move(write)) {}
+        ui::Answer respond(const ui::Request& r) override
+        {
+            boxes << r;
+            ui::Answer a;
+            if (r.text == m_question) {
+                m_write();
+                a.button = ui::Yes;
+            }
+            return a;
+        }
+        QStringList texts() const
+        {
+            QStringList out;
+            for (const ui::Request& r : boxes)
+                out << r.text;
+            return out;
+        }
+        QList<ui::Request> boxes;
+
+    private:
+        QString m_question;
+        std::function<void()> m_write;
+    };
+    // Clicks the bar's button with that responder answering, then the script again.
+    static void clickAnswered(DBNavigator* bar, NavigateBtn button, ui::Responder* responder)
+    {
+        ui::Responder* const scripted = ui::responder();
+        ui::setResponder(responder);
+        bar->btnClick(button);
+        ui::setResponder(scripted);
     }
 
     qint64 adams = 0, baker = 0, carter = 0, davis = 0;

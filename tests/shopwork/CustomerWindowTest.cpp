@@ -3,6 +3,8 @@
 
 #include "CustVehiclesFixture.h"
 
+#include "support/PeerProcess.h"
+
 using namespace shoptest;
 
 namespace {
@@ -186,6 +188,62 @@ TEST_F(CustomerWindow, EraseGuardAsksTheFileWhateverTheMainWindowShows)
     cust->DBNavigator1->btnClick(nbDelete);
     EXPECT_EQ(count("Cust"), 3);
     EXPECT_EQ(fileValue("SELECT COUNT(*) FROM Cust WHERE CUST_NAME = 'DAVIS MAY'"), "0");
+}
+
+// Another station adds a vehicle, an invoice or a payment of the customer while the question
+// shows: Yes then refuses with the guard's message and deletes nothing, so no row is left
+// without its customer.
+TEST_F(CustomerWindow, RowsAddedByAnotherStationWhileTheQuestionShowsStillRefuse)
+{
+    const QString vehiclesText =
+        "WARNING! This customer can not be deleted. Exist vehicles registered for this customer. If you really need to "
+        "delete this customer, first delete all vehicles and services associated.";
+    const QString ledgerText =
+        "WARNING! This customer can not be deleted. Exist invoices or payments registered for this customer. If you "
+        "really need to delete this customer, first delete all payments and services associated.";
+    const QString question = "WARNING! Delete customer?                                       ";
+    showActive(cust);
+    testsupport::PeerProcess peer("kvpeer", database);
+    const QString owner = QString::number(davis);
+    struct Case {
+        const char* what;
+        QStringList commands;
+        QString refusal;
+        const char* table;
+    };
+    const Case cases[] = {
+        {"a vehicle", {"append Vehicles", "set VEHICLE_VIN PEER-VIN-00000001", "set VEHICLE_PLATE PE-1",
+                       "set COD_CUST " + owner, "post"}, vehiclesText, "Vehicles"},
+        {"an invoice", {"append Account_Cust", "set COD_CUST " + owner, "set INVOICE_PAYM 1",
+                        "set TOTAL_VALUE 25", "post"}, ledgerText, "Account_Cust"},
+        {"a payment", {"append Account_Cust", "set COD_CUST " + owner, "set INVOICE_PAYM 0",
+                       "set TOTAL_VALUE 25", "post"}, ledgerText, "Account_Cust"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        selectCustomer("DAVIS MAY");
+        WriteWhileAsked other(question, [&] {
+            for (const QString& command : c.commands)
+                ASSERT_EQ(peer.send(command), "ok") << command.toStdString();
+        });
+        clickAnswered(cust->DBNavigator1, nbDelete, &other);
+        ASSERT_EQ(other.texts(), (QStringList{question, c.refusal}));
+        EXPECT_EQ(other.boxes.last().kind, ui::Kind::MessageDlg);
+        EXPECT_EQ(other.boxes.last().icon, ui::Icon::Information);
+        EXPECT_EQ(fileValue("SELECT COUNT(*) FROM Cust WHERE COD_CUST = ?", {davis}), "1");
+        EXPECT_EQ(fileValue(QString("SELECT COUNT(*) FROM %1 WHERE COD_CUST = ?").arg(c.table), {davis}), "1");
+        EXPECT_EQ(DataModule1->Table25->fieldValue("CUST_NAME").toString(), "DAVIS MAY") << "the cursor stays";
+        EXPECT_FALSE(DataModule1->ABSDatabase->inTransaction());
+        // Free him for the next case.
+        sql(QString("DELETE FROM %1 WHERE COD_CUST = ?").arg(c.table), {davis});
+    }
+    // Nothing written meanwhile: Yes deletes him, and him alone.
+    selectCustomer("DAVIS MAY");
+    WriteWhileAsked nobody(question, [] {});
+    clickAnswered(cust->DBNavigator1, nbDelete, &nobody);
+    EXPECT_EQ(nobody.texts(), QStringList{question});
+    EXPECT_EQ(fileValue("SELECT COUNT(*) FROM Cust WHERE COD_CUST = ?", {davis}), "0");
+    EXPECT_EQ(count("Cust"), 3);
 }
 
 TEST_F(CustomerWindow, ActivationHidesTheEmptyDatabaseOffer)

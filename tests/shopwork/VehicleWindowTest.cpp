@@ -382,6 +382,48 @@ TEST_F(VehicleWindow, EraseGuardCountsTheOrdersOfTheVinWhateverTheMainWindowShow
     EXPECT_EQ(count("Services"), 4) << "no order is touched";
 }
 
+// Another station opens an order, or an estimate, for the vehicle while the question shows:
+// Yes then refuses with the guard's message, deletes nothing and keeps the window open, so
+// no order is left without its vehicle.
+TEST_F(VehicleWindow, OrderOpenedByAnotherStationWhileTheQuestionShowsStillRefuses)
+{
+    const QString guardText =
+        "WARNING! This vehicle can not be deleted. Exist services registered for this vehicle. If you really need to "
+        "delete this vehicle delete all services associated.";
+    const QString vin = "VIN-ADAMS-FREE-003";
+    const QString question =
+        QString("WARNING VEHICLE DELETE! Are you sure? \nVin: %1\n Plate: AB-300\n Owner: ADAMS JOHN ?").arg(vin);
+    showActive(vehicles);
+    testsupport::PeerProcess peer("kvpeer", database);
+    for (const char* status : {"NEW", "ESTIMATE"}) {
+        SCOPED_TRACE(status);
+        selectVehicle("ADAMS JOHN", vin);
+        WriteWhileAsked other(question, [&] {
+            for (const QString& command :
+                 {QString("append Services"), QString("set COD_SERVICE 90"), "set VEHICLE_VIN " + vin,
+                  "set COD_CUST " + QString::number(adams), QString("set STATUS_BILL ") + status, QString("post")})
+                ASSERT_EQ(peer.send(command), "ok") << command.toStdString();
+        });
+        clickAnswered(vehicles->DBNavigator1, nbDelete, &other);
+        ASSERT_EQ(other.texts(), (QStringList{question, guardText}));
+        EXPECT_EQ(other.boxes.last().kind, ui::Kind::MessageBox);
+        EXPECT_EQ(other.boxes.last().caption, "Vehicle Records");
+        EXPECT_EQ(vehiclesWithVin(vin), 1);
+        EXPECT_TRUE(vehicles->isVisible()) << "the window stays open, as after the guard";
+        EXPECT_EQ(DataModule1->Table6->fieldValue("VEHICLE_VIN").toString(), vin);
+        EXPECT_FALSE(DataModule1->ABSDatabase->inTransaction());
+        sql("DELETE FROM Services WHERE COD_SERVICE = 90");
+    }
+    // Nothing written meanwhile: Yes closes the window and deletes the vehicle.
+    selectVehicle("ADAMS JOHN", vin);
+    WriteWhileAsked nobody(question, [] {});
+    clickAnswered(vehicles->DBNavigator1, nbDelete, &nobody);
+    EXPECT_EQ(nobody.texts(), QStringList{question});
+    EXPECT_FALSE(vehicles->isVisible());
+    EXPECT_EQ(vehiclesWithVin(vin), 0);
+    EXPECT_EQ(count("Vehicles"), 2) << "the other vehicles stay";
+}
+
 TEST_F(VehicleWindow, StoredVinIsLockedWithItsWarning)
 {
     selectVehicle("ADAMS JOHN", "VIN-ADAMS-ONE-0001");

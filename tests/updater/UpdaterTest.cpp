@@ -5,6 +5,7 @@
 #include "platform/db/Sqlite.h"
 #include "platform/os/IniFile.h"
 #include "platform/os/Paths.h"
+#include "platform/os/WindowClose.h"
 #include "platform/ui/Dialogs.h"
 #include "support/TempDir.h"
 #include "support/XvfbRun.h"
@@ -548,4 +549,126 @@ TEST_F(UpdaterTest, OnARealDisplay)
     ASSERT_FALSE(testsupport::screenshot(QStringLiteral(KV_TEST_BINARY_DIR "/xvfb-updater-") + size + ".png").isNull());
     form.AbortButton->setEnabled(true);
     form.AbortButton->click();
+}
+
+// ---- the install closes the main program of the folder it updates -----------------------
+
+namespace {
+
+// The built program run from a folder with a shop database of its own, on the test's display.
+struct RunningProgram {
+    QProcess process;
+    QString caption;
+    bool start(const QString& folder, const QString& company, const QString& driveRoot)
+    {
+        const QString program = folder + "Kestrovane43";
+        QFile::remove(program);
+        if (!QFile::copy(QStringLiteral(KV_PROGRAM_DIR "/Kestrovane43"), program))
+            return false;
+        const QString database = folder + "Kestrovane43.abs";
+        if (!schema::makeDatabaseFile(database, true).isEmpty())
+            return false;
+        {
+            db::SqliteConnection c;
+            c.open(database);
+            c.exec(QStringLiteral("INSERT INTO My_Company (COD_COMPANY, COMPANY_NAME) VALUES (1, ?1)"), {company});
+        }
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(testsupport::kXvfbInnerFlag);
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("KV_UI_LOG", "1");
+        env.insert("KV_WINDOWS_FOLDER", folder + "windows");
+        env.insert("KV_DRIVE_ROOT", driveRoot);
+        env.insert("HOME", folder + "home");
+        env.insert("XDG_DATA_HOME", folder + "home/data");
+        env.insert("XDG_CONFIG_HOME", folder + "home/config");
+        QDir().mkpath(folder + "windows");
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(QDir::tempPath());
+        process.start(program, {});
+        caption = "Kestrovane 4.3 - " + company + " - SERVER COMPUTER";
+        return process.waitForStarted(10000)
+            && testsupport::waitFor([&] { return os::windowWithTitleExists(caption); }, 30000);
+    }
+    ~RunningProgram()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+};
+
+// A window of another program, with the title (and the main-window mark) of ours.
+struct ForeignWindow {
+    QProcess process;
+    bool start(const QString& title)
+    {
+        process.start(QStringLiteral(KV_TEST_BINARY_DIR "/test-helpers/titledwindow"),
+                      {title, QString::fromLatin1(os::kMainWindowRole)});
+        return process.waitForStarted(10000)
+            && testsupport::waitFor([&] { return process.canReadLine(); }, 15000)
+            && process.readLine().trimmed() == "shown";
+    }
+    ~ForeignWindow()
+    {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+};
+
+class UpdaterInstallXvfb : public testsupport::XvfbInner<UpdaterTest> {};
+
+} // namespace
+
+TEST(UpdaterXvfb, InstallClosesTheRunningProgramOfItsFolder)
+{
+    const std::string why = testsupport::outerXvfbSkip("the install was not tried against a running program");
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    testsupport::runUnderXvfb("UpdaterInstallXvfb.*", "1280x768x24");
+}
+
+// The program runs from the install folder, a second copy from another folder, and a window
+// of another program bears the first one's title and mark: the install asks only the first
+// to close; it ends through its normal exit, and the update installs.
+TEST_F(UpdaterInstallXvfb, TheProgramOfTheFolderEndsAndTheUpdateInstalls)
+{
+    RunningProgram here;
+    ASSERT_TRUE(here.start(updater::installFolder(), "HERE GARAGE", tmp.path() + "/"))
+        << here.process.readAllStandardError().toStdString();
+    const QString elsewhere = tmp.path() + "/elsewhere/";
+    QDir().mkpath(elsewhere);
+    RunningProgram other;
+    ASSERT_TRUE(other.start(elsewhere, "OTHER GARAGE", tmp.path() + "/"))
+        << other.process.readAllStandardError().toStdString();
+    ForeignWindow foreign;
+    ASSERT_TRUE(foreign.start(here.caption));
+    ForeignWindow bareTitle;
+    ASSERT_TRUE(bareTitle.start(QStringLiteral("Kestrovane 4.3")));
+    testsupport::settle(500);
+    // The run lock alone decides the wait; without the close request the install gives up.
+    offerRelease("9.9.9.9");
+    updater::TBrellumForm form;
+    form.setCloseWaitMs(20000);
+    check(form);
+    install(form);
+
+    ASSERT_TRUE(here.process.waitForFinished(20000)) << "the program of the folder kept running";
+    EXPECT_EQ(here.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(here.process.exitCode(), 0);
+    for (const QByteArray& line : here.process.readAllStandardError().split('\n'))
+        if (line.startsWith("KV_UI "))
+            ADD_FAILURE() << "unexpected box: " << line.toStdString();
+    EXPECT_EQ(readAll(updater::installedProgramPath()), programBytes("9.9.9.9"));
+    EXPECT_TRUE(hasTable(updater::databasePath(), "GroupAutoFill"));
+    EXPECT_EQ(ui::script()->texts(),
+              QStringList({"The Kestrovane 4.3 now is closing until the updates finish. Reopen the "
+                           "Kestrovane 4.3 after updates.",
+                           "Updates Finished!"}));
+    testsupport::settle(500);
+    EXPECT_EQ(other.process.state(), QProcess::Running) << "the copy from another folder was closed";
+    EXPECT_EQ(foreign.process.state(), QProcess::Running) << "the foreign window was closed";
+    EXPECT_EQ(bareTitle.process.state(), QProcess::Running) << "the foreign window was closed";
+    EXPECT_TRUE(os::windowWithTitleExists(other.caption));
 }

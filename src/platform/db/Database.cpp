@@ -541,11 +541,23 @@ void Database::waitForWriteTurn()
     // Wait until the copy before has ended its write (or given up, or died: the system frees
     // its byte), then go: the engine's own lock still decides who writes.
     const qint64 before = ticketByte(ticket - 1);
-    const auto deadline = steady_clock::now() + milliseconds(m_busyTimeout);
+    const auto start = steady_clock::now();
+    const auto deadline = start + milliseconds(m_busyTimeout);
     int sleepUs = 50;
+    int lastReport = 0;
     while (!setByteLock(m_lockFd, F_WRLCK, before)) {
         if (!heldElsewhere(errno) || steady_clock::now() >= deadline)
             return;
+        // The wait in the queue is a wait for another copy's lock too.
+        const int elapsed = int(duration_cast<milliseconds>(steady_clock::now() - start).count());
+        if (onWaiting && elapsed - lastReport >= 100) {
+            lastReport = elapsed;
+            try {
+                onWaiting(elapsed);
+            } catch (...) {
+                // The wait goes on, as the engine's does.
+            }
+        }
         std::this_thread::sleep_for(microseconds(sleepUs));
         sleepUs = std::min(sleepUs * 2, 500);
     }

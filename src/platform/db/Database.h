@@ -97,7 +97,8 @@ public:
     void restoreFrom(SqliteConnection& source, const CopyProgress& progress = {});
 
     // Called about every tenth of a second, with the milliseconds waited so far, while a
-    // statement waits for a lock that another copy holds (the start-up shows it).
+    // statement waits for a lock that another copy holds, or a write waits for its turn
+    // behind another copy's (the start-up and the restore show it).
     std::function<void(int elapsedMs)> onWaiting;
 
     const std::vector<Dataset*>& dataSets() const { return m_datasets; }

@@ -3,6 +3,7 @@
 #include "platform/os/StartedPrograms.h"
 
 #include <QByteArray>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QSysInfo>
 #include <vector>
@@ -171,6 +172,33 @@ qint64 owningProcess(Display* dpy, ::Window w)
     return 0;
 }
 
+QByteArray windowRole(Display* dpy, ::Window w)
+{
+    const Atom role = XInternAtom(dpy, "WM_WINDOW_ROLE", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    QByteArray out;
+    if (XGetWindowProperty(dpy, w, role, 0, 256, False, AnyPropertyType, &type, &format, &count, &after, &data)
+            == Success
+        && data && format == 8)
+        out = QByteArray(reinterpret_cast<const char*>(data), int(count));
+    if (data)
+        XFree(data);
+    return out;
+}
+
+// The program file a process of this computer runs, resolved; "" when it cannot be read
+// (another user's process) or the file is gone.
+QString executableOf(qint64 pid)
+{
+    if (pid <= 0)
+        return QString();
+    const QString exe = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
+    return exe.isEmpty() ? QString() : QFileInfo(exe).canonicalFilePath();
+}
+
 bool sendDelete(Display* dpy, ::Window w)
 {
     const Atom protocols = XInternAtom(dpy, "WM_PROTOCOLS", False);
@@ -224,6 +252,30 @@ bool closeWindowByTitle(const QString& title)
 #else
     Q_UNUSED(title);
     return false;
+#endif
+}
+
+int closeMainWindowOf(const QString& programFile)
+{
+#ifdef KV_HAVE_X11
+    const QString file = QFileInfo(programFile).canonicalFilePath();
+    if (file.isEmpty())
+        return 0;
+    Display* dpy = openDisplay();
+    if (!dpy)
+        return 0;
+    int asked = 0;
+    for (::Window w : topLevelWindows(dpy)) {
+        if (windowRole(dpy, w) != kMainWindowRole)
+            continue;
+        if (executableOf(owningProcess(dpy, w)) == file && sendDelete(dpy, w))
+            ++asked;
+    }
+    XCloseDisplay(dpy);
+    return asked;
+#else
+    Q_UNUSED(programFile);
+    return 0;
 #endif
 }
 

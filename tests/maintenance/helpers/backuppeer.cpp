@@ -1,9 +1,13 @@
 // A second copy of the program on the shop database file during a backup or a restore,
 // driven line by line from a test. The commands are those of support/PeerCommands.h, and
 //   count TABLE                 the rows of the table as this copy reads them now
+//   holdlock MS                 takes the file's write lock, answers "held", keeps the lock
+//                               for MS milliseconds, then commits and answers "ok"
 
 #include "data/Schema.h"
 #include "support/PeerCommands.h"
+
+#include <QThread>
 
 int main(int argc, char** argv)
 {
@@ -13,5 +17,12 @@ int main(int argc, char** argv)
               return database.connection()
                   .scalar(QStringLiteral("SELECT count(*) FROM %1").arg(db::quoteName(w.value(1))))
                   .toString();
+          }},
+         {QStringLiteral("holdlock"), [](db::Database& database, const QStringList& w) {
+              database.startTransaction();
+              std::cout << "held" << std::endl;
+              QThread::msleep(w.value(1).toULong());
+              database.commit();
+              return QString();
           }}});
 }
