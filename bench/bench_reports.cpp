@@ -65,7 +65,7 @@ int datedRows(const report::Recording& rec)
     static const QRegularExpression date(QStringLiteral("^\\d\\d/\\d\\d/\\d\\d\\d\\d$"));
     int n = 0;
     for (const report::Page& p : rec.pages)
-        for (const report::Op& op : p.ops)
+        for (const report::Op& op : p.ops())
             if (op.kind == report::Op::Text && op.align == report::Align::Left && op.x == 1 && date.match(op.text).hasMatch())
                 ++n;
     return n;
@@ -74,7 +74,7 @@ int datedRows(const report::Recording& rec)
 int closingCount(const report::Recording& rec, const QString& label)
 {
     for (const report::Page& p : rec.pages)
-        for (const report::Op& op : p.ops)
+        for (const report::Op& op : p.ops())
             if (op.kind == report::Op::Text && op.text.startsWith(label))
                 return op.text.mid(label.size()).toInt();
     return -1;

@@ -1,4 +1,5 @@
 #include "platform/report/OutputOptions.h"
+#include "platform/report/Preview.h"
 #include "platform/report/Report.h"
 #include "platform/ui/Dialogs.h"
 #include "support/TempDir.h"
@@ -8,13 +9,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QAction>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTest>
 
 using report::Align;
 using report::Op;
@@ -100,8 +100,8 @@ TEST(ReportCanvas, OperationsAreRecordedAsTyped)
         r.onPrint = c.draw;
         const report::Recording rec = r.record();
         ASSERT_EQ(rec.pages.size(), 1);
-        ASSERT_EQ(rec.pages[0].ops.size(), 1);
-        const Op& got = rec.pages[0].ops[0];
+        ASSERT_EQ(rec.pages[0].ops().size(), 1);
+        const Op got = rec.pages[0].ops()[0];
         EXPECT_EQ(got.kind, c.expected.kind);
         EXPECT_DOUBLE_EQ(got.x, c.expected.x);
         EXPECT_DOUBLE_EQ(got.y, c.expected.y);
@@ -207,9 +207,9 @@ TEST(ReportCanvas, EventOrderAndBreaksFromTheBody)
     const auto rec = r.record();
     EXPECT_EQ(log, (QStringList{"new1", "header1", "print", "new2", "header2", "back y=below"}));
     ASSERT_EQ(rec.pages.size(), 2);
-    EXPECT_EQ(rec.pages[0].ops.size(), 2); // HEAD, a
-    EXPECT_EQ(rec.pages[1].ops.size(), 2); // HEAD, b
-    EXPECT_EQ(rec.pages[1].ops[1].text, "b");
+    EXPECT_EQ(rec.pages[0].ops().size(), 2); // HEAD, a
+    EXPECT_EQ(rec.pages[1].ops().size(), 2); // HEAD, b
+    EXPECT_EQ(rec.pages[1].ops()[1].text, "b");
 
     // A second run starts again at page 1.
     log.clear();
@@ -217,8 +217,9 @@ TEST(ReportCanvas, EventOrderAndBreaksFromTheBody)
     EXPECT_EQ(log.first(), "new1");
 }
 
-// The preview replays the recording: re-rendering and printing from it never run the events.
-TEST(ReportCanvas, PreviewRerenderedAndPrintedRunsEventsOnce)
+// The preview replays the recording: painting pages again and printing from it never run the
+// events, and a paint draws only the pages in view.
+TEST(ReportCanvas, PreviewPaintsPagesInViewAndPrintsWithoutRunningEventsAgain)
 {
     testsupport::TempDir dir;
     Script s;
@@ -226,11 +227,21 @@ TEST(ReportCanvas, PreviewRerenderedAndPrintedRunsEventsOnce)
     r.setCaption("Service Preview");
     int headers = 0, bodies = 0;
     r.onPrintHeader = [&](Report& p) { ++headers; p.newLine(); p.printLeft(1, "HEADERTEXT"); };
-    r.onPrint = [&](Report& p) { ++bodies; p.newLine(); p.printLeft(1, "BODYTEXT"); p.newPage(); };
+    r.onPrint = [&](Report& p) {
+        ++bodies;
+        for (int i = 0; i < 30; ++i) {
+            p.newLine();
+            p.printLeft(1, QStringLiteral("BODYTEXT%1").arg(i));
+            p.newPage();
+        }
+    };
     const QString printed = dir.file("printed.pdf");
     QString title;
     bool maximised = false;
     double zoom = 0;
+    int pageCount = 0;
+    QList<int> firstPaint, afterLast;
+    int pageShownLast = 0;
     s.r.onModal([](QWidget* w) {
         auto* o = qobject_cast<report::OutputOptions*>(w);
         EXPECT_NE(o, nullptr);
@@ -239,33 +250,48 @@ TEST(ReportCanvas, PreviewRerenderedAndPrintedRunsEventsOnce)
         return int(QDialog::Accepted);
     });
     s.r.onModal([&](QWidget* w) {
-        auto* d = qobject_cast<QPrintPreviewDialog*>(w);
+        auto* d = qobject_cast<report::PreviewDialog*>(w);
         EXPECT_NE(d, nullptr);
         if (!d) return 0;
         title = d->windowTitle();
         maximised = d->windowState() & Qt::WindowMaximized;
-        auto* pw = d->findChild<QPrintPreviewWidget*>();
-        EXPECT_NE(pw, nullptr);
-        if (!pw) return 0;
-        zoom = pw->zoomFactor();
-        pw->updatePreview();
-        pw->updatePreview();
-        EXPECT_EQ(pw->pageCount(), 2);
-        d->printer()->setOutputFormat(QPrinter::PdfFormat);
-        d->printer()->setOutputFileName(printed);
-        pw->print();
+        zoom = d->zoomFactor();
+        pageCount = d->pageCount();
+        d->resize(900, 700);
+        d->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(d));
+        QWidget* view = d->pages()->viewport();
+        view->repaint();
+        firstPaint = d->pages()->paintedPages();
+        w->findChild<QAction*>("Last page")->trigger();
+        pageShownLast = d->pages()->currentPage();
+        view->repaint();
+        afterLast = d->pages()->paintedPages();
+        view->repaint();
+        d->print();
+        d->hide();
         return 0;
     });
+    if (QPrinterInfo::availablePrinters().isEmpty())
+        s.r.answerText(printed);
     r.execute();
     EXPECT_EQ(s.r.pending(), 0);
     EXPECT_EQ(title, "Service Preview");
     EXPECT_TRUE(maximised);
     EXPECT_DOUBLE_EQ(zoom, 1.0);
-    EXPECT_EQ(headers, 2);
+    EXPECT_EQ(pageCount, 31);
+    EXPECT_EQ(firstPaint, QList<int>({1}));
+    EXPECT_EQ(pageShownLast, 31);
+    ASSERT_FALSE(afterLast.isEmpty());
+    EXPECT_EQ(afterLast.last(), 31);
+    EXPECT_LE(afterLast.size(), 2);
+    EXPECT_EQ(headers, 31);
     EXPECT_EQ(bodies, 1);
-    const QString txt = run("pdftotext", {printed, "-"});
-    EXPECT_EQ(txt.count("HEADERTEXT"), 2);
-    EXPECT_EQ(txt.count("BODYTEXT"), 1);
+    if (QPrinterInfo::availablePrinters().isEmpty()) {
+        const QString txt = run("pdftotext", {printed, "-"});
+        EXPECT_EQ(txt.count("HEADERTEXT"), 31);
+        EXPECT_EQ(txt.count("BODYTEXT"), 30);
+    }
 }
 
 // Without a system printer the preview's print button writes a PDF, its name asked through
