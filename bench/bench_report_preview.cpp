@@ -1,7 +1,7 @@
 // kv_bench_report_preview: the company account report over every year of a shop database of
 // twenty busy years, shown in the report preview and written as a PDF file.
 //
-//   kv_bench_report_preview [--cache DIR] [--scale F] [--repeat N]
+//   kv_bench_report_preview [--cache DIR] [--scale F] [--repeat N] [--pdf-runs P]
 //
 // First page: the report run into a recording, the preview opened on it and its first page
 // painted (as the user waits for it after "Output Options"), against recording the pages
@@ -9,7 +9,8 @@
 // drawn with QPdfWriter directly by hand (one QFont a style, one drawText a text). Peak
 // memory: the most the process held while the report was recorded, shown, paged to its last
 // page and written, above what it held before. Each time is given as the median and the
-// minimum of N runs.
+// minimum of N runs (of the first P runs for the PDF figure: a PDF of twenty years takes a
+// minute or more).
 //
 // Reads the cached shop file; writes only its PDF into a private folder of the cache.
 
@@ -86,8 +87,10 @@ int main(int argc, char** argv)
 {
     BenchOptions opt;
     opt.repeat = 5;
+    int pdfRuns = 3;
 
-    return benchMain(argc, argv, {kProgram}, opt, {}, [&](const ShopFile& shop) {
+    return benchMain(argc, argv, {kProgram}, opt, {{"--pdf-runs", "P", "runs of the PDF figure", &pdfRuns}},
+                     [&](const ShopFile& shop) {
         db::setShortDateFormat(QStringLiteral("dd/mm/yyyy"));
 
         RawDb raw(shop.fileName);
@@ -177,6 +180,8 @@ int main(int argc, char** argv)
             }));
             if (painted != 1)
                 throw std::runtime_error("the preview did not paint its first page");
+            if (r >= pdfRuns)
+                continue;
             QString error;
             bool written = false;
             pdfT.push_back(timed([&] { written = report::writePdf(kept, pdfFile, QStringLiteral("Report"), &error); }));
@@ -187,7 +192,8 @@ int main(int argc, char** argv)
         const qint64 pdfSize = QFile(pdfFile).size(), handSize = QFile(handFile).size();
         QDir(folder).removeRecursively();
         printTimes("First page shown in the preview:", "shown", shownT, "recording", recordT);
-        printTimes("Pages written as PDF:", "PDF", pdfT, "by hand", handT);
+        if (!pdfT.empty())
+            printTimes("Pages written as PDF:", "PDF", pdfT, "by hand", handT);
         std::printf("PDF files: %lld bytes, by hand %lld bytes\n", pdfSize, handSize);
         ui::setResponder(nullptr);
         DataModule1 = nullptr;

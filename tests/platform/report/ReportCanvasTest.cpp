@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QAction>
+#include <QApplication>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
@@ -419,4 +420,72 @@ TEST(ReportCanvas, StatusTexts)
     EXPECT_EQ(st.statusText(), "Generating page 3");
     st.printing(2);
     EXPECT_EQ(st.statusText(), "Printing page 2");
+}
+
+// While a run records, the status box is on the screen with the page being generated.
+TEST(ReportCanvas, StatusBoxShowsThePageWhileRecording)
+{
+    testsupport::TempDir dir;
+    Script s;
+    Report r;
+    QStringList seen;
+    r.onPrint = [&](Report& p) {
+        for (int i = 0; i < 3; ++i) {
+            p.newLine();
+            p.printLeft(1, "ROW");
+            p.newPage();
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* st = qobject_cast<report::ReportStatus*>(w); st && st->isVisible())
+                    seen << st->statusText();
+        }
+    };
+    s.r.onModal([](QWidget* w) {
+        if (auto* o = qobject_cast<report::OutputOptions*>(w))
+            o->setDestination(report::Destination::File);
+        return int(QDialog::Accepted);
+    });
+    s.r.answerText(dir.file("status.pdf"));
+    EXPECT_TRUE(r.execute());
+    EXPECT_EQ(seen, QStringList({"Generating page 2", "Generating page 3", "Generating page 4"}));
+}
+
+// A recording keeps each font and colour once for all its pages and each page's texts in one
+// buffer, with no list reserved beyond what the page holds.
+TEST(ReportCanvas, RecordingSharesItsStylesAndKeepsPagesTight)
+{
+    Report r;
+    r.onPrint = [](Report& p) {
+        for (int page = 0; page < 20; ++page) {
+            for (int line = 0; line < 40; ++line) {
+                p.newLine();
+                p.setBold(false);
+                p.printLeft(1, QStringLiteral("row %1").arg(line));
+                p.setBold(true);
+                p.printRight(20, QStringLiteral("%1.00").arg(line * 3));
+            }
+            p.setPen(2, Qt::black);
+            p.drawLine(1, p.yPos(), 20, p.yPos());
+            p.newPage();
+        }
+    };
+    const report::Recording rec = r.record();
+    ASSERT_EQ(rec.pages.size(), 21);
+    const auto tables = rec.pages[0].tables;
+    ASSERT_TRUE(tables);
+    EXPECT_EQ(tables->styles.size(), 3); // regular, bold, the pen
+    for (const report::Page& page : rec.pages) {
+        EXPECT_EQ(page.tables, tables);
+        EXPECT_LE(page.packed.capacity(), page.packed.size() + page.packed.size() / 8 + 1);
+        EXPECT_LE(page.text.capacity(), page.text.size() + page.text.size() / 8 + 1);
+    }
+    const report::Page& p = rec.pages[3];
+    ASSERT_EQ(p.size(), 81);
+    EXPECT_EQ(p.op(0).text, "row 0");
+    EXPECT_FALSE(p.op(0).bold);
+    EXPECT_EQ(p.op(79).text, "117.00");
+    EXPECT_TRUE(p.op(79).bold);
+    EXPECT_EQ(p.op(79).align, Align::Right);
+    EXPECT_EQ(p.op(80).kind, Op::Line);
+    EXPECT_DOUBLE_EQ(p.op(80).penWidth, 2);
+    static_assert(sizeof(report::PackedOp) == 20, "a recorded operation stays small");
 }
