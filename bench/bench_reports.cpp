@@ -5,9 +5,10 @@
 //
 //   - the customer account report of the customer with the most ledger rows, over all
 //     years: its run recorded (header, rows, totals, page breaks) against the raw reads of the
-//     customer by key and of the customer's ledger rows by date;
+//     customer by key and of the customer's ledger rows by date, each row's date and amount
+//     formatted as the report prints them;
 //   - the not-received report over the busiest year: its run recorded against the raw grouped
-//     query of the customers' balances.
+//     query of the customers' balances, each balance formatted as the report prints it.
 // Each figure is the median of N runs. The raw queries' plans are printed.
 //
 // Runs on a private copy of the cached shop file, on Qt's offscreen platform unless
@@ -20,6 +21,7 @@
 
 #include "data/DataModule1.h"
 #include "platform/db/Format.h"
+#include "platform/db/Money.h"
 #include "platform/os/Paths.h"
 #include "platform/report/Report.h"
 #include "reports/CustomerReports.h"
@@ -65,7 +67,7 @@ int datedRows(const report::Recording& rec)
     static const QRegularExpression date(QStringLiteral("^\\d\\d/\\d\\d/\\d\\d\\d\\d$"));
     int n = 0;
     for (const report::Page& p : rec.pages)
-        for (const report::Op& op : p.ops)
+        for (const report::Op& op : p.ops())
             if (op.kind == report::Op::Text && op.align == report::Align::Left && op.x == 1 && date.match(op.text).hasMatch())
                 ++n;
     return n;
@@ -74,7 +76,7 @@ int datedRows(const report::Recording& rec)
 int closingCount(const report::Recording& rec, const QString& label)
 {
     for (const report::Page& p : rec.pages)
-        for (const report::Op& op : p.ops)
+        for (const report::Op& op : p.ops())
             if (op.kind == report::Op::Text && op.text.startsWith(label))
                 return op.text.mid(label.size()).toInt();
     return -1;
@@ -128,13 +130,28 @@ int main(int argc, char** argv)
         account.custCode = QStringLiteral("%1").arg(customer, 6, 10, QLatin1Char('0'));
         RawStatement byCode(raw.handle(), QString::fromLatin1(reports::kCustomerByCodeSql));
         RawStatement ledger(raw.handle(), QString::fromLatin1(reports::kCustomerLedgerSql));
+        // The ledger rows read, each row's date and amount formatted as the report prints them.
+        qsizetype shownChars = 0;
         auto rawAccount = [&] {
             byCode.bind(1, customer);
             rawRows(byCode);
             ledger.bind(1, customer);
             ledger.bind(2, std::string("1900-01-01"));
             ledger.bind(3, std::string("2100-12-31"));
-            return rawRows(ledger);
+            int rows = 0;
+            while (ledger.step()) {
+                const auto* date = reinterpret_cast<const char*>(sqlite3_column_text(ledger.st(), 0));
+                sqlite3_column_int(ledger.st(), 1);
+                sqlite3_column_text(ledger.st(), 2);
+                const QString shownDate =
+                    db::formatDate(QDate::fromString(QLatin1String(date ? date : ""), Qt::ISODate));
+                const QString shownAmount =
+                    db::formatNumber(db::Currency::fromDouble(sqlite3_column_double(ledger.st(), 3)));
+                shownChars += shownDate.size() + shownAmount.size();
+                ++rows;
+            }
+            ledger.reset();
+            return rows;
         };
         const report::Recording rec4 = reports::recordReport(account);
         const int raw4 = rawAccount();
@@ -158,10 +175,19 @@ int main(int argc, char** argv)
         notReceived.startText = QStringLiteral("01/01/") + year;
         notReceived.endText = QStringLiteral("31/12/") + year;
         RawStatement grouped(raw.handle(), QString::fromLatin1(reports::kNotReceivedSql));
+        // The balances read and formatted as the report prints them.
         auto rawGrouped = [&] {
             grouped.bind(1, (year + QStringLiteral("-01-01")).toStdString());
             grouped.bind(2, (year + QStringLiteral("-12-31")).toStdString());
-            return rawRows(grouped);
+            int rows = 0;
+            while (grouped.step()) {
+                for (int c = 0; c < 3; ++c)
+                    sqlite3_column_text(grouped.st(), c);
+                shownChars += db::formatNumber(db::Currency::fromUnits(sqlite3_column_int64(grouped.st(), 3))).size();
+                ++rows;
+            }
+            grouped.reset();
+            return rows;
         };
         const report::Recording rec9 = reports::recordReport(notReceived);
         const int raw9 = rawGrouped();

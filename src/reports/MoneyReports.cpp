@@ -82,6 +82,15 @@ int firstMethodWord(const QString& notes)
 
 CompanyAccount companyAccount(db::Database& database, const QDate& start, const QDate& end)
 {
+    std::vector<LedgerLine> rows;
+    CompanyAccount a = companyAccount(database, start, end, [&rows](const LedgerLine& r) { rows.push_back(r); });
+    a.rows = std::move(rows);
+    return a;
+}
+
+CompanyAccount companyAccount(db::Database& database, const QDate& start, const QDate& end,
+                              const std::function<void(const LedgerLine&)>& eachRow)
+{
     CompanyAccount a;
     db::Statement st(database.connection(), companyAccountSql());
     st.bindAll({start.toString(Qt::ISODate), end.toString(Qt::ISODate)});
@@ -103,7 +112,7 @@ CompanyAccount companyAccount(db::Database& database, const QDate& start, const 
         if (method >= 0)
             a.sums[size_t(first + method)] += value;
         const QString shown = db::formatNumber(value);
-        a.rows.push_back({dateText(st.column(0)), notes, customer ? shown : QStringLiteral("-") + shown});
+        eachRow({dateText(st.column(0)), notes, customer ? shown : QStringLiteral("-") + shown});
     }
     for (int i = 0; i < CompanySumCount; ++i)
         a.balance += i <= CustomerCheck ? a.sums[size_t(i)] : -a.sums[size_t(i)];
@@ -168,13 +177,13 @@ void companyAccountHeader(ReportRun& run)
 
 void companyAccountBody(ReportRun& run)
 {
-    const CompanyAccount a = companyAccount(run.database(), run.start(), run.end());
-    for (const LedgerLine& r : a.rows) {
+    // Each row is drawn as it is read: a period of many years is never held in memory.
+    const CompanyAccount a = companyAccount(run.database(), run.start(), run.end(), [&run](const LedgerLine& r) {
         run.left(1, r.date);
         run.left(3, r.text);
         run.right(20, r.amount);
         run.nextReportLine();
-    }
+    });
     run.setBold(true);
     run.right(20, QStringLiteral("---------------"));
     run.nextReportLine();

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <vector>
 
 namespace db {
@@ -55,6 +56,9 @@ struct CompanyAccount {
     db::Currency balance; // the customer sums less the nine others
 };
 CompanyAccount companyAccount(db::Database& database, const QDate& start, const QDate& end);
+// The same, each row handed to eachRow as it is read and not kept (rows stays empty).
+CompanyAccount companyAccount(db::Database& database, const QDate& start, const QDate& end,
+                              const std::function<void(const LedgerLine&)>& eachRow);
 QString companyAccountSql();
 // The method word that a cash-book text names first: one of the three sums of a kind
 // (0 cash, 1 credit card, 2 check), or -1 when it names none.

@@ -108,7 +108,7 @@ TEST_F(CustomerReportsTest, VehicleHistoryPageNumberKeepsTheTypefaceInEffect)
     auto r = request(8);
     r.vin = "VIN-A1";
     const report::Recording rec = reports::recordReport(r);
-    const report::Op& first = rec.pages[0].ops.first();
+    const report::Op first = rec.pages[0].ops().first();
     EXPECT_EQ(first.text, "Page: 1");
     EXPECT_EQ(first.fontName, report::Report().fontName()); // the canvas's default, not Courier New
 }

@@ -9,6 +9,7 @@
 #include "reports/ReportRun.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace moneyreports {
 namespace {
@@ -17,8 +18,9 @@ namespace {
 // " | " from left to right by their anchors).
 QStringList pageLines(const report::Page& page)
 {
+    const QList<report::Op> ops = page.ops();
     std::vector<const report::Op*> texts;
-    for (const report::Op& op : page.ops)
+    for (const report::Op& op : ops)
         if (op.kind == report::Op::Text)
             texts.push_back(&op);
     std::stable_sort(texts.begin(), texts.end(), [](const report::Op* a, const report::Op* b) {
@@ -37,13 +39,13 @@ QStringList pageLines(const report::Page& page)
 }
 
 // The first text op whose text is exactly this one.
-const report::Op* findText(const report::Recording& r, const QString& text)
+std::optional<report::Op> findText(const report::Recording& r, const QString& text)
 {
     for (const report::Page& p : r.pages)
-        for (const report::Op& op : p.ops)
+        for (const report::Op& op : p.ops())
             if (op.kind == report::Op::Text && op.text == text)
-                return &op;
-    return nullptr;
+                return op;
+    return std::nullopt;
 }
 
 class MoneyReportPages : public MoneyReportsFixture {
@@ -89,7 +91,7 @@ TEST_F(MoneyReportPages, SupplierAccountPrintsItsSupplierRowsAndDebit)
     for (const QString& l : expected)
         EXPECT_TRUE(has(lines, l)) << l.toStdString() << "\n" << lines.join('\n').toStdString();
     // Amounts stand right-aligned at 20 cm, the closing line in bold.
-    const report::Op* total = findText(r, "60.00");
+    const std::optional<report::Op> total = findText(r, "60.00");
     ASSERT_TRUE(total);
     EXPECT_EQ(total->align, report::Align::Right);
     EXPECT_DOUBLE_EQ(total->x, 20);
@@ -159,7 +161,7 @@ TEST_F(MoneyReportPages, MoneyStatementIsOneLineUnderItsTitles)
     EXPECT_TRUE(has(lines, "SOLD/SERVICE: | SOLD/PARTS: | SOLD/LABOR: | SOLD/TAX: | CUSTOMER/PAYM: | SUPPLIER/PAYM:"));
     // Without the discount; the customer's money in is no supplier payment.
     EXPECT_TRUE(has(lines, "3,300.00 | 2,000.00 | 1,000.00 | 300.00 | 100.00 | - 40.00")) << lines.join('\n').toStdString();
-    const report::Op* service = findText(r, "3,300.00");
+    const std::optional<report::Op> service = findText(r, "3,300.00");
     ASSERT_TRUE(service);
     EXPECT_DOUBLE_EQ(service->x, 3.2);
     EXPECT_FALSE(service->bold);

@@ -16,7 +16,7 @@ namespace reportstest {
 inline QStringList pageLines(const report::Page& page)
 {
     std::map<long, std::multimap<double, QString>> rows;
-    for (const report::Op& op : page.ops) {
+    for (const report::Op& op : page.ops()) {
         if (op.kind != report::Op::Text)
             continue;
         const char a = op.align == report::Align::Left ? 'L' : op.align == report::Align::Right ? 'R' : 'C';

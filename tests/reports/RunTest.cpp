@@ -58,7 +58,7 @@ TEST_F(RunTest, EveryRunStartsAtPageOneAndDrawsInTheReportColour)
         const report::Recording rec = reports::recordReport(request(2));
         ASSERT_EQ(rec.pages.size(), 1);
         EXPECT_TRUE(pageLines(rec.pages[0])[0].contains("R20:Page: 1"));
-        for (const report::Op& op : rec.pages[0].ops) {
+        for (const report::Op& op : rec.pages[0].ops()) {
             EXPECT_EQ(op.color, QColor(0, 0, 255)) << op.text.toStdString();
             if (op.kind == report::Op::Text) {
                 EXPECT_EQ(op.fontName, "Courier New");

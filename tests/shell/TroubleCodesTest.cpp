@@ -162,7 +162,7 @@ TEST(TroubleCodePrint, TabsGoToOneColumn)
 QList<report::Op> textsOf(const report::Page& page)
 {
     QList<report::Op> out;
-    for (const report::Op& op : page.ops)
+    for (const report::Op& op : page.ops())
         if (op.kind == report::Op::Text)
             out << op;
     std::stable_sort(out.begin(), out.end(), [](const report::Op& a, const report::Op& b) {
@@ -287,7 +287,7 @@ TEST_F(TroubleCodesWindowTest, PrintoutPagesBreakAfter61ThenEvery70Lines)
         }
         // Two rules under the title line and the column title.
         int rules = 0;
-        for (const report::Op& op : rec.pages[p].ops)
+        for (const report::Op& op : rec.pages[p].ops())
             rules += op.kind == report::Op::Line && op.penWidth == 2 && op.color == QColor(Qt::black);
         EXPECT_EQ(rules, 2);
         // Everything stands on the paper, above the bottom margin.

@@ -5,6 +5,7 @@
 #include "MainWindowFixture.h"
 
 #include "platform/report/OutputOptions.h"
+#include "platform/report/Preview.h"
 #include "shell/UnitTroubleCodes.h"
 #include "support/XvfbRun.h"
 
@@ -12,8 +13,6 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -78,13 +77,12 @@ TEST_F(XvfbTroubleCodesInner, WindowFromTheMenuAndAPreviewPage)
         return int(QDialog::Accepted);
     });
     ui::script()->onModal([&](QWidget* w) {
-        auto* d = qobject_cast<QPrintPreviewDialog*>(w);
+        auto* d = qobject_cast<report::PreviewDialog*>(w);
         if (!d)
             return 0;
         d->show();
         testsupport::settle(1500);
-        if (auto* pw = d->findChild<QPrintPreviewWidget*>())
-            previewPages = pw->pageCount();
+        previewPages = d->pageCount();
         const QString stem = QStringLiteral(KV_TEST_BINARY_DIR "/xvfb-trouble-codes-preview");
         EXPECT_FALSE(testsupport::screenshotOfScreen(stem).isNull());
         d->close();

@@ -63,7 +63,7 @@ report::Recording runInvoice(const InvoiceData& d, const InvoiceShown& s, const 
 QList<Op> textsOf(const report::Page& p)
 {
     QList<Op> out;
-    for (const Op& o : p.ops)
+    for (const Op& o : p.ops())
         if (o.kind == Op::Text)
             out << o;
     return out;
@@ -230,7 +230,7 @@ TEST(InvoiceLayout, Logos)
         const auto rec = runInvoice(sample(), shownSample(), set);
         QList<QPointF> drawn;
         bool topRule = false;
-        for (const Op& o : rec.pages[0].ops) {
+        for (const Op& o : rec.pages[0].ops()) {
             if (o.kind == Op::Picture) {
                 drawn << QPointF(o.x, o.y);
                 EXPECT_EQ(o.image.size(), QSize(96, 96));
@@ -328,7 +328,7 @@ TEST(InvoiceLayout, ABreakRepeatsTheHeader)
             EXPECT_NE(find(texts, "Part #"), nullptr);
         }
         for (const auto& page : rec.pages)
-            for (const Op& o : page.ops)
+            for (const Op& o : page.ops())
                 EXPECT_LT(o.y, paper.height() - 1.0);
     }
 }

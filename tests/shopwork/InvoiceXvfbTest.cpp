@@ -2,14 +2,13 @@
 // with both pages rendered from the one run; screenshots beside the tests.
 
 #include "platform/report/OutputOptions.h"
+#include "platform/report/Preview.h"
 #include "platform/report/Report.h"
 #include "platform/ui/Dialogs.h"
 #include "shopwork/InvoicePrintout.h"
 #include "support/XvfbRun.h"
 
 #include <QGuiApplication>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QScreen>
 #include <gtest/gtest.h>
 
@@ -58,15 +57,12 @@ TEST(XvfbInvoicePreviewInner, TwoPagePreview)
     QString title;
     QSize size;
     ui::script()->onModal([&](QWidget* w) {
-        auto* d = qobject_cast<QPrintPreviewDialog*>(w);
+        auto* d = qobject_cast<report::PreviewDialog*>(w);
         if (!d) return 0;
         d->show();
         testsupport::settle(1200);
-        auto* pw = d->findChild<QPrintPreviewWidget*>();
-        if (pw) {
-            pages = pw->pageCount();
-            zoom = pw->zoomFactor();
-        }
+        pages = d->pageCount();
+        zoom = d->zoomFactor();
         title = d->windowTitle();
         size = d->size();
         const QSize sc = QGuiApplication::primaryScreen()->size();

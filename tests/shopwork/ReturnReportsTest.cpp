@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <optional>
 
 namespace {
 
@@ -103,12 +104,12 @@ protected:
                                   + values.join(',')});
     }
 
-    static const report::Op* findText(const report::Page& page, const QString& text)
+    static std::optional<report::Op> findText(const report::Page& page, const QString& text)
     {
-        for (const report::Op& op : page.ops)
+        for (const report::Op& op : page.ops())
             if (op.kind == report::Op::Text && op.text == text)
-                return &op;
-        return nullptr;
+                return op;
+        return std::nullopt;
     }
 };
 
@@ -213,7 +214,7 @@ TEST_F(ReturnReportsTest, PageHeaderInBlackWithoutPhoneCaptionOrMail)
         EXPECT_FALSE(l.contains("Phone") || l.contains("mail")) << l.toStdString();
 
     int rules = 0;
-    for (const report::Op& op : rec.pages[0].ops) {
+    for (const report::Op& op : rec.pages[0].ops()) {
         EXPECT_EQ(op.color, QColor(Qt::black));
         if (op.kind == report::Op::Line) {
             ++rules;
@@ -224,13 +225,13 @@ TEST_F(ReturnReportsTest, PageHeaderInBlackWithoutPhoneCaptionOrMail)
     }
     EXPECT_EQ(rules, 2);
     // The page number in the canvas's default font; the header in Courier New 8.
-    const report::Op* page = findText(rec.pages[0], "Page: 1");
-    ASSERT_NE(page, nullptr);
+    const std::optional<report::Op> page = findText(rec.pages[0], "Page: 1");
+    ASSERT_TRUE(page.has_value());
     EXPECT_EQ(page->fontName, "Arial");
     EXPECT_EQ(page->fontSize, 10);
     EXPECT_FALSE(page->bold);
-    const report::Op* name = findText(rec.pages[0], "OUR SHOP");
-    ASSERT_NE(name, nullptr);
+    const std::optional<report::Op> name = findText(rec.pages[0], "OUR SHOP");
+    ASSERT_TRUE(name.has_value());
     EXPECT_EQ(name->fontName, "Courier New");
     EXPECT_EQ(name->fontSize, 8);
     EXPECT_TRUE(name->bold);
@@ -266,8 +267,8 @@ TEST_F(ReturnReportsTest, PageBreaksAroundAFullPage)
         EXPECT_EQ(page2, rows.mid(47) + QStringList{count});
 
         // Where the second page's first text stands below its column titles.
-        const report::Op* titles = findText(rec.pages[1], "RETURNED");
-        const report::Op* first = findText(rec.pages[1], n == 48 ? "R48" : QStringLiteral("RECORDS QTY: %1").arg(n));
+        const std::optional<report::Op> titles = findText(rec.pages[1], "RETURNED");
+        const std::optional<report::Op> first = findText(rec.pages[1], n == 48 ? "R48" : QStringLiteral("RECORDS QTY: %1").arg(n));
         ASSERT_TRUE(titles && first);
         const double offset = first->y - titles->y;
         if (n == 48)
@@ -277,8 +278,8 @@ TEST_F(ReturnReportsTest, PageBreaksAroundAFullPage)
         else
             EXPECT_GT(offset, firstBodyOffset + 0.1);   // one advance after the break
         // The second page's number in the font the body left.
-        const report::Op* page = findText(rec.pages[1], "Page: 2");
-        ASSERT_NE(page, nullptr);
+        const std::optional<report::Op> page = findText(rec.pages[1], "Page: 2");
+        ASSERT_TRUE(page.has_value());
         EXPECT_EQ(page->fontName, "Courier New");
         EXPECT_EQ(page->fontSize, 8);
         EXPECT_FALSE(page->bold);

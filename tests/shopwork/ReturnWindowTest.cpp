@@ -462,7 +462,7 @@ TEST_F(ReturnWindow, ThePickerOnBothTabs)
     shopwork::prepareReturnReport(canvas, shopwork::ReturnReport::BySupplier, form->reportInputs());
     QStringList printed;
     for (const report::Page& page : canvas.record().pages)
-        for (const report::Op& op : page.ops)
+        for (const report::Op& op : page.ops())
             if (op.kind == report::Op::Text)
                 printed << op.text;
     EXPECT_TRUE(printed.contains("FILTER")) << printed.join('|').toStdString();

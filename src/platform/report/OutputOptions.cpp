@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace report {
 
@@ -116,17 +117,31 @@ static QString pageText(const char* pattern, int page)
     return QString::fromLatin1(pattern).replace(QLatin1String("%p"), QString::number(page));
 }
 
-void ReportStatus::generating(int page)
+void ReportStatus::showNow()
 {
-    m_label->setText(pageText("Generating page %p", page));
+    show();
+    // The window system maps the box after a round trip; wait for it a moment so that the
+    // first page's text is drawn while the run starts.
+    QElapsedTimer waited;
+    waited.start();
+    while (windowHandle() && !windowHandle()->isExposed() && waited.elapsed() < 300)
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void ReportStatus::printing(int page)
+void ReportStatus::setStatus(const QString& text, bool first)
 {
-    m_label->setText(pageText("Printing page %p", page));
+    m_label->setText(text);
+    constexpr int kRedrawMs = 40;
+    if (!first && m_shown.isValid() && m_shown.elapsed() < kRedrawMs)
+        return;
+    m_shown.start();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
+
+void ReportStatus::generating(int page) { setStatus(pageText("Generating page %p", page), page == 1); }
+
+void ReportStatus::printing(int page) { setStatus(pageText("Printing page %p", page), page == 1); }
 
 QString ReportStatus::statusText() const { return m_label->text(); }
 

@@ -5,6 +5,7 @@
 #include "platform/report/Report.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <memory>
 
 class QLabel;
@@ -43,13 +44,20 @@ class ReportStatus : public QDialog {
     Q_OBJECT
 public:
     explicit ReportStatus(QWidget* parent = nullptr);
-    // Shows "Generating page %p" or "Printing page %p" with the page number.
+    // Shows the box and lets the window system draw it before a run starts.
+    void showNow();
+    // Shows "Generating page %p" or "Printing page %p" with the page number. The box is
+    // redrawn on the first page and then at most every few hundredths of a second, so that a
+    // run of thousands of small pages does not spend its time drawing the box.
     void generating(int page);
     void printing(int page);
     QString statusText() const;
 
 private:
+    void setStatus(const QString& text, bool first);
+
     QLabel* m_label;
+    QElapsedTimer m_shown;
 };
 
 } // namespace report

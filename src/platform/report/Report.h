@@ -41,6 +41,7 @@
 #include <QSizeF>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class QPagedPaintDevice;
 class QPainter;
@@ -50,7 +51,8 @@ namespace report {
 
 enum class Align { Left, Center, Right };
 
-// One recorded drawing operation. All positions in cm from the paper's top-left corner.
+// One drawing operation as a reader sees it (tests, other outputs). All positions in cm from
+// the paper's top-left corner. The recording itself keeps a packed form (PackedOp).
 struct Op {
     enum Kind { Text, Line, Picture };
     Kind kind = Text;
@@ -70,8 +72,58 @@ struct Op {
     QImage image;
 };
 
-struct Page {
-    QList<Op> ops;
+// A font with its colour, or a pen: the settings an operation refers to by number. A run keeps
+// one table of them for all its pages.
+struct Style {
+    QString fontName;
+    double fontSize = 10;
+    bool bold = false;
+    bool italic = false;
+    QColor color = Qt::black;  // text colour or pen colour
+    double penWidth = 1;       // lines only
+    bool operator==(const Style&) const = default;
+};
+
+// The tables shared by the pages of one recording.
+struct RecordingTables {
+    QList<Style> styles;
+    QList<QImage> images;
+};
+
+// The stored form of an operation: 20 bytes, its text kept in the page's text buffer.
+// Positions are whole tenths of a micrometre (1e-7 cm), so that a position typed in the
+// report (3.2 cm) reads back as exactly that number.
+struct PackedOp {
+    static qint32 toUnits(double cm);
+    static double toCm(qint32 units) { return units / 1e7; }
+    double xCm() const { return toCm(x); }
+    double yCm() const { return toCm(y); }
+
+    qint32 x = 0, y = 0;
+    union {
+        struct { quint32 start, length; } text; // in Page::text
+        struct { qint32 x2, y2; } line;
+        quint32 picture;                        // in RecordingTables::images
+    };
+    quint16 style = 0;                          // in RecordingTables::styles
+    quint8 kind = Op::Text;
+    quint8 align = quint8(Align::Left);
+    PackedOp() : text{0, 0} {}
+};
+
+class Page {
+public:
+    qsizetype size() const { return packed.size(); }
+    Op op(qsizetype i) const;          // one operation, decoded
+    QList<Op> ops() const;             // every operation, decoded (for readers, not for drawing)
+    QStringView textOf(const PackedOp& op) const
+    {
+        return QStringView(text).mid(op.text.start, op.text.length);
+    }
+
+    QList<PackedOp> packed;
+    QString text;                      // the texts of the page, one after another
+    std::shared_ptr<const RecordingTables> tables;
 };
 
 struct Recording {
@@ -143,9 +195,10 @@ public:
     static QSizeF a4Cm();
 
 private:
-    Op textOp(double x, Align align, const QString& text) const;
-    void append(const Op& op);
+    void appendText(double x, Align align, const QString& text);
+    quint16 styleIndex(const Style& style);
     void startPage();
+    void finishPage();
 
     QString m_caption = QStringLiteral("Report Preview");
     int m_copies = 1;
@@ -166,6 +219,17 @@ private:
     QColor m_penColor = Qt::black;
 
     Recording m_recording;
+    std::shared_ptr<RecordingTables> m_tables;
+    struct LineHeight {
+        QString fontName;
+        double fontSize;
+        bool bold, italic;
+        double cm;
+    };
+    mutable QList<LineHeight> m_lineHeights; // line spacing measured once per font
+    Style m_lastStyle;                    // the style looked up last, and its number
+    int m_lastStyleIndex = -1;
+    qsizetype m_opsReserve = 64;          // operations reserved for a new page
 };
 
 // ---- replay (used by execute(); public for tests and other outputs) ----

@@ -1,4 +1,5 @@
 #include "platform/report/OutputOptions.h"
+#include "platform/report/Preview.h"
 #include "platform/report/Report.h"
 #include "platform/ui/Dialogs.h"
 #include "support/TempDir.h"
@@ -8,13 +9,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QAction>
+#include <QApplication>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTest>
 
 using report::Align;
 using report::Op;
@@ -100,8 +101,8 @@ TEST(ReportCanvas, OperationsAreRecordedAsTyped)
         r.onPrint = c.draw;
         const report::Recording rec = r.record();
         ASSERT_EQ(rec.pages.size(), 1);
-        ASSERT_EQ(rec.pages[0].ops.size(), 1);
-        const Op& got = rec.pages[0].ops[0];
+        ASSERT_EQ(rec.pages[0].ops().size(), 1);
+        const Op got = rec.pages[0].ops()[0];
         EXPECT_EQ(got.kind, c.expected.kind);
         EXPECT_DOUBLE_EQ(got.x, c.expected.x);
         EXPECT_DOUBLE_EQ(got.y, c.expected.y);
@@ -207,9 +208,9 @@ TEST(ReportCanvas, EventOrderAndBreaksFromTheBody)
     const auto rec = r.record();
     EXPECT_EQ(log, (QStringList{"new1", "header1", "print", "new2", "header2", "back y=below"}));
     ASSERT_EQ(rec.pages.size(), 2);
-    EXPECT_EQ(rec.pages[0].ops.size(), 2); // HEAD, a
-    EXPECT_EQ(rec.pages[1].ops.size(), 2); // HEAD, b
-    EXPECT_EQ(rec.pages[1].ops[1].text, "b");
+    EXPECT_EQ(rec.pages[0].ops().size(), 2); // HEAD, a
+    EXPECT_EQ(rec.pages[1].ops().size(), 2); // HEAD, b
+    EXPECT_EQ(rec.pages[1].ops()[1].text, "b");
 
     // A second run starts again at page 1.
     log.clear();
@@ -217,8 +218,9 @@ TEST(ReportCanvas, EventOrderAndBreaksFromTheBody)
     EXPECT_EQ(log.first(), "new1");
 }
 
-// The preview replays the recording: re-rendering and printing from it never run the events.
-TEST(ReportCanvas, PreviewRerenderedAndPrintedRunsEventsOnce)
+// The preview replays the recording: painting pages again and printing from it never run the
+// events, and a paint draws only the pages in view.
+TEST(ReportCanvas, PreviewPaintsPagesInViewAndPrintsWithoutRunningEventsAgain)
 {
     testsupport::TempDir dir;
     Script s;
@@ -226,11 +228,21 @@ TEST(ReportCanvas, PreviewRerenderedAndPrintedRunsEventsOnce)
     r.setCaption("Service Preview");
     int headers = 0, bodies = 0;
     r.onPrintHeader = [&](Report& p) { ++headers; p.newLine(); p.printLeft(1, "HEADERTEXT"); };
-    r.onPrint = [&](Report& p) { ++bodies; p.newLine(); p.printLeft(1, "BODYTEXT"); p.newPage(); };
+    r.onPrint = [&](Report& p) {
+        ++bodies;
+        for (int i = 0; i < 30; ++i) {
+            p.newLine();
+            p.printLeft(1, QStringLiteral("BODYTEXT%1").arg(i));
+            p.newPage();
+        }
+    };
     const QString printed = dir.file("printed.pdf");
     QString title;
     bool maximised = false;
     double zoom = 0;
+    int pageCount = 0;
+    QList<int> firstPaint, afterLast;
+    int pageShownLast = 0;
     s.r.onModal([](QWidget* w) {
         auto* o = qobject_cast<report::OutputOptions*>(w);
         EXPECT_NE(o, nullptr);
@@ -239,33 +251,48 @@ TEST(ReportCanvas, PreviewRerenderedAndPrintedRunsEventsOnce)
         return int(QDialog::Accepted);
     });
     s.r.onModal([&](QWidget* w) {
-        auto* d = qobject_cast<QPrintPreviewDialog*>(w);
+        auto* d = qobject_cast<report::PreviewDialog*>(w);
         EXPECT_NE(d, nullptr);
         if (!d) return 0;
         title = d->windowTitle();
         maximised = d->windowState() & Qt::WindowMaximized;
-        auto* pw = d->findChild<QPrintPreviewWidget*>();
-        EXPECT_NE(pw, nullptr);
-        if (!pw) return 0;
-        zoom = pw->zoomFactor();
-        pw->updatePreview();
-        pw->updatePreview();
-        EXPECT_EQ(pw->pageCount(), 2);
-        d->printer()->setOutputFormat(QPrinter::PdfFormat);
-        d->printer()->setOutputFileName(printed);
-        pw->print();
+        zoom = d->zoomFactor();
+        pageCount = d->pageCount();
+        d->resize(900, 700);
+        d->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(d));
+        QWidget* view = d->pages()->viewport();
+        view->repaint();
+        firstPaint = d->pages()->paintedPages();
+        w->findChild<QAction*>("Last page")->trigger();
+        pageShownLast = d->pages()->currentPage();
+        view->repaint();
+        afterLast = d->pages()->paintedPages();
+        view->repaint();
+        d->print();
+        d->hide();
         return 0;
     });
+    if (QPrinterInfo::availablePrinters().isEmpty())
+        s.r.answerText(printed);
     r.execute();
     EXPECT_EQ(s.r.pending(), 0);
     EXPECT_EQ(title, "Service Preview");
     EXPECT_TRUE(maximised);
     EXPECT_DOUBLE_EQ(zoom, 1.0);
-    EXPECT_EQ(headers, 2);
+    EXPECT_EQ(pageCount, 31);
+    EXPECT_EQ(firstPaint, QList<int>({1}));
+    EXPECT_EQ(pageShownLast, 31);
+    ASSERT_FALSE(afterLast.isEmpty());
+    EXPECT_EQ(afterLast.last(), 31);
+    EXPECT_LE(afterLast.size(), 2);
+    EXPECT_EQ(headers, 31);
     EXPECT_EQ(bodies, 1);
-    const QString txt = run("pdftotext", {printed, "-"});
-    EXPECT_EQ(txt.count("HEADERTEXT"), 2);
-    EXPECT_EQ(txt.count("BODYTEXT"), 1);
+    if (QPrinterInfo::availablePrinters().isEmpty()) {
+        const QString txt = run("pdftotext", {printed, "-"});
+        EXPECT_EQ(txt.count("HEADERTEXT"), 31);
+        EXPECT_EQ(txt.count("BODYTEXT"), 30);
+    }
 }
 
 // Without a system printer the preview's print button writes a PDF, its name asked through
@@ -393,4 +420,72 @@ TEST(ReportCanvas, StatusTexts)
     EXPECT_EQ(st.statusText(), "Generating page 3");
     st.printing(2);
     EXPECT_EQ(st.statusText(), "Printing page 2");
+}
+
+// While a run records, the status box is on the screen with the page being generated.
+TEST(ReportCanvas, StatusBoxShowsThePageWhileRecording)
+{
+    testsupport::TempDir dir;
+    Script s;
+    Report r;
+    QStringList seen;
+    r.onPrint = [&](Report& p) {
+        for (int i = 0; i < 3; ++i) {
+            p.newLine();
+            p.printLeft(1, "ROW");
+            p.newPage();
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* st = qobject_cast<report::ReportStatus*>(w); st && st->isVisible())
+                    seen << st->statusText();
+        }
+    };
+    s.r.onModal([](QWidget* w) {
+        if (auto* o = qobject_cast<report::OutputOptions*>(w))
+            o->setDestination(report::Destination::File);
+        return int(QDialog::Accepted);
+    });
+    s.r.answerText(dir.file("status.pdf"));
+    EXPECT_TRUE(r.execute());
+    EXPECT_EQ(seen, QStringList({"Generating page 2", "Generating page 3", "Generating page 4"}));
+}
+
+// A recording keeps each font and colour once for all its pages and each page's texts in one
+// buffer, with no list reserved beyond what the page holds.
+TEST(ReportCanvas, RecordingSharesItsStylesAndKeepsPagesTight)
+{
+    Report r;
+    r.onPrint = [](Report& p) {
+        for (int page = 0; page < 20; ++page) {
+            for (int line = 0; line < 40; ++line) {
+                p.newLine();
+                p.setBold(false);
+                p.printLeft(1, QStringLiteral("row %1").arg(line));
+                p.setBold(true);
+                p.printRight(20, QStringLiteral("%1.00").arg(line * 3));
+            }
+            p.setPen(2, Qt::black);
+            p.drawLine(1, p.yPos(), 20, p.yPos());
+            p.newPage();
+        }
+    };
+    const report::Recording rec = r.record();
+    ASSERT_EQ(rec.pages.size(), 21);
+    const auto tables = rec.pages[0].tables;
+    ASSERT_TRUE(tables);
+    EXPECT_EQ(tables->styles.size(), 3); // regular, bold, the pen
+    for (const report::Page& page : rec.pages) {
+        EXPECT_EQ(page.tables, tables);
+        EXPECT_LE(page.packed.capacity(), page.packed.size() + page.packed.size() / 8 + 1);
+        EXPECT_LE(page.text.capacity(), page.text.size() + page.text.size() / 8 + 1);
+    }
+    const report::Page& p = rec.pages[3];
+    ASSERT_EQ(p.size(), 81);
+    EXPECT_EQ(p.op(0).text, "row 0");
+    EXPECT_FALSE(p.op(0).bold);
+    EXPECT_EQ(p.op(79).text, "117.00");
+    EXPECT_TRUE(p.op(79).bold);
+    EXPECT_EQ(p.op(79).align, Align::Right);
+    EXPECT_EQ(p.op(80).kind, Op::Line);
+    EXPECT_DOUBLE_EQ(p.op(80).penWidth, 2);
+    static_assert(sizeof(report::PackedOp) == 20, "a recorded operation stays small");
 }
