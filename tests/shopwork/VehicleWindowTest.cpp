@@ -488,7 +488,7 @@ TEST_F(VehicleWindow, MilesTypedOrPastedAreReadByTheirField)
         {false, "12.5", nullptr, "'12.5' is not a valid integer value"},
         {true, "12.5", nullptr, "'12.5' is not a valid integer value"},
         {false, "12AB", nullptr, "'12AB' is not a valid integer value"},
-        {true, "12ab", nullptr, "'12AB' is not a valid integer value"},
+        {true, "12ab", nullptr, "'12ab' is not a valid integer value"},
         {false, "125000", "125000", nullptr},
         {true, " 98 ", "98", nullptr},
     };

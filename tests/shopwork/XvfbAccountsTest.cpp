@@ -74,7 +74,7 @@ TEST_F(XvfbAccountsInner, SupplierAccountAndCashBook)
     showPlaced(supp);
     look(supp, supp->TabSheet2, "supplier-purchases");
     // Card numbers of older rows are shown masked, purchases included.
-    EXPECT_EQ(supp->DBGrid2->cellText(1, 1), "PURCHASE - ORDER 56 ON CARD **** **** **** 0004");
+    EXPECT_EQ(supp->DBGrid2->cellText(2, 1), "PURCHASE - ORDER 56 ON CARD **** **** **** 0004");
     supp->PageControl1->setCurrentWidget(supp->TabSheet1);
     supp->DBNavigator1->btnClick(nbInsert);
     look(supp, supp->TabSheet1, "supplier-payment-adding");
