@@ -157,6 +157,43 @@ TEST_F(LineDialogs, PartAddRules)
     EXPECT_EQ(module->Table19->recordCount(), 3) << "the order's part grid shows the new lines";
 }
 
+// A pasted text that is no amount gets the amount's message as soon as its edit is left, and
+// the focus comes back to it; an amount leaves quietly.
+TEST_F(LineDialogs, AmountsAreReadWhenTheirEditIsLeft)
+{
+    struct Case {
+        bool partDialog;
+        const char* edit;
+        const char* text;
+        bool refused;
+    };
+    const Case cases[] = {
+        {true, "EditQTY_PART", "2X", true},      {true, "EditSELL_PRICE", "1,000", true},
+        {false, "EditQTY_HOURS", "1..5", true},  {false, "EditHOUR_PRICE", "4O", true},
+        {true, "EditQTY_PART", "2.5", false},    {false, "EditHOUR_PRICE", "40", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.edit) + " " + c.text);
+        QWidget* dialog = c.partDialog ? static_cast<QWidget*>(part) : labor;
+        PassToWindow(c.partDialog ? "FormPartServiceAdd" : "FormLaborServiceAdd", QVariant::fromValue(LineDialogMode::Add));
+        ASSERT_TRUE(showActive(dialog));
+        auto* edit = dialog->findChild<Edit*>(c.edit);
+        ASSERT_TRUE(edit);
+        ui::script()->clear();
+        paste(edit, c.text);
+        (c.partDialog ? part->EditDESCRIPTION_PART : labor->EditLABOR_DESCRIPTION)->setFocus();
+        QApplication::processEvents();
+        if (c.refused) {
+            EXPECT_EQ(texts(), QStringList{QString("'%1' is not a valid floating point value").arg(c.text)});
+            EXPECT_EQ(focusName(), c.edit);
+        } else {
+            EXPECT_TRUE(texts().isEmpty()) << texts().join('|').toStdString();
+        }
+        edit->clear();
+        dialog->hide();
+    }
+}
+
 TEST_F(LineDialogs, LaborAddRules)
 {
     struct Case {
