@@ -165,7 +165,7 @@ void laborLineTotal(db::Dataset& ds)
                      * ds.fieldByName(QStringLiteral("QTY_HOURS"))->asFloat());
 }
 
-// Payment texts show their card numbers masked (rows stored before they were masked at Save).
+// Ledger texts show their card numbers masked (rows stored before they were masked at Save).
 void notesComplete(db::Dataset& ds)
 {
     ds.fieldByName(QStringLiteral("NOTES_COMPLETE"))
@@ -177,17 +177,16 @@ void invoicePayment(db::Dataset& ds)
 {
     db::Field* kind = ds.fieldByName(QStringLiteral("INVOICE_PAYM"));
     ds.fieldByName(QStringLiteral("INVOICPAYM"))
-        ->setAsString(data::invoicPaymText(kind->displayText(), kind->asBoolean(),
-                                           ds.fieldByName(QStringLiteral("BILL_NOTES"))->asString()));
+        ->setAsString(
+            data::invoicPaymText(kind->displayText(), ds.fieldByName(QStringLiteral("BILL_NOTES"))->asString()));
 }
 
-// The cash book's description as shown: the mirror rows of payments hide card numbers.
+// The cash book's description as shown: no row shows a card number (rows stored before they
+// were masked at Save hold them in the clear).
 void cashBookNotes(db::Dataset& ds)
 {
-    const QString kind = ds.fieldByName(QStringLiteral("TRANSACTION"))->asString();
-    const QString notes = ds.fieldByName(QStringLiteral("NOTES"))->asString();
-    const bool payment = kind == QLatin1String("CUST PAYM") || kind == QLatin1String("SUPP PAYM");
-    ds.fieldByName(QStringLiteral("NOTES_SHOWN"))->setAsString(payment ? data::maskCardNumbers(notes) : notes);
+    ds.fieldByName(QStringLiteral("NOTES_SHOWN"))
+        ->setAsString(data::maskCardNumbers(ds.fieldByName(QStringLiteral("NOTES"))->asString()));
 }
 
 // ---- messages of the error handlers ----
@@ -199,12 +198,13 @@ void ownMessage(const db::DbError& e) { ui::messageDlg(e.message(), ui::Icon::Er
 
 QString data::notesCompleteText(bool invoice, const QString& cashCheckCard)
 {
-    return invoice ? cashCheckCard : QStringLiteral("CUST PAYMENT - ") + data::maskCardNumbers(cashCheckCard);
+    const QString masked = data::maskCardNumbers(cashCheckCard);
+    return invoice ? masked : QStringLiteral("CUST PAYMENT - ") + masked;
 }
 
-QString data::invoicPaymText(const QString& kindShown, bool purchase, const QString& billNotes)
+QString data::invoicPaymText(const QString& kindShown, const QString& billNotes)
 {
-    return kindShown + QStringLiteral(" - ") + (purchase ? billNotes : data::maskCardNumbers(billNotes));
+    return kindShown + QStringLiteral(" - ") + data::maskCardNumbers(billNotes);
 }
 
 void SwitchOrderWindowLock(bool editing) { switchOrderWindow(editing); }

@@ -4,6 +4,7 @@
 #include "data/Schema.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Sqlite.h"
+#include "platform/db/TextWidth.h"
 #include "platform/os/Paths.h"
 
 #include <QDir>
@@ -29,6 +30,21 @@ QString backupCopyFile(const QString& dateTag)
 }
 
 QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
+
+QString backupDoneStatus(const QString& folderShown)
+{
+    static const QString head = QStringLiteral("BACKUP FROM HARD DISK TO ");
+    static const QString tail = QStringLiteral(" DONE!");
+    static const QString gap = QStringLiteral("...");
+    const int room = kBackupStatusWidth - db::charCount(head) - db::charCount(tail);
+    if (db::charCount(folderShown) <= room)
+        return head + folderShown + tail;
+    // The folder's last characters, counted as characters (never half of a pair).
+    const QList<uint> chars = folderShown.toUcs4();
+    const qsizetype kept = room - db::charCount(gap);
+    const auto* end = reinterpret_cast<const char32_t*>(chars.constData() + chars.size());
+    return head + gap + QString::fromUcs4(end - kept, kept) + tail;
+}
 
 namespace {
 

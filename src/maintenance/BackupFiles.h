@@ -25,6 +25,13 @@ QString backupCopyFile(const QString& dateTag);
 // A path as the messages show it.
 QString shown(const QString& path);
 
+// The most characters a Backup row's status holds.
+constexpr int kBackupStatusWidth = 70;
+// The status of a finished backup into the folder (as shown): "BACKUP FROM HARD DISK TO ",
+// the folder and " DONE!". When that is longer than the status holds, the folder's start
+// gives way to "..." so that its end and " DONE!" are always kept.
+QString backupDoneStatus(const QString& folderShown);
+
 // Opens the file chosen for a restore for reading and checks it, inside a read transaction
 // that stays open on the connection (so that what was checked is what is copied): it is a
 // regular file other than the live database, not empty, an SQLite database in rollback-journal

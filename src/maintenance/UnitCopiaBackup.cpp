@@ -349,7 +349,7 @@ void TFormBackup32::startBackup()
     } catch (const std::exception&) {
         failedCopy();
     }
-    appendBackupRow(QStringLiteral("BACKUP FROM HARD DISK TO ") + backupFolderShown() + QStringLiteral(" DONE!"));
+    appendBackupRow(maintenance::backupDoneStatus(backupFolderShown()));
     ButtonStartBackup->setEnabled(true);
     finalStep();
 }

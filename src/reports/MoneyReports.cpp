@@ -1,5 +1,6 @@
 #include "reports/MoneyReports.h"
 
+#include "data/CardNumbers.h"
 #include "platform/db/Database.h"
 #include "platform/db/Sqlite.h"
 #include "reports/ReportRun.h"
@@ -112,7 +113,8 @@ CompanyAccount companyAccount(db::Database& database, const QDate& start, const 
         if (method >= 0)
             a.sums[size_t(first + method)] += value;
         const QString shown = db::formatNumber(value);
-        eachRow({dateText(st.column(0)), notes, customer ? shown : QStringLiteral("-") + shown});
+        // An older row may hold a card number in the clear: it is printed masked.
+        eachRow({dateText(st.column(0)), data::maskCardNumbers(notes), customer ? shown : QStringLiteral("-") + shown});
     }
     for (int i = 0; i < CompanySumCount; ++i)
         a.balance += i <= CustomerCheck ? a.sums[size_t(i)] : -a.sums[size_t(i)];

@@ -1,6 +1,7 @@
 #include "reports/SupplierReports.h"
 
 #include "data/DataModule1.h"
+#include "data/CardNumbers.h"
 #include "data/LedgerTexts.h"
 #include "platform/db/Format.h"
 #include "reports/ReportRun.h"
@@ -39,7 +40,7 @@ SupplierAccount supplierAccount(db::Database& database, const QVariant& codSuppl
         const db::Currency value = amount(st, 3);
         const QString shown = db::formatNumber(value);
         out.rows.push_back({dateText(st.column(0)),
-                            db::leftChars(data::invoicPaymText(kind, purchase, text(st, 2)), kInvoicPaymWidth),
+                            db::leftChars(data::invoicPaymText(kind, text(st, 2)), kInvoicPaymWidth),
                             purchase ? shown : QStringLiteral("-") + shown});
         out.balance += purchase ? value : -value;
     }
@@ -92,7 +93,7 @@ SupplierPurchases supplierPurchases(db::Database& database, const QVariant& codS
     st.bindAll({codSupplier, start.toString(Qt::ISODate), end.toString(Qt::ISODate)});
     while (st.step()) {
         const db::Currency value = amount(st, 2);
-        out.rows.push_back({dateText(st.column(0)), QStringLiteral("PURCHASE #") + text(st, 1),
+        out.rows.push_back({dateText(st.column(0)), QStringLiteral("PURCHASE #") + data::maskCardNumbers(text(st, 1)),
                             QStringLiteral("-") + db::formatNumber(value)});
         out.total += -value;
     }

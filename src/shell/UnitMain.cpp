@@ -61,12 +61,12 @@ const char* const kShortcutName = "Kestrovane 4.3";
 const QStringList& creationLeftovers()
 {
     static const QStringList names = {
-        QStringLiteral("Kestrovane43Setup"), QStringLiteral("Kestrovane43"),
-        QStringLiteral("KestrovaneSettings"), QStringLiteral("Pellorin"),
-        QStringLiteral("Quastrel"),          QStringLiteral("Orvanta"),
-        QStringLiteral("Quenbry"),           QStringLiteral("Mordask"),
-        QStringLiteral("Tramwick"),          QStringLiteral("KestrovaneUpdates"),
-        QStringLiteral("InstKestrovane"),
+        QStringLiteral("Kestrovane43Setup.exe"), QStringLiteral("Kestrovane43.exe"),
+        QStringLiteral("KestrovaneSettings.exe"), QStringLiteral("Pellorin.exe"),
+        QStringLiteral("Quastrel.exe"),          QStringLiteral("Orvanta.exe"),
+        QStringLiteral("Quenbry.exe"),           QStringLiteral("Mordask.exe"),
+        QStringLiteral("Tramwick.exe"),          QStringLiteral("KestrovaneUpdates.exe"),
+        QStringLiteral("InstKestrovane.exe"),
     };
     return names;
 }
@@ -74,12 +74,24 @@ const QStringList& creationLeftovers()
 const QStringList& firstShowLeftovers()
 {
     static const QStringList names = {
-        QStringLiteral("Kestrovane43Updates"), QStringLiteral("Quenbry"),
-        QStringLiteral("Kestrovane43"),        QStringLiteral("Kestrovane43.abs"),
-        QStringLiteral("KestrovanePellorin"),  QStringLiteral("KestrovaneQuastrel"),
-        QStringLiteral("OrvantaSetup"),        QStringLiteral("Zandrel"),
+        QStringLiteral("Kestrovane43Updates.exe"), QStringLiteral("Quenbry.exe"),
+        QStringLiteral("Kestrovane43.exe"),        QStringLiteral("Kestrovane43.abs"),
+        QStringLiteral("KestrovanePellorin.exe"),  QStringLiteral("KestrovaneQuastrel.exe"),
+        QStringLiteral("OrvantaSetup.exe"),        QStringLiteral("Zandrel.exe"),
     };
     return names;
+}
+
+QStringList leftoverFileNames(const QStringList& names)
+{
+    static const QString exe = QStringLiteral(".exe");
+    QStringList out;
+    for (const QString& name : names) {
+        out << name;
+        if (name.endsWith(exe))
+            out << name.chopped(exe.size());
+    }
+    return out;
 }
 
 bool holdRunLock(const QString& folder)
@@ -96,7 +108,7 @@ bool holdRunLock(const QString& folder)
 QStringList deleteLeftoverFiles(const QString& folder, const QStringList& names)
 {
     QStringList deleted;
-    for (const QString& name : names) {
+    for (const QString& name : leftoverFileNames(names)) {
         const QString path = os::joinPath(folder, name);
         // Only a plain file of that very name goes; a folder or a link is left alone.
         const QFileInfo info(path);

@@ -211,11 +211,14 @@ namespace shell {
 // The name of the program file as installed; shortcuts are written only for it.
 extern const char* const kInstalledProgramName;
 // The leftover files deleted from the program folder's "Temp" at creation and at the first
-// show, in their order.
+// show, in their order, as the installers name them.
 const QStringList& creationLeftovers();
 const QStringList& firstShowLeftovers();
-// Deletes the named files of the folder that exist; failures are ignored. Returns the
-// files deleted.
+// The file names a list of leftovers stands for, in order: each name as given and, for a
+// program file, also the name without ".exe" (as the programs are built here).
+QStringList leftoverFileNames(const QStringList& names);
+// Deletes the named files of the folder that exist (leftoverFileNames); failures are
+// ignored. Returns the files deleted.
 QStringList deleteLeftoverFiles(const QString& folder, const QStringList& names);
 // Holds a shared lock on the folder's run-lock file until the program ends, so that the
 // updater installs nothing while any copy runs from the folder. False when refused.

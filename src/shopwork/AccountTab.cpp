@@ -1,5 +1,6 @@
 #include "shopwork/AccountTab.h"
 
+#include "data/CardNumbers.h"
 #include "data/WindowRegistry.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Dataset.h"
@@ -99,6 +100,14 @@ AccountTab::AccountTab(RecordWindow* window, const Controls& controls, const QSt
     m_c.text->setDataSource(m_c.source);
     m_c.text->setDataField(m_textField);
     m_c.text->setCharCase(widgets::CharCase::Upper);
+    // A browsed row stored before card numbers were masked shows them masked.
+    connect(m_c.text, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (pending())
+            return;
+        const QString masked = ::data::maskCardNumbers(text);
+        if (masked != text)
+            m_c.text->setText(masked);
+    });
     m_c.amount->setDataSource(m_c.source);
     m_c.amount->setDataField(kAmountField);
     // A text that is no plain amount ("1,000", letters) never reaches the field.
@@ -207,6 +216,15 @@ void AccountTab::browseClicked(NavigateBtn button)
             ds->append();
         m_adding = true;
     }
+    if (button == nbEdit) {
+        // Nor does its edit bring them back in the clear.
+        if (db::Dataset* ds = dataSet()) {
+            db::Field* text = ds->fieldByName(m_textField);
+            const QString masked = ::data::maskCardNumbers(text->asString());
+            if (!text->isNull() && masked != text->asString())
+                text->setAsString(masked);
+        }
+    }
     if (button == nbInsert || button == nbEdit) {
         setPendingLook(true);
         if (started)
@@ -252,6 +270,10 @@ void AccountTab::saveBefore(NavigateBtn button)
         }
         if (fill)
             fill(*ds);
+        // Card numbers are never stored in the clear, whatever the text is for.
+        db::Field* text = ds->fieldByName(m_textField);
+        if (!text->isNull())
+            text->setAsString(::data::maskCardNumbers(text->asString()));
     });
 }
 

@@ -15,7 +15,9 @@
 //     short date format, the same that Save reads the typed date back with; typing into the
 //     date of a browsed row starts its edit;
 //   - Save checks the date and the amount (checkDateAndAmount), then the window's own checks,
-//     then sets the date and posts; the post's write hooks of the window run inside it.
+//     then sets the date and posts; the post's write hooks of the window run inside it;
+//   - card numbers in the row's text are stored masked, and an older row that holds one in
+//     the clear shows it masked, also when it is edited (data/CardNumbers.h).
 //
 // The window fills in the hooks (the windows' own rules) and keeps the tab for its life.
 

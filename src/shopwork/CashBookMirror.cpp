@@ -46,8 +46,6 @@ QString mirrorTransaction(MirrorKind kind)
     return {};
 }
 
-bool isPaymentKind(MirrorKind kind) { return kind != MirrorKind::SuppPurchase; }
-
 db::Currency roundToCents(db::Currency amount)
 {
     const __int128 cents = amount.toDecimal().roundedMantissa(2, db::Decimal::Half::AwayFromZero);
@@ -56,7 +54,7 @@ db::Currency roundToCents(db::Currency amount)
 
 CashBookRow mirrorRow(const MirrorSource& source)
 {
-    const QString text = isPaymentKind(source.kind) ? data::maskCardNumbers(source.text) : source.text;
+    const QString text = data::maskCardNumbers(source.text);
     CashBookRow row;
     row.date = source.date;
     row.total = roundToCents(source.amount);

@@ -13,8 +13,8 @@
 //   NOTES is cut after its 100th character; characters are counted, never UTF-16 units. The
 //   date is the source's date, the amount the source's amount rounded to cents (half away
 //   from zero, as the windows show it), so the ledger row and its mirror hold one amount.
-//   Card numbers in payment texts are masked (data/CardNumbers.h); purchase texts are not
-//   payment texts and stay as typed.
+//   Card numbers in the texts are masked (data/CardNumbers.h), in payment and purchase texts
+//   alike.
 //
 // How to use it: every call runs bound SQL on the database's connection and must be made
 // inside the caller's write transaction (a dataset's beforePostWrite / afterPostWrite /
@@ -76,8 +76,6 @@ constexpr int kSupplierTextMax = 60;
 
 // The kind's TRANSACTION text ("CUST PAYM", "SUPP PAYM", "SUPP PURCHASE").
 QString mirrorTransaction(MirrorKind kind);
-// Whether the kind's text is a payment text (whose card numbers are masked).
-bool isPaymentKind(MirrorKind kind);
 // The mirror row a source yields.
 CashBookRow mirrorRow(const MirrorSource& source);
 // An amount rounded to cents, half away from zero (what the amount edits show): the one

@@ -16,21 +16,6 @@
 
 namespace shopwork {
 
-namespace {
-
-// Whether a text is a plain amount (digits and one point, as the amount keys allow); when it
-// is not (pasted), the field's conversion message is shown.
-bool amountOrSay(const QString& text)
-{
-    if (db::Currency::fromText(text))
-        return true;
-    widgets::showError(
-        db::DbError(db::code::FieldError, QStringLiteral("'%1' is not a valid floating point value").arg(text)));
-    return false;
-}
-
-} // namespace
-
 LineDialog::LineDialog(QWidget* parent) : RecordWindow(parent) {}
 
 void LineDialog::setupLineDialog(const QString& globalName, db::DataSource* lineSource, QPushButton* mainButton,
@@ -50,6 +35,7 @@ void LineDialog::setupLineDialog(const QString& globalName, db::DataSource* line
         Edit* edit = e.edit;
         const int enterMax = e.enterMax;
         edit->setMaxChars(e.most);
+        edit->setPlainAmount(e.amount);
         if (e.amount) {
             edit->onKeyPress = [this, edit, enterMax](QChar& key) {
                 amountKey(edit->text(), key);
@@ -136,9 +122,7 @@ void LineDialog::confirm()
     // Every number is read before anything is written: a text that is no amount (pasted)
     // shows the field's message, takes the focus, and nothing is written.
     for (const LineEdit& e : m_edits) {
-        if (!e.amount || e.edit->text().isEmpty())
-            continue;
-        if (!amountOrSay(e.edit->text())) {
+        if (!e.edit->takeAmount()) {
             e.edit->setFocus(Qt::OtherFocusReason);
             db::abort();
         }

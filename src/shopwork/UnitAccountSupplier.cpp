@@ -206,8 +206,6 @@ void TFormAccountSupplier::afterTab(bool pay, NavigateBtn button)
         db::Field* text = m_payments->dataSet()->fieldByName(kTextField);
         if (button == nbInsert)
             text->setAsString(shopwork::paymentWord(shopwork::PaymentType::Cash));
-        else if (button == nbEdit) // an older row's card number is not shown in the clear
-            text->setAsString(::data::maskCardNumbers(text->asString()));
     }
     if (button == nbInsert)
         setWindowTitle(kNewCaption);
@@ -229,12 +227,6 @@ void TFormAccountSupplier::paymentTextChanged()
     const QString text = EditCK_CARD_CASH1->text();
     // The last word found wins: a text with both CREDIT CARD and CASH leaves Cash checked.
     paymentButtons().followText(text);
-    if (!m_payments->pending()) {
-        // A browsed row stored before card numbers were masked shows them masked.
-        const QString masked = ::data::maskCardNumbers(text);
-        if (masked != text)
-            EditCK_CARD_CASH1->setText(masked);
-    }
 }
 
 void TFormAccountSupplier::radioEntered(shopwork::PaymentType type)

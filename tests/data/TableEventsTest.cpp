@@ -63,14 +63,14 @@ TEST_F(TableEventsTest, CalculatedFields)
     EXPECT_EQ(bySupplier->fieldByName("INVOICPAYM")->asString(), " - ");
     bySupplier->cancel();
 
-    // card numbers of payment texts stored in the clear show masked; purchase texts as stored
+    // card numbers of ledger texts stored in the clear show masked, whatever the row
     const char* const card = "CREDIT CARD : 4111 1111 1111 1111";
     const char* const masked = "CREDIT CARD : **** **** **** 1111";
     ledger->append();
     ledger->fieldByName("CASH_CHECK_CARD")->setAsString(card);
     EXPECT_EQ(ledger->fieldByName("NOTES_COMPLETE")->asString(), QString("CUST PAYMENT - ") + masked);
     ledger->fieldByName("INVOICE_PAYM")->setAsBoolean(true);
-    EXPECT_EQ(ledger->fieldByName("NOTES_COMPLETE")->asString(), card);
+    EXPECT_EQ(ledger->fieldByName("NOTES_COMPLETE")->asString(), masked);
     ledger->cancel();
     for (db::Dataset* ds : {module->Table31, module->Table34}) {
         const bool purchase = ds == module->Table34;
@@ -78,7 +78,7 @@ TEST_F(TableEventsTest, CalculatedFields)
         ds->fieldByName("INVOICE_PAYM")->setAsBoolean(purchase);
         ds->fieldByName("BILL_NOTES")->setAsString(card);
         EXPECT_EQ(ds->fieldByName("INVOICPAYM")->asString(),
-                  QString(purchase ? "PURCHASE - " : "PAYMENT - ") + (purchase ? card : masked));
+                  QString(purchase ? "PURCHASE - " : "PAYMENT - ") + masked);
         ds->cancel();
     }
 }

@@ -85,6 +85,45 @@ TEST_F(BackupRestoreTest, SecondBackupOfTheDayOverwritesTheCopyAndWritesASecondR
     EXPECT_EQ(QDir(backupFolder()).entryList(QDir::Files), QStringList{QFileInfo(todaysCopy()).fileName()});
 }
 
+TEST(BackupStatus, TheFolderGivesWayAndDoneAlwaysShows)
+{
+    const QString head = "BACKUP FROM HARD DISK TO ";
+    const struct {
+        QString folder;
+        QString status;
+    } cases[] = {
+        {"/srv/shop/Backup/", head + "/srv/shop/Backup/ DONE!"},
+        // 39 characters fit whole; one more and the folder's start gives way.
+        {"/" + QString(30, 'a') + "/Backup/", head + "/" + QString(30, 'a') + "/Backup/ DONE!"},
+        {"/" + QString(31, 'a') + "/Backup/", head + "..." + QString(28, 'a') + "/Backup/ DONE!"},
+        {"/home/shop/programs/Kestrovane 4.3 test copy/Backup/", head + "...ams/Kestrovane 4.3 test copy/Backup/ DONE!"},
+        // A character beyond the basic plane counts once and is never split.
+        {"/" + QString(29, 'a') + "\U0001F697/Backup/", head + "/" + QString(29, 'a') + "\U0001F697/Backup/ DONE!"},
+        {QString::fromUtf8("/\U0001F697\U0001F697") + QString(36, 'b') + "/", head + "..." + QString(35, 'b') + "/ DONE!"},
+        {QString::fromUtf8("/xyz") + QString::fromUtf8("\U0001F697") + QString(34, 'b') + "/",
+         head + "..." + QString::fromUtf8("\U0001F697") + QString(34, 'b') + "/ DONE!"},
+    };
+    for (const auto& c : cases) {
+        const QString status = maintenance::backupDoneStatus(c.folder);
+        EXPECT_EQ(status, c.status) << c.folder.toStdString();
+        EXPECT_LE(status.toUcs4().size(), 70) << c.folder.toStdString();
+    }
+}
+
+TEST_F(BackupRestoreTest, ABackupIntoALongFolderPathKeepsDoneInItsRow)
+{
+    // The program folder deep enough that its backup folder alone is longer than the status.
+    const QString deep = dir.path() + "/" + QString(40, 'k') + "/Kestrovane 4.3 of the shop/";
+    ASSERT_TRUE(QDir().mkpath(deep));
+    os::setProgramFolder(deep);
+    backUp();
+    ASSERT_TRUE(QFileInfo::exists(todaysCopy()));
+    const QString status = fileValue("SELECT STATUS_BACKUP FROM Backup ORDER BY COD_TRANSACTION DESC LIMIT 1");
+    EXPECT_EQ(status, "BACKUP FROM HARD DISK TO ...k/Kestrovane 4.3 of the shop/Backup/ DONE!");
+    EXPECT_TRUE(status.endsWith(" DONE!"));
+    EXPECT_EQ(ui::script()->unexpected(), 0) << ui::script()->texts().join(" | ").toStdString();
+}
+
 TEST_F(BackupRestoreTest, NoToTheQuestionChangesNothing)
 {
     form->R3->setChecked(true);

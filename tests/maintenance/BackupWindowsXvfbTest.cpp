@@ -73,9 +73,18 @@ TEST_F(XvfbBackupInner, BackupAndLastBackupWindows)
     form->Panel2->show();
     form->close();
 
+    // A backup from a program folder deep enough that its path alone fills the status: the
+    // newest row still ends in " DONE!", and the window shows it whole.
+    const QString deep = dir.path() + "/" + QString(40, 'k') + "/Kestrovane 4.3 of the shop/";
+    ASSERT_TRUE(QDir().mkpath(deep));
+    os::setProgramFolder(deep);
+    QDir().mkpath(backupFolder());
+    backUp();
+
     std::unique_ptr<TFormStatusBackup> status(maintenance::createFormStatusBackup());
     showAndLook(status.get(), "last");
-    EXPECT_TRUE(status->DBText2->text().startsWith("BACKUP FROM HARD DISK TO "));
+    EXPECT_TRUE(status->DBText2->text().startsWith("BACKUP FROM HARD DISK TO ..."));
+    EXPECT_TRUE(status->DBText2->text().endsWith("/Backup/ DONE!")) << status->DBText2->text().toStdString();
     status->close();
 }
 

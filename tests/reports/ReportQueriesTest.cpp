@@ -83,6 +83,32 @@ TEST_F(ReportQueries, SupplierPurchasesIgnoreWhatTheAccountWindowFilters)
     EXPECT_EQ(supplierPurchasesClosing(none.total, ""), "NO RECORDS AVAILABLE FOR ");
 }
 
+// Rows stored before card numbers were masked print them masked; the words the sums look for
+// stay, so each row is summed as before.
+TEST_F(ReportQueries, OlderRowsPrintTheirCardNumbersMasked)
+{
+    fill({
+        "INSERT INTO Account_My_Company (TOTAL_VALUE, DEPOSIT_DRAWL, TRANSACTION_DATE, \"TRANSACTION\", NOTES) VALUES "
+        "(30, 1, '2024-05-04', 'CUST PAYM', 'CREDIT CARD : 4111 1111 1111 1111 ADAMS'),"
+        "(25, 0, '2024-05-05', 'SUPP PURCHASE', 'PURCHASE - CARD 5500-0000-0000-0004 - ACME'),"
+        "(5, 0, '2024-05-06', 'OTHER PAYMENT', 'CREDIT CARD 4111111111111111 TOOLS')",
+        "INSERT INTO Account_Supp (COD_SUPPLIER, TRANSACTION_DATE, TOTAL_VALUE, INVOICE_PAYM, BILL_NOTES) VALUES "
+        "(1, '2024-05-07', 8, 1, 'CARD 4111 1111 1111 1111')",
+    });
+    const CompanyAccount a = companyAccount(database(), d(2024, 5, 1), d(2024, 5, 31));
+    EXPECT_EQ(lines(a.rows), (Lines{{"04/05/2024", "CREDIT CARD : **** **** **** 1111 ADAMS", "30.00"},
+                                    {"05/05/2024", "PURCHASE - CARD ****-****-****-0004 - ACME", "-25.00"},
+                                    {"06/05/2024", "CREDIT CARD ************1111 TOOLS", "-5.00"}}));
+    const QStringList sums = companyAccountSumLines(a);
+    EXPECT_EQ(sums[1], "CUSTOMER CREDIT CARD PAYMENT..: 30.00");
+    EXPECT_EQ(sums[10], "OTHER PAYMENTS IN CREDIT CARD.: -5.00");
+
+    const SupplierPurchases p = supplierPurchases(database(), 1, d(2024, 5, 1), d(2024, 5, 31));
+    EXPECT_EQ(lines(p.rows), (Lines{{"07/05/2024", "PURCHASE #CARD **** **** **** 1111", "-8.00"}}));
+    const SupplierAccount s = supplierAccount(database(), 1, d(2024, 5, 1), d(2024, 5, 31));
+    EXPECT_EQ(lines(s.rows), (Lines{{"07/05/2024", "INVOICE - CARD **** **** **** 1111", "8.00"}}));
+}
+
 TEST_F(ReportQueries, MoneyStatementSumsClosedOrdersAndMoneyOutPayments)
 {
     fill({

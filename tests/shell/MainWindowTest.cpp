@@ -37,32 +37,41 @@ class MainWindowTest : public MainWindowFixture {};
 
 TEST_F(MainWindowTest, LeftoverCleanUpDeletesOnlyTheNamedFiles)
 {
+    // Each file placed in "Temp", and when it must be gone: the installers leave the names
+    // with ".exe", the programs built here have none; both go.
+    enum When { AtCreation, AtFirstShow, Never };
+    const struct {
+        const char* name;
+        When when;
+    } cases[] = {
+        {"Kestrovane43Setup.exe", AtCreation},   {"Kestrovane43Setup", AtCreation},
+        {"Kestrovane43.exe", AtCreation},        {"Kestrovane43", AtCreation},
+        {"KestrovaneSettings.exe", AtCreation},  {"Tramwick", AtCreation},
+        {"KestrovaneUpdates.exe", AtCreation},   {"InstKestrovane.exe", AtCreation},
+        {"InstKestrovane", AtCreation},          {"Quenbry.exe", AtCreation},
+        {"Kestrovane43Updates.exe", AtFirstShow}, {"Kestrovane43Updates", AtFirstShow},
+        {"Kestrovane43.abs", AtFirstShow},       {"KestrovanePellorin.exe", AtFirstShow},
+        {"KestrovaneQuastrel", AtFirstShow},     {"OrvantaSetup.exe", AtFirstShow},
+        {"OrvantaSetup", AtFirstShow},           {"Zandrel.exe", AtFirstShow},
+        {"notes.txt", Never},                    {"Kestrovane43.bak", Never},
+        {"Setup", Never},                        {"Setup.exe", Never},
+        {"Kestrovane43.abs.exe", Never},         {"Pellorin.exe.old", Never},
+    };
     const QString temp = folder + "Temp/";
     QDir().mkpath(temp);
-    QStringList named = shell::creationLeftovers() + shell::firstShowLeftovers();
-    named.removeDuplicates();
-    for (const QString& n : named)
-        if (n != "Zandrel")
-            touch(temp + n);
-    const QStringList others = {"notes.txt", "Kestrovane43.bak", "Setup", "Kestrovane43.exe"};
-    for (const QString& n : others)
-        touch(temp + n);
+    for (const auto& c : cases)
+        touch(temp + c.name);
     QDir().mkpath(temp + "Zandrel/inner"); // a folder of a listed name is no leftover file
     touch(temp + "Zandrel/inner/keep.txt");
     addCompany("SHOP");
 
     create();
-    // The creation handler's list only.
-    for (const QString& n : shell::creationLeftovers())
-        EXPECT_FALSE(QFile::exists(temp + n)) << n.toStdString();
-    EXPECT_TRUE(QFile::exists(temp + "Kestrovane43Updates"));
-    EXPECT_TRUE(QFile::exists(temp + "Kestrovane43.abs"));
+    for (const auto& c : cases)
+        EXPECT_EQ(QFile::exists(temp + c.name), c.when != AtCreation) << "after creation: " << c.name;
 
     FormMain->show();
-    for (const QString& n : named)
-        EXPECT_FALSE(QFileInfo(temp + n).isFile()) << n.toStdString();
-    for (const QString& n : others)
-        EXPECT_TRUE(QFile::exists(temp + n)) << n.toStdString();
+    for (const auto& c : cases)
+        EXPECT_EQ(QFile::exists(temp + c.name), c.when == Never) << "after the first show: " << c.name;
     EXPECT_TRUE(QFile::exists(temp + "Zandrel/inner/keep.txt"));
     // The program folder's own database is not a leftover.
     EXPECT_TRUE(QFile::exists(database));

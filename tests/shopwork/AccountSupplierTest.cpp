@@ -337,31 +337,52 @@ TEST_F(SupplierAccount, AnUntouchedDateIsSavedUnchangedAfterTheDateOrderChanges)
     EXPECT_EQ(value("SELECT TRANSACTION_DATE FROM Account_My_Company WHERE COD_TRANS_SUPP = ?", {key}), "2024-02-04");
 }
 
-TEST_F(SupplierAccount, CardNumbersAreMaskedInPaymentsOnly)
+TEST_F(SupplierAccount, CardNumbersAreMaskedInPaymentsAndPurchases)
 {
     const QString card = "4111 1111 1111 1111";
     const QString masked = "**** **** **** 1111";
-    // An older payment stored in the clear.
-    sql("INSERT INTO Account_Supp (COD_SUPPLIER, TRANSACTION_DATE, TOTAL_VALUE, INVOICE_PAYM, BILL_NOTES) "
-        "VALUES (?, '2024-01-02', 5, 0, ?)", {echo, "CREDIT CARD : " + card});
-    openSupplier(echo);
-    EXPECT_EQ(supp->DBGrid1->cellText(0, 1), "PAYMENT - CREDIT CARD : " + masked);
-    EXPECT_EQ(supp->EditCK_CARD_CASH1->text(), "CREDIT CARD : " + masked);
+    struct Case {
+        bool payment;
+        const char* kindShown;   // as the grid and the mirror name the row
+        const char* word;        // the text before the card number
+    };
+    const Case cases[] = {{true, "PAYMENT", "CREDIT CARD :"}, {false, "PURCHASE", "INVOICE 77 PAID BY"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kindShown);
+        sql("DELETE FROM Account_Supp WHERE COD_SUPPLIER = ?", {echo});
+        // An older row stored in the clear: shown masked in the grid and in the edit.
+        sql("INSERT INTO Account_Supp (COD_SUPPLIER, TRANSACTION_DATE, TOTAL_VALUE, INVOICE_PAYM, BILL_NOTES) "
+            "VALUES (?, '2024-01-02', 5, ?, ?)", {echo, !c.payment, QString(c.word) + " " + card});
+        const qint64 older = lastSuppKey();
+        openSupplier(echo);
+        shopwork::AccountTab* tab = c.payment ? pay() : buy();
+        supp->PageControl1->setCurrentWidget(c.payment ? supp->TabSheet1 : supp->TabSheet2);
+        DBGrid* grid = c.payment ? supp->DBGrid1 : supp->DBGrid2;
+        ASSERT_EQ(grid->rowCount(), 1);
+        EXPECT_EQ(grid->cellText(0, 1), QString(c.kindShown) + " - " + c.word + " " + masked);
+        EXPECT_EQ(tab->controls().text->text(), QString(c.word) + " " + masked);
+        // Its edit shows it masked too, and a save stores it masked.
+        tab->controls().browse->btnClick(nbEdit);
+        EXPECT_EQ(tab->controls().text->text(), QString(c.word) + " " + masked);
+        save(tab);
+        ASSERT_TRUE(boxes().isEmpty()) << boxTexts().join('|').toStdString();
+        EXPECT_EQ(value("SELECT BILL_NOTES FROM Account_Supp WHERE COD_TRANSACTION = ?", {older}),
+                  QString(c.word) + " " + masked);
 
-    addRow(pay(), "05/03/2024", QString(), "10");
-    supp->RB2->setFocus();
-    QTest::keyClicks(pay()->controls().text, " " + card);
-    save(pay());
-    ASSERT_TRUE(boxes().isEmpty()) << boxTexts().join('|').toStdString();
-    const qint64 key = lastSuppKey();
-    EXPECT_EQ(value("SELECT BILL_NOTES FROM Account_Supp WHERE COD_TRANSACTION = ?", {key}), "CREDIT CARD : " + masked);
-    EXPECT_EQ(value("SELECT NOTES FROM Account_My_Company WHERE COD_TRANS_SUPP = ?", {key}),
-              "PAYMENT - CREDIT CARD : " + masked + " - ECHO TOOLS");
-
-    // A purchase text is not a payment text.
-    addRow(buy(), "05/03/2024", "INVOICE " + card, "10");
-    save(buy());
-    EXPECT_EQ(value("SELECT BILL_NOTES FROM Account_Supp WHERE COD_TRANSACTION = ?", {lastSuppKey()}), "INVOICE " + card);
+        // A new row with a card number typed: stored masked, and so is its mirror.
+        addRow(tab, "05/03/2024", c.payment ? QString() : QString(c.word), "10");
+        if (c.payment)
+            supp->RB2->setFocus();
+        QTest::keyClicks(tab->controls().text, " " + card);
+        save(tab);
+        ASSERT_TRUE(boxes().isEmpty()) << boxTexts().join('|').toStdString();
+        const qint64 key = lastSuppKey();
+        EXPECT_EQ(value("SELECT BILL_NOTES FROM Account_Supp WHERE COD_TRANSACTION = ?", {key}),
+                  QString(c.word) + " " + masked);
+        EXPECT_EQ(value("SELECT NOTES FROM Account_My_Company WHERE COD_TRANS_SUPP = ?", {key}),
+                  QString(c.kindShown) + " - " + c.word + " " + masked + " - ECHO TOOLS");
+        supp->hide();
+    }
 }
 
 TEST_F(SupplierAccount, PrintGivesThePeriodDialogItsModeAndMovesNothing)

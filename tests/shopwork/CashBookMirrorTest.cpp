@@ -76,7 +76,7 @@ TEST_F(CashBookMirrorTest, RowsOfEachKindAndOperation)
          "2024-05-06|12.35|0|SUPP PAYM|PAYMENT - CHECK : ****-****-****-1111 " + QString("Y").repeated(32) +
              " - ZETA PARTS \U0001F600 AND SUPPLIES O|0|5"},
         {MirrorKind::SuppPurchase, kSuppText, kSuppName,
-         "2024-05-06|12.35|0|SUPP PURCHASE|PURCHASE - CHECK : 4111-1111-1111-1111 " + QString("Y").repeated(32) +
+         "2024-05-06|12.35|0|SUPP PURCHASE|PURCHASE - CHECK : ****-****-****-1111 " + QString("Y").repeated(32) +
              " - ZETA PARTS \U0001F600 AND SUPPLIES |0|5"},
     };
     const Op ops[] = {Op::Add, Op::Edit, Op::EditGone, Op::Erase};

@@ -3,6 +3,9 @@
 
 #include "AccountsFixture.h"
 
+#include <QApplication>
+#include <QClipboard>
+
 using namespace acctest;
 
 namespace {
@@ -33,7 +36,7 @@ TEST_F(CashBook, OpensOnMoneyOutWithTheCompanyCaption)
 {
     row(10, false, "OTHER PAYMENT", "RENT", 0, 0);
     row(20, false, "SUPP PAYM", "PAYMENT - CREDIT CARD : 4111-1111-1111-1111 - ACME", 0, 4);
-    row(21, false, "OTHER PAYMENT", "LOAN 4111111111111111", 0, 0);   // an own entry: shown as typed
+    row(21, false, "OTHER PAYMENT", "LOAN 4111111111111111", 0, 0);   // an older own entry in the clear
     row(30, false, "OTHER PAYMENT", "IMPORTED", -1, 0);   // hidden by the money-out filter
     row(40, true, "CUST PAYM", "CASH JOHN", 3, 0);
     openCashBook();
@@ -46,7 +49,7 @@ TEST_F(CashBook, OpensOnMoneyOutWithTheCompanyCaption)
     for (int r = 0; r < 3; ++r)
         shown << cash->DBGrid2->cellText(r, 1);
     shown.sort();
-    EXPECT_EQ(shown, QStringList({"LOAN 4111111111111111", "PAYMENT - CREDIT CARD : ****-****-****-1111 - ACME", "RENT"}));
+    EXPECT_EQ(shown, QStringList({"LOAN ************1111", "PAYMENT - CREDIT CARD : ****-****-****-1111 - ACME", "RENT"}));
     EXPECT_EQ(cash->DBGrid1->columnTitle(1), "TRANSACTION DESCRIPTION");
     EXPECT_FALSE(cash->Panel2->isVisible());
     // Rows written meanwhile by the account windows show when the window is next active.
@@ -125,11 +128,11 @@ TEST_F(CashBook, OwnEntriesAreKeptHere)
         ASSERT_TRUE(boxes().isEmpty()) << boxTexts().join('|').toStdString();
         EXPECT_FALSE((c.moneyIn ? cash->Panel1 : cash->Panel2)->isVisibleTo(cash));
         const QString key = value("SELECT MAX(COD_TRANSACTION) FROM Account_My_Company");
-        // Own entries are not payment texts: stored as typed.
+        // A card number typed into an own entry is stored masked.
         EXPECT_EQ(value("SELECT \"TRANSACTION\" || '|' || DEPOSIT_DRAWL || '|' || NOTES || '|' || COD_TRANS_CUST || '|' "
                         "|| COD_TRANS_SUPP || '|' || TOTAL_VALUE || '|' || TRANSACTION_DATE FROM Account_My_Company "
                         "WHERE COD_TRANSACTION = ?", {key}),
-                  QString("%1|%2|CARD 4111 1111 1111 1111|0|0|%3|2024-03-07").arg(c.kind).arg(c.moneyIn ? 1 : 0).arg(c.stored));
+                  QString("%1|%2|CARD **** **** **** 1111|0|0|%3|2024-03-07").arg(c.kind).arg(c.moneyIn ? 1 : 0).arg(c.stored));
         // Edited and erased here.
         tab->controls().browse->btnClick(nbEdit);
         retype(tab->controls().text, "CHANGED");
@@ -175,6 +178,78 @@ TEST_F(CashBook, SaveChecksAndBadAmounts)
         EXPECT_EQ(count("Account_My_Company"), 0);
         out()->controls().save->btnClick(nbCancel);
     }
+}
+
+// The amount takes any character, typed or pasted, and reads the text by the amount's one
+// rule: a text that is no amount ("12A3" keeps its letters: they are not dropped to leave 123)
+// gets the conversion message when the edit is left and again at Save, and nothing is stored.
+TEST_F(CashBook, AmountsTypedOrPastedAreReadWhole)
+{
+    struct Case {
+        bool moneyIn;
+        bool pasted;
+        const char* text;
+        const char* stored;   // nullptr: refused
+    };
+    const Case cases[] = {
+        {false, false, "12A3", nullptr},   {true, false, "12A3", nullptr},  {false, true, "12A3", nullptr},
+        {false, false, "1,000", nullptr},  {true, true, "7.5.1", nullptr},  {false, false, "1O", nullptr},
+        {false, false, "12.50", "12.5"},   {true, true, " 40 ", "40"},      {false, false, "-3", "-3"},
+    };
+    openCashBook();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.moneyIn ? "in " : "out ") + (c.pasted ? "pasted " : "typed ") + c.text);
+        shopwork::AccountTab* tab = c.moneyIn ? in() : out();
+        cash->PageControl1->setCurrentWidget(c.moneyIn ? cash->TabSheet1 : cash->TabSheet2);
+        addRow(tab, "01/03/2024", "X", "");
+        QLineEdit* amount = tab->controls().amount;
+        amount->setFocus();
+        if (c.pasted) {
+            QApplication::clipboard()->setText(c.text);
+            QTest::keyClick(amount, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            QTest::keyClicks(amount, c.text);
+        }
+        EXPECT_EQ(amount->text(), c.text);
+        ui::script()->clear();
+        tab->controls().text->setFocus();   // leaving the edit
+        QApplication::processEvents();
+        const QString message = QString("'%1' is not a valid floating point value").arg(c.text);
+        if (!c.stored) {
+            EXPECT_EQ(boxTexts(), QStringList{message});
+            EXPECT_EQ(focusName(), amount->objectName());
+        } else {
+            EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join('|').toStdString();
+        }
+        ui::script()->clear();
+        save(tab);
+        if (!c.stored) {
+            EXPECT_EQ(boxTexts(), QStringList{message});
+            EXPECT_EQ(focusName(), amount->objectName());
+            EXPECT_EQ(tab->dataSet()->state(), db::DataSetState::Insert);
+            EXPECT_EQ(count("Account_My_Company"), 0);
+            tab->controls().save->btnClick(nbCancel);
+        } else {
+            EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join('|').toStdString();
+            EXPECT_EQ(value("SELECT TOTAL_VALUE FROM Account_My_Company"), c.stored);
+            sql("DELETE FROM Account_My_Company");
+        }
+    }
+}
+
+// An own entry stored before card numbers were masked shows them masked, and its edit stores
+// it masked.
+TEST_F(CashBook, AnOlderOwnEntryShowsItsCardNumberMaskedAndIsStoredSo)
+{
+    row(21, false, "OTHER PAYMENT", "LOAN 4111 1111 1111 1111", 0, 0);
+    openCashBook();
+    ASSERT_EQ(cash->DBGrid2->rowCount(), 1);
+    EXPECT_EQ(cash->DBGrid2->cellText(0, 1), "LOAN **** **** **** 1111");
+    out()->controls().browse->btnClick(nbEdit);
+    EXPECT_EQ(out()->controls().text->text(), "LOAN **** **** **** 1111");
+    save(out());
+    ASSERT_TRUE(boxes().isEmpty()) << boxTexts().join('|').toStdString();
+    EXPECT_EQ(value("SELECT NOTES FROM Account_My_Company"), "LOAN **** **** **** 1111");
 }
 
 TEST_F(CashBook, AltF4ClosesUnderTheRefusal)

@@ -237,6 +237,72 @@ TEST_F(GroupManager, TemplateLinePanel)
     EXPECT_EQ(count("GroupAutoFill", "COD_GROUP = 2 AND COD_NUMBER IS NULL"), 0);
 }
 
+// The quantity holds whole numbers and the price an amount: typed or pasted, a text that is
+// no number of its field gets the field's message when the edit is left and again at SAVE, and
+// nothing is stored ("1.5" hours never become 15).
+TEST_F(GroupManager, LaborLineNumbersTypedOrPastedAreReadByTheirField)
+{
+    ASSERT_TRUE(groups()->locate("GROUP_NAME", "OIL"));
+    ASSERT_TRUE(showActive(form));
+    struct Case {
+        const char* edit;     // DBEdit2 the quantity (hours), DBEdit4 the price
+        bool pasted;
+        const char* text;
+        const char* stored;   // QTY|PRICE; nullptr: refused with the message
+        const char* message;
+    };
+    const Case cases[] = {
+        {"DBEdit2", false, "1.5", nullptr, "'1.5' is not a valid integer value"},
+        {"DBEdit2", true, "1.5", nullptr, "'1.5' is not a valid integer value"},
+        {"DBEdit2", false, "2A", nullptr, "'2A' is not a valid integer value"},
+        {"DBEdit2", true, "1,000", nullptr, "'1,000' is not a valid integer value"},
+        {"DBEdit2", false, "3", "3|12.0", nullptr},
+        {"DBEdit2", true, " 4 ", "4|12.0", nullptr},
+        {"DBEdit4", false, "12A3", nullptr, "'12A3' is not a valid floating point value"},
+        {"DBEdit4", true, "12a3", nullptr, "'12a3' is not a valid floating point value"},
+        {"DBEdit4", false, "7.5", "2|7.5", nullptr},
+        {"DBEdit4", true, "8.25", "2|8.25", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.edit) + (c.pasted ? " pasted " : " typed ") + c.text);
+        sql("DELETE FROM GroupAutoFill WHERE DESCRIPTION = 'DRAIN'");
+        ui::script()->clear();
+        form->ButtonADD_LABOR->click();
+        type(form->DBEdit2, "2");
+        type(form->DBEdit3, "drain");
+        type(form->DBEdit4, "12");
+        auto* edit = form->findChild<DBEdit*>(c.edit);
+        ASSERT_TRUE(edit);
+        edit->setFocus();
+        edit->selectAll();
+        if (c.pasted)
+            paste(edit, c.text);
+        else
+            QTest::keyClicks(edit, c.text);
+        // Leaving the edit.
+        form->DBEdit3->setFocus();
+        QApplication::processEvents();
+        if (c.message) {
+            EXPECT_EQ(texts(), QStringList{c.message});
+            EXPECT_EQ(focusName(), c.edit);
+        } else {
+            EXPECT_TRUE(texts().isEmpty()) << texts().join('|').toStdString();
+        }
+        ui::script()->clear();
+        form->Button1->click();
+        if (c.message) {
+            EXPECT_EQ(texts(), QStringList{c.message});
+            EXPECT_EQ(focusName(), c.edit);
+            EXPECT_EQ(count("GroupAutoFill", "DESCRIPTION = 'DRAIN'"), 0);
+            form->Button2->click();
+        } else {
+            EXPECT_TRUE(texts().isEmpty()) << texts().join('|').toStdString();
+            EXPECT_EQ(value("SELECT QTY || '|' || PRICE FROM GroupAutoFill WHERE DESCRIPTION = 'DRAIN'"), c.stored);
+        }
+        EXPECT_FALSE(form->Panel2->isVisible());
+    }
+}
+
 // Closing with the line panel open drops the open line first (as EXIT does); nothing stays
 // pending, and the window closes.
 TEST_F(GroupManager, ClosingWithTheLinePanelOpenDoesExitFirst)

@@ -47,6 +47,21 @@ protected:
         for (size_t i = 0; i < edits.size(); ++i)
             paste(edits[i], texts.value(int(i)));
     }
+    // The conversion message of a case: shown when the edit at fault is left (unless it was
+    // filled last) and again by the main button; nothing else.
+    static void expectOnly(const QString& message)
+    {
+        ASSERT_FALSE(texts().isEmpty());
+        EXPECT_LE(texts().size(), 2);
+        for (const QString& t : texts())
+            EXPECT_EQ(t, message);
+    }
+    // A case starts from empty edits (a text refused by the case before stays otherwise).
+    static void clearAll(const std::vector<Edit*>& edits)
+    {
+        for (Edit* e : edits)
+            e->clear();
+    }
     int orderParts() { return count("Parts_By_Group", "COD_SERVICE = 10 AND COD_GROUP = 1"); }
     int orderLabor() { return count("Labor_By_Group", "COD_SERVICE = 10 AND COD_GROUP = 1"); }
 
@@ -111,6 +126,7 @@ TEST_F(LineDialogs, PartAddRules)
                                    part->EditDESCRIPTION_PART, part->EditSUPPLIER_NAME};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.join('|').toStdString());
+        clearAll(edits);
         ui::script()->clear();
         const int before = orderParts();
         fill(edits, c.typed);
@@ -123,7 +139,7 @@ TEST_F(LineDialogs, PartAddRules)
         EXPECT_TRUE(part->isVisible()) << "add mode stays open";
         EXPECT_FALSE(module->Table19->isEditing());
         if (c.message) {
-            EXPECT_EQ(texts(), QStringList{c.message});
+            expectOnly(c.message);
             EXPECT_EQ(orderParts(), before) << "nothing written";
             continue;
         }
@@ -139,6 +155,43 @@ TEST_F(LineDialogs, PartAddRules)
     }
     // The message boxes are captioned "Service Parts"; the conversion message is the field's.
     EXPECT_EQ(module->Table19->recordCount(), 3) << "the order's part grid shows the new lines";
+}
+
+// A pasted text that is no amount gets the amount's message as soon as its edit is left, and
+// the focus comes back to it; an amount leaves quietly.
+TEST_F(LineDialogs, AmountsAreReadWhenTheirEditIsLeft)
+{
+    struct Case {
+        bool partDialog;
+        const char* edit;
+        const char* text;
+        bool refused;
+    };
+    const Case cases[] = {
+        {true, "EditQTY_PART", "2X", true},      {true, "EditSELL_PRICE", "1,000", true},
+        {false, "EditQTY_HOURS", "1..5", true},  {false, "EditHOUR_PRICE", "4O", true},
+        {true, "EditQTY_PART", "2.5", false},    {false, "EditHOUR_PRICE", "40", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.edit) + " " + c.text);
+        QWidget* dialog = c.partDialog ? static_cast<QWidget*>(part) : labor;
+        PassToWindow(c.partDialog ? "FormPartServiceAdd" : "FormLaborServiceAdd", QVariant::fromValue(LineDialogMode::Add));
+        ASSERT_TRUE(showActive(dialog));
+        auto* edit = dialog->findChild<Edit*>(c.edit);
+        ASSERT_TRUE(edit);
+        ui::script()->clear();
+        paste(edit, c.text);
+        (c.partDialog ? part->EditDESCRIPTION_PART : labor->EditLABOR_DESCRIPTION)->setFocus();
+        QApplication::processEvents();
+        if (c.refused) {
+            EXPECT_EQ(texts(), QStringList{QString("'%1' is not a valid floating point value").arg(c.text)});
+            EXPECT_EQ(focusName(), c.edit);
+        } else {
+            EXPECT_TRUE(texts().isEmpty()) << texts().join('|').toStdString();
+        }
+        edit->clear();
+        dialog->hide();
+    }
 }
 
 TEST_F(LineDialogs, LaborAddRules)
@@ -161,13 +214,14 @@ TEST_F(LineDialogs, LaborAddRules)
     const std::vector<Edit*> edits{labor->EditLABOR_DESCRIPTION, labor->EditQTY_HOURS, labor->EditHOUR_PRICE};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.join('|').toStdString());
+        clearAll(edits);
         ui::script()->clear();
         const int before = orderLabor();
         fill(edits, c.typed);
         labor->ButtonADD_LABOR->click();
         EXPECT_EQ(focusName(), c.focus);
         if (c.message) {
-            EXPECT_EQ(texts(), QStringList{c.message});
+            expectOnly(c.message);
             EXPECT_EQ(ui::script()->last()->caption, c.message[0] == '\'' ? "Error" : "Service Labor");
             EXPECT_EQ(orderLabor(), before);
             EXPECT_EQ(labor->EditLABOR_DESCRIPTION->text(), c.typed[0]) << "the edits keep their texts";

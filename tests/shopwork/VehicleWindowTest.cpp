@@ -522,20 +522,61 @@ TEST_F(VehicleWindow, CloseIsRefusedWhileChanging)
     EXPECT_TRUE(vehicles->close());
 }
 
-TEST_F(VehicleWindow, PastedLettersInTheMilesStoreNothing)
+// The miles hold a whole number. Typed or pasted, a text that is none ("12.5" is never cut
+// down to 125) gets the field's message when the edit is left and again at Save; the record
+// stays open and nothing is stored.
+TEST_F(VehicleWindow, MilesTypedOrPastedAreReadByTheirField)
 {
+    struct Case {
+        bool pasted;
+        const char* text;
+        const char* stored;   // nullptr: refused with the message
+        const char* message;
+    };
+    const Case cases[] = {
+        {false, "12.5", nullptr, "'12.5' is not a valid integer value"},
+        {true, "12.5", nullptr, "'12.5' is not a valid integer value"},
+        {false, "12AB", nullptr, "'12AB' is not a valid integer value"},
+        {true, "12ab", nullptr, "'12ab' is not a valid integer value"},
+        {false, "125000", "125000", nullptr},
+        {true, " 98 ", "98", nullptr},
+    };
     selectCustomer("DAVIS MAY");
     showActive(vehicles);
-    Typed t;
-    addVehicle(t);
-    paste(vehicles->EditVEHICLE_MILES, "12AB");
-    save();
-    // The field's own conversion message; the record stays open and nothing is stored.
-    ASSERT_EQ(ui::script()->requests().size(), 1);
-    EXPECT_EQ(ui::script()->requests().first().icon, ui::Icon::Error);
-    EXPECT_EQ(DataModule1->Table6->state(), db::DataSetState::Insert);
-    EXPECT_EQ(vehiclesWithVin(t.vin), 0);
-    vehicles->DBNavigator2->btnClick(nbCancel);
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.pasted ? "pasted " : "typed ") + c.text);
+        Typed t;
+        t.vin = QString("NEW-VIN-00000000%1").arg(++n);
+        addVehicle(t);
+        vehicles->EditVEHICLE_MILES->setFocus();
+        if (c.pasted)
+            paste(vehicles->EditVEHICLE_MILES, c.text);
+        else
+            type(vehicles->EditVEHICLE_MILES, c.text);
+        ui::script()->clear();
+        vehicles->EditVEHICLE_PLATE->setFocus();   // leaving the edit
+        QApplication::processEvents();
+        if (c.message) {
+            ASSERT_EQ(ui::script()->texts(), QStringList{c.message});
+            EXPECT_EQ(QApplication::focusWidget(), vehicles->EditVEHICLE_MILES);
+        } else {
+            EXPECT_TRUE(ui::script()->texts().isEmpty()) << ui::script()->texts().join('|').toStdString();
+        }
+        ui::script()->clear();
+        save();
+        if (c.message) {
+            EXPECT_EQ(ui::script()->texts(), QStringList{c.message});
+            EXPECT_EQ(ui::script()->requests().first().icon, ui::Icon::Error);
+            EXPECT_EQ(DataModule1->Table6->state(), db::DataSetState::Insert);
+            EXPECT_EQ(vehiclesWithVin(t.vin), 0);
+            vehicles->DBNavigator2->btnClick(nbCancel);
+        } else {
+            EXPECT_TRUE(ui::script()->texts().isEmpty()) << ui::script()->texts().join('|').toStdString();
+            EXPECT_EQ(conn().scalar("SELECT VEHICLE_MILES FROM Vehicles WHERE VEHICLE_VIN = ?", {t.vin}).toString(),
+                      c.stored);
+        }
+    }
 }
 
 TEST_F(VehicleWindow, AnotherOwnerMovesTheVehicleButNotItsOrders)

@@ -71,15 +71,19 @@ TEST_F(XvfbAccountsInner, SupplierAccountAndCashBook)
 {
     sql("INSERT INTO Account_Supp (COD_SUPPLIER, TRANSACTION_DATE, TOTAL_VALUE, INVOICE_PAYM, BILL_NOTES) VALUES "
         "(?, '2024-03-05', 310.5, 1, 'ORDER 55, INVOICE 1203, 2009 MODEL T'), "
-        "(?, '2024-03-09', 120, 0, 'CREDIT CARD : 4111 1111 1111 1111')", {bolt, bolt});
+        "(?, '2024-03-06', 99, 1, 'ORDER 56 ON CARD 5500 0000 0000 0004'), "
+        "(?, '2024-03-09', 120, 0, 'CREDIT CARD : 4111 1111 1111 1111')", {bolt, bolt, bolt});
     sql("INSERT INTO Account_My_Company (TOTAL_VALUE, DEPOSIT_DRAWL, TRANSACTION_DATE, \"TRANSACTION\", NOTES, "
         "COD_TRANS_CUST, COD_TRANS_SUPP) VALUES (120, 0, '2024-03-09', 'SUPP PAYM', "
         "'PAYMENT - CREDIT CARD : 4111 1111 1111 1111 - BOLT TRADE', 0, 2), "
         "(80, 0, '2024-03-10', 'OTHER PAYMENT', 'ELECTRICITY', 0, 0), "
+        "(60, 0, '2024-03-10', 'OTHER PAYMENT', 'TOOLS ON CARD 4111111111111111', 0, 0), "
         "(45, 1, '2024-03-11', 'CUST PAYM', 'CASH ADAMS JOHN', 1, 0)");
     ASSERT_TRUE(DataModule1->Table21->locate("COD_SUPPLIER", bolt));
     showPlaced(supp);
     look(supp, supp->TabSheet2, "supplier-purchases");
+    // Card numbers of older rows are shown masked, purchases included.
+    EXPECT_EQ(supp->DBGrid2->cellText(2, 1), "PURCHASE - ORDER 56 ON CARD **** **** **** 0004");
     supp->PageControl1->setCurrentWidget(supp->TabSheet1);
     supp->DBNavigator1->btnClick(nbInsert);
     look(supp, supp->TabSheet1, "supplier-payment-adding");
@@ -91,6 +95,10 @@ TEST_F(XvfbAccountsInner, SupplierAccountAndCashBook)
     look(cash, cash->TabSheet2, "cashbook-payments");
     cash->PageControl1->setCurrentWidget(cash->TabSheet1);
     cash->DBNavigator1->btnClick(nbInsert);
+    // An amount typed with a letter keeps it (the conversion message comes when it is left).
+    cash->EditTOTAL_VALUE1->setFocus();
+    QTest::keyClicks(cash->EditTOTAL_VALUE1, "12A3");
+    EXPECT_EQ(cash->EditTOTAL_VALUE1->text(), "12A3");
     look(cash, cash->TabSheet1, "cashbook-receiving-adding");
     cash->DBNavigator2->btnClick(nbCancel);
     expectClickFocus(cash->DBGrid1);

@@ -41,26 +41,16 @@ void DBEdit::showField()
         QLineEdit::setText(t);
 }
 
-bool DBEdit::isValidChar(QChar c) const
-{
-    db::Field* f = m_link.field();
-    if (!f)
-        return true;
-    switch (f->dataType()) {
-    case db::FieldType::AutoInc:
-    case db::FieldType::Integer:
-        return c.isDigit() || c == '+' || c == '-' || c == ',';
-    case db::FieldType::Currency:
-        return c.isDigit() || c == '+' || c == '-' || c == ',' || c == '.' || c == 'e' || c == 'E';
-    default:
-        return true;
-    }
-}
-
 void DBEdit::checkPlainAmount(const QString& text) const
 {
-    if (m_plainAmount && !text.trimmed().isEmpty() && !db::Currency::fromText(text))
-        throw db::DbError(db::code::FieldError, QStringLiteral("'%1' is not a valid floating point value").arg(text));
+    if (!m_plainAmount || text.trimmed().isEmpty() || db::Currency::fromText(text))
+        return;
+    // The message the field gives a text it cannot read.
+    const db::Field* f = m_link.field();
+    const bool whole = f && (f->dataType() == db::FieldType::Integer || f->dataType() == db::FieldType::AutoInc);
+    const QString message = whole ? QStringLiteral("'%1' is not a valid integer value")
+                                  : QStringLiteral("'%1' is not a valid floating point value");
+    throw db::DbError(db::code::FieldError, message.arg(text));
 }
 
 void DBEdit::keyPressEvent(QKeyEvent* event)
@@ -79,11 +69,8 @@ void DBEdit::keyPressEvent(QKeyEvent* event)
         QLineEdit::keyPressEvent(event);
         return;
     }
-    if (!key.isNull() && key != QChar(8)) {
-        if (!isValidChar(key))
-            return;
+    if (!key.isNull() && key != QChar(8))
         key = widgets::applyCharCase(key, m_charCase);
-    }
     const bool changesText = (!key.isNull())
         || event->key() == Qt::Key_Delete
         || event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut)

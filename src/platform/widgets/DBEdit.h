@@ -7,10 +7,11 @@
 // basic plane counts once); what does not fit of a paste is left out. A read-only edit only
 // shows.
 //
-// Keys: the key-press handler (onKeyPress) sees every typed character first, then the
-// field's valid characters apply (digits, sign, "," and "." for numbers), then the char case.
-// Typed or pasted, a number text is read by the field: a text it refuses leaves the field as
-// it was and shows the field's message when the edit is left or the record saved.
+// Keys: the key-press handler (onKeyPress) sees every typed character first (a window's key
+// rules drop keys there), then the char case applies. Typed or pasted, a number text is read
+// by the field by one rule: a text that is no number of the field ("12A3", "1.5" for a whole
+// number) is never cut down to one; it leaves the field as it was and shows the field's
+// conversion message when the edit is left (the focus comes back) or the record saved.
 // Escape puts the field's text back into the edit.
 
 #include "platform/widgets/DataLink.h"
@@ -54,7 +55,6 @@ protected:
 private:
     void showField();
     void textWasEdited(const QString& text);
-    bool isValidChar(QChar c) const;
     // Throws the field's conversion error for a text a plain-amount edit refuses.
     void checkPlainAmount(const QString& text) const;
 

@@ -1,9 +1,13 @@
 #include "platform/widgets/Edit.h"
 
+#include "platform/db/DbError.h"
+#include "platform/db/Money.h"
 #include "platform/db/TextWidth.h"
 #include "platform/widgets/WidthValidator.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
+#include <QTimer>
 
 Edit::Edit(QWidget* parent) : QLineEdit(parent)
 {
@@ -28,4 +32,23 @@ void Edit::keyPressEvent(QKeyEvent* event)
         return;
     }
     QLineEdit::keyPressEvent(event);
+}
+
+bool Edit::takeAmount()
+{
+    const QString t = QLineEdit::text();
+    if (!m_plainAmount || t.trimmed().isEmpty() || db::Currency::fromText(t))
+        return true;
+    widgets::showError(db::DbError(db::code::FieldError, QStringLiteral("'%1' is not a valid floating point value").arg(t)));
+    return false;
+}
+
+void Edit::focusOutEvent(QFocusEvent* event)
+{
+    QLineEdit::focusOutEvent(event);
+    // A popup (the edit's own menu) takes the focus for a moment only.
+    if (event->reason() == Qt::PopupFocusReason || !m_plainAmount || !isVisible())
+        return;
+    if (!takeAmount())
+        QTimer::singleShot(0, this, [this] { setFocus(Qt::OtherFocusReason); });
 }

@@ -3,6 +3,10 @@
 // typed character first (onKeyPress), typed letters turned by a char case, and a limit in
 // characters (a character beyond the basic plane counts once); what does not fit of a paste
 // is left out.
+//
+// An edit of plain amounts reads its text, typed or pasted, by the rule of the data-aware
+// amount edits (DBEdit): a text that is no plain amount gets the amount's conversion message
+// when the edit is left (the focus comes back), and the dialog that reads it refuses it too.
 
 #include "platform/widgets/DataLink.h"
 
@@ -20,12 +24,20 @@ public:
     int maxChars() const { return m_most; }
     int textLength() const;
 
+    // An edit of plain amounts ("7.5", no grouping, no letters); see above.
+    void setPlainAmount(bool on) { m_plainAmount = on; }
+    // Whether the text may be read: empty, or a plain amount in an amount edit. When it may
+    // not, the amount's conversion message is shown and the answer is false.
+    bool takeAmount();
+
     KeyPressEvent onKeyPress;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     widgets::CharCase m_charCase = widgets::CharCase::Normal;
     int m_most = 32767;
+    bool m_plainAmount = false;
 };

@@ -302,10 +302,14 @@ TEST_F(WidgetsTest, TypingIntoABrowsedRecordStartsAnEdit)
     people.post();
     EXPECT_EQ(people.fieldByName("CITY")->asString(), "PARIS");
 
-    // a number field takes digits, sign and point only
+    // a number field reads the whole text typed: a letter is never dropped to leave a number,
+    // the field keeps its value until the text is one
     paid.selectAll();
     QTest::keyClicks(&paid, "7x.2");
-    EXPECT_EQ(paid.text(), "7.2");
+    EXPECT_EQ(paid.text(), "7x.2");
+    EXPECT_DOUBLE_EQ(people.fieldByName("PAID")->asFloat(), 12.5);
+    paid.selectAll();
+    QTest::keyClicks(&paid, "7.2");
     EXPECT_DOUBLE_EQ(people.fieldByName("PAID")->asFloat(), 7.2);
     people.cancel();
     EXPECT_EQ(paid.text(), "12.50") << "cancel shows the stored value";
