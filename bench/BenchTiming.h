@@ -75,4 +75,22 @@ inline void printFigure(const char* what, const char* oursLabel, double ours, co
     std::fflush(stdout);
 }
 
+inline double minimum(const std::vector<double>& values)
+{
+    return values.empty() ? 0 : *std::min_element(values.begin(), values.end());
+}
+
+// One figure of repeated runs: the medians and their ratio, then the fastest runs of each side
+// and theirs.
+inline void printRuns(const char* what, const char* oursLabel, const std::vector<double>& ours, const char* baseLabel,
+                      const std::vector<double>& base)
+{
+    char a[32], b[32], c[32], d[32];
+    const double mo = median(ours), mb = median(base), lo = minimum(ours), lb = minimum(base);
+    std::printf("%-44s %s %s, %s %s, ratio %.2f; minimum %s, %s, ratio %.2f\n", what, oursLabel,
+                formatDuration(mo, a, sizeof a), baseLabel, formatDuration(mb, b, sizeof b), mb > 0 ? mo / mb : 0.0,
+                formatDuration(lo, c, sizeof c), formatDuration(lb, d, sizeof d), lb > 0 ? lo / lb : 0.0);
+    std::fflush(stdout);
+}
+
 } // namespace bench

@@ -75,9 +75,9 @@ CycleSeconds timeRawCycles(Raw& raw, long long owner, int cycles)
 // The three figures of the cycle, the window against the raw statements.
 inline void printCycleFigures(const CycleRuns& window, const CycleRuns& raw)
 {
-    printFigure("Saving a new payment with its mirror:", "window", median(window.add), "raw", median(raw.add));
-    printFigure("Saving it after an edit:", "window", median(window.edit), "raw", median(raw.edit));
-    printFigure("Erasing it:", "window", median(window.erase), "raw", median(raw.erase));
+    printRuns("Saving a new payment with its mirror:", "window", window.add, "raw", raw.add);
+    printRuns("Saving it after an edit:", "window", window.edit, "raw", raw.edit);
+    printRuns("Erasing it:", "window", window.erase, "raw", raw.erase);
 }
 
 } // namespace bench

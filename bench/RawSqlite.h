@@ -7,6 +7,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -199,6 +200,40 @@ inline void addOrderLines(RawConnection& raw, long long order)
         sqlite3_step(labor);
         sqlite3_reset(labor);
     }
+}
+
+// The statements that a connection runs on one table while fn runs, each with its query plan
+// ("sql  =>  plan lines"). The plans of the program's own statements, not of copies of them.
+inline std::vector<std::string> plansOfStatementsRun(sqlite3* db, const char* table, const std::function<void()>& fn)
+{
+    struct Seen {
+        std::string table;
+        std::vector<std::string> sql;
+    } seen{std::string("FROM \"") + table + "\"", {}};
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, [](unsigned, void* self, void* st, void*) -> int {
+        auto* s = static_cast<Seen*>(self);
+        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(st));
+        if (sql && std::string(sql).find(s->table) != std::string::npos
+            && std::find(s->sql.begin(), s->sql.end(), sql) == s->sql.end())
+            s->sql.push_back(sql);
+        return 0;
+    }, &seen);
+    try {
+        fn();
+    } catch (...) {
+        sqlite3_trace_v2(db, 0, nullptr, nullptr);
+        throw;
+    }
+    sqlite3_trace_v2(db, 0, nullptr, nullptr);
+    std::vector<std::string> out;
+    for (const std::string& sql : seen.sql) {
+        std::string line = sql + "  =>  ";
+        RawStatement plan(db, QStringLiteral("EXPLAIN QUERY PLAN ") + QString::fromStdString(sql));
+        for (bool first = true; plan.step(); first = false)
+            line += (first ? "" : " / ") + plan.text(3);
+        out.push_back(line);
+    }
+    return out;
 }
 
 } // namespace bench

@@ -38,6 +38,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -59,7 +60,7 @@ void prepareCopy(const QString& fileName, bool ownIndexes)
 {
     RawDb db(fileName, SQLITE_OPEN_READWRITE);
     if (ownIndexes) {
-        execSql(db.handle(), "CREATE INDEX IF NOT EXISTS \"Account_Cust_BYCUST\" ON Account_Cust (COD_CUST)");
+        execSql(db.handle(), "CREATE INDEX IF NOT EXISTS \"Account_Cust_BYCUST\" ON Account_Cust (COD_CUST, INVOICE_PAYM, TRANSACTION_DATE)");
         execSql(db.handle(), "CREATE INDEX IF NOT EXISTS \"Account_My_Company_BYTRANSCUST\" ON Account_My_Company (COD_TRANS_CUST)");
         execSql(db.handle(), "CREATE INDEX IF NOT EXISTS \"Account_My_Company_BYTRANSSUPP\" ON Account_My_Company (COD_TRANS_SUPP)");
     } else {
@@ -194,8 +195,21 @@ bool run(const char* title, const PrivateCopy& copy, const Options& opt, long lo
     db::Dataset* payments = module->Table11;
 
     bool same = true;
-    // Opening.
-    form->activate();
+    // Opening; the window's own statements on the ledger, with their plans. With the
+    // program's indexes each screen is read in its order from one, without a sort.
+    std::printf("  the window's statements on the ledger while it opens:\n");
+    for (const std::string& line :
+         plansOfStatementsRun(module->ABSDatabase->connection().handle(), "Account_Cust", [&] {
+             form->activate();
+             paintScreen(form->DBGrid2);
+             paintScreen(form->DBGrid1);
+         })) {
+        std::printf("    %s\n", line.c_str());
+        if (std::strstr(title, "without") == nullptr && line.find("TEMP B-TREE") != std::string::npos) {
+            std::fprintf(stderr, "%s: the account's screen is sorted, not read in an index's order\n", kProgram);
+            same = false;
+        }
+    }
     // The grids hold the rows around their current one, about as many as they show: the raw
     // side reads as many.
     const int paymentRows = paintScreen(form->DBGrid2), invoiceRows = paintScreen(form->DBGrid1);
@@ -214,7 +228,7 @@ bool run(const char* title, const PrivateCopy& copy, const Options& opt, long lo
         }));
         openBase.push_back(timedPerCall(opt.payments, [&] { rawAccount.open(customer, paymentRows, invoiceRows); }));
     }
-    printFigure("Opening the account, first screens:", "window", median(openMine), "raw", median(openBase));
+    printRuns("Opening the account, first screens:", "window", openMine, "raw", openBase);
 
     // Add, Edit and Erase, each timed on its own.
     const long long ledgerBefore = countOf(raw.handle(), "SELECT count(*) FROM Account_Cust");

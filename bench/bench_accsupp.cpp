@@ -180,6 +180,21 @@ int main(int argc, char** argv)
         Raw raw(rawDb.handle());
         bool same = true;
 
+        // The window's own statements on the ledger while it opens, with their plans: each
+        // screen is read in its order from an index, without a sort of the supplier's rows.
+        std::printf("the window's statements on the ledger while it opens:\n");
+        for (const std::string& line : plansOfStatementsRun(module->ABSDatabase->connection().handle(), "Account_Supp", [&] {
+                 form->activate();
+                 firstScreen(payments);
+                 firstScreen(purchases);
+             })) {
+            std::printf("  %s\n", line.c_str());
+            if (line.find("TEMP B-TREE") != std::string::npos) {
+                std::fprintf(stderr, "%s: the account's screen is sorted, not read in an index's order\n", kProgram);
+                same = false;
+            }
+        }
+
         std::vector<double> openMine, openRaw;
         CycleRuns mine, base;
         for (int r = 0; r < opt.repeat; ++r) {
@@ -201,7 +216,7 @@ int main(int argc, char** argv)
             mine.push(seconds, opt.cycles);
             base.push(timeRawCycles(raw, supplier, opt.cycles), opt.cycles);
         }
-        printFigure("Opening the account (both grids' first screen):", "window", median(openMine), "raw", median(openRaw));
+        printRuns("Opening the account (both grids' first screen):", "window", openMine, "raw", openRaw);
         printCycleFigures(mine, base);
 
         // The window and the raw side left the file as they found it.

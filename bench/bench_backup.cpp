@@ -4,13 +4,16 @@
 //   kv_bench_backup [--cache DIR] [--scale F] [--repeat N] [--regenerate]
 //
 // 1. backup: the day's copy as the backup window makes it (the engine's online backup from the
-//    open connection into a new file, the integrity check of the copy, the rename to the day's
-//    name), against `cp` of the database file.
+//    open connection into a new file, the quick check of the copy, the rename to the day's
+//    name), against the SQLite shell's `.backup` of the file into a new file followed by the
+//    same quick check of that copy in the shell (the work a careful hand would do to get a
+//    checked copy), and against `cp` of the database file.
 // 2. restore: a copy restored as the backup window restores it (the copy checked: a database of
 //    the program's schema that passes the integrity check; then copied into the open database
 //    in one write transaction, through the rollback journal), against `cp` of the copy over the
 //    database file.
-// Under each, the part of it that the integrity check takes, measured on its own. The
+// Under each, the part of it that the check takes, measured on its own (for the backup both
+// the quick check it runs and the full integrity check it no longer runs). The
 // program's own work is the copy in one transaction (journalled for the restore) and the check:
 // what a plain copy does not do, and what makes the copy safe.
 
@@ -38,6 +41,22 @@ void cp(const QString& from, const QString& to)
     p.start(QStringLiteral("cp"), {from, to});
     if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         throw std::runtime_error("cp failed: " + p.readAllStandardError().toStdString());
+}
+
+// The SQLite shell: `.backup` of the file into a new file, then the quick check of the copy.
+void shellBackup(const QString& from, const QString& to)
+{
+    QFile::remove(to);
+    QProcess p;
+    p.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), from});
+    if (!p.waitForStarted(-1))
+        throw std::runtime_error("the sqlite3 shell does not start");
+    p.write(QStringLiteral(".backup '%1'\n.open '%1'\nPRAGMA quick_check;\n").arg(to).toUtf8());
+    p.closeWriteChannel();
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        throw std::runtime_error("sqlite3 failed: " + p.readAllStandardError().toStdString());
+    if (p.readAllStandardOutput().trimmed() != "ok")
+        throw std::runtime_error("the shell's copy failed its quick check");
 }
 
 qint64 rows(const QString& file)
@@ -70,22 +89,31 @@ int main(int argc, char** argv)
         const qint64 orders = rows(live);
 
         // ---- 1. backup ----
-        std::vector<double> ours, base, check;
+        std::vector<double> ours, base, shell, check, full;
+        const QString shellCopy = folder.folder + QStringLiteral("shell-copy.abs");
         for (int i = 0; i < opt.repeat; ++i) {
             QFile::remove(plain);
             base.push_back(timed([&] { cp(live, plain); }));
+            shell.push_back(timed([&] { shellBackup(live, shellCopy); }));
             ours.push_back(timed([&] { database.backupTo(copy); }));
             db::SqliteConnection c;
             c.openReadOnly(copy);
             check.push_back(timed([&] {
+                if (!c.quickCheckProblems().isEmpty())
+                    throw std::runtime_error("the copy failed its quick check");
+            }));
+            full.push_back(timed([&] {
                 if (!c.integrityProblems().isEmpty())
                     throw std::runtime_error("the copy failed its integrity check");
             }));
         }
-        if (rows(copy) != orders)
-            throw std::runtime_error("the copy does not hold every order");
-        printFigure("backup: online copy + check (vs cp)", "backup", median(ours), "cp", median(base));
-        printFigure("  of which the integrity check", "check", median(check), "cp", median(base));
+        if (rows(copy) != orders || rows(shellCopy) != orders)
+            throw std::runtime_error("a copy does not hold every order");
+        printRuns("backup: online copy + quick check (vs shell)", "backup", ours, "shell", shell);
+        printRuns("backup: online copy + quick check (vs cp)", "backup", ours, "cp", base);
+        printFigure("  of which the quick check", "check", median(check), "cp", median(base));
+        printFigure("  the full integrity check, not run", "full", median(full), "quick", median(check));
+        QFile::remove(shellCopy);
 
         // ---- 2. restore ----
         ours.clear();
@@ -106,7 +134,7 @@ int main(int argc, char** argv)
         }
         if (rows(live) != orders)
             throw std::runtime_error("the restored file does not hold every order");
-        printFigure("restore: check + copy in one write (vs cp)", "restore", median(ours), "cp", median(base));
+        printRuns("restore: check + copy in one write (vs cp)", "restore", ours, "cp", base);
         printFigure("  of which the integrity check", "check", median(check), "cp", median(base));
         database.close();
         QFile::remove(copy);

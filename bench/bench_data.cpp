@@ -480,6 +480,11 @@ int main(int argc, char** argv)
         const std::vector<std::string> prefixes = samplePrefixes(raw.handle(), opt.prefixes);
         db::Dataset* names = dm->Table43; // customers by name, with no details following
         {
+            // The raw side as a careful hand writes it: one search of the exact names (the
+            // file's own index of them) tells whether any name begins with the prefix as
+            // typed; only then the walk of the names in their case-blind order finds the first.
+            RawQuery exists(raw.handle(), QStringLiteral("SELECT 1 FROM \"Cust\" WHERE \"CUST_NAME\" >= ?1 "
+                                                         "AND \"CUST_NAME\" < ?2 LIMIT 1"));
             RawQuery query(raw.handle(),
                            QStringLiteral("SELECT %1 FROM \"Cust\" WHERE \"CUST_NAME\" >= ?1 COLLATE NOCASE "
                                           "AND \"CUST_NAME\" < ?2 COLLATE NOCASE "
@@ -488,8 +493,15 @@ int main(int argc, char** argv)
                                .arg(columns("Cust")));
             unsigned long long sink = 0;
             auto rawLocate = [&](const std::string& p) -> long long {
+                const std::string past = p + "\xF4\x8F\xBF\xBF"; // past every text that starts with p
+                exists.bind(1, p);
+                exists.bind(2, past);
+                const bool any = exists.step();
+                exists.reset();
+                if (!any)
+                    return 0;
                 query.bind(1, p);
-                query.bind(2, p + "\xF4\x8F\xBF\xBF"); // past every text that starts with p
+                query.bind(2, past);
                 long long found = 0;
                 if (query.step()) {
                     query.consume(sink);
@@ -503,6 +515,7 @@ int main(int argc, char** argv)
                     ? names->currentRowId() : 0;
             };
             int found = 0;
+            std::vector<std::string> misses;
             for (const auto& p : prefixes) {
                 const long long a = ourLocate(p), b = rawLocate(p);
                 if (a != b) {
@@ -511,14 +524,20 @@ int main(int argc, char** argv)
                     return 1;
                 }
                 found += a != 0;
+                if (a == 0)
+                    misses.push_back(p);
             }
-            std::vector<double> ours, base;
+            std::vector<double> ours, base, oursMiss, baseMiss;
             for (int i = 0; i < opt.repeat; ++i) {
                 ours.push_back(timedPerKey(prefixes, ourLocate));
                 base.push_back(timedPerKey(prefixes, rawLocate));
+                oursMiss.push_back(timedPerKey(misses, ourLocate));
+                baseMiss.push_back(timedPerKey(misses, rawLocate));
             }
-            printFigure("prefix locate on customer names:", "module", median(ours), "raw", median(base));
+            printRuns("prefix locate on customer names:", "module", ours, "raw", base);
             std::printf("  (%zu prefixes of 1 to 5 characters, %d found)\n", prefixes.size(), found);
+            printRuns("  of which the misses (small letters):", "module", oursMiss, "raw", baseMiss);
+            std::printf("  the exact test: %s\n", queryPlan(raw.handle(), exists.sql().toStdString()).join(" / ").toUtf8().constData());
         }
 
         // ---- where the time goes ----

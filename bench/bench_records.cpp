@@ -10,7 +10,8 @@
 //      question, answered No);
 //   3. Save of a new vehicle whose VIN is stored already (refused, the record dropped), and
 //      the VIN test alone;
-//   4. the vehicle window shown with its owner list opened (25,000 customers);
+//   4. the vehicle window shown with its owner list opened (25,000 customers), against a plain
+//      window of the same controls showing the same rows read raw, its plain list opened;
 // then the query plans of the bound queries, and the ledger guard once more on the same file
 // without the program's own index of the ledger by customer.
 // The windows run on a private copy of the shop file, on Qt's offscreen platform unless
@@ -36,8 +37,14 @@
 #include "shopwork/UnitCust.h"
 #include "shopwork/UnitVehicles.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QComboBox>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStringListModel>
 
 #include <sqlite3.h>
 
@@ -133,8 +140,68 @@ void run(const Figure& f, int repeat)
         ours.push_back(o / n);
         base.push_back(timedPerKey(f.keys, f.raw));
     }
-    printFigure(f.what, "window", median(ours), "raw", median(base));
+    printRuns(f.what, "window", ours, "raw", base);
 }
+
+// A plain window in the place of a record window: plain Qt controls at the places and sizes of
+// the window's labels, edit boxes, lists and buttons, with their font, filled from outside.
+// The owner list becomes a plain list box.
+struct PlainMirror {
+    PlainMirror(QWidget* form, QComboBox* ownerList)
+    {
+        window.resize(form->size());
+        window.setFont(form->font());
+        for (QWidget* w : form->findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(form))
+                continue;
+            const QRect place(w->mapTo(form, QPoint(0, 0)), w->size());
+            QWidget* copy = nullptr;
+            if (auto* label = qobject_cast<QLabel*>(w)) {
+                copy = new QLabel(label->text(), &window);
+            } else if (auto* box = qobject_cast<QComboBox*>(w)) {
+                auto* c = new QComboBox(&window);
+                if (box == ownerList) {
+                    list = c;
+                    c->setModel(&names);
+                    c->setMaxVisibleItems(box->maxVisibleItems());
+                } else {
+                    lists.push_back(c);
+                }
+                copy = c;
+            } else if (qobject_cast<QLineEdit*>(w) && !qobject_cast<QComboBox*>(w->parentWidget())) {
+                auto* e = new QLineEdit(&window);
+                edits.push_back(e);
+                copy = e;
+            } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+                copy = new QPushButton(button->text(), &window);
+            }
+            if (copy) {
+                copy->setGeometry(place);
+                copy->setFont(w->font());
+            }
+        }
+        if (!list)
+            throw std::runtime_error("the window has no owner list");
+    }
+    // The record's texts into the boxes and lists in turn, the names into the owner list.
+    void fill(const QStringList& texts, const QString& owner, const QStringList& ownerNames)
+    {
+        int i = 0;
+        for (QLineEdit* e : edits)
+            e->setText(i < texts.size() ? texts[i++] : QString());
+        for (QComboBox* c : lists) {
+            c->clear();
+            c->addItem(i < texts.size() ? texts[i++] : QString());
+        }
+        names.setStringList(QStringList{owner} + ownerNames);
+        list->setCurrentIndex(0);
+    }
+    QStringListModel names; // outlives the window's lists
+    QWidget window;
+    QComboBox* list = nullptr;
+    std::vector<QLineEdit*> edits;
+    std::vector<QComboBox*> lists;
+};
 
 } // namespace
 
@@ -319,6 +386,16 @@ int main(int argc, char** argv)
             }();
             RawStatement ownerName(raw, QStringLiteral("SELECT CUST_NAME FROM Cust WHERE COD_CUST = ?1"));
             RawStatement firstNames(raw, QStringLiteral("SELECT COD_CUST, CUST_NAME FROM Cust ORDER BY COD_CUST LIMIT 64"));
+            RawStatement vehicleRow(raw, QStringLiteral("SELECT * FROM Vehicles WHERE COD_CUST = ?1 ORDER BY rowid LIMIT 1"));
+            // The baseline: a plain window of the vehicle window's size, with plain labels,
+            // boxes, lists and buttons at the places of the window's, and a plain list box in
+            // the place of the owner list; the same rows read by the raw queries are put into
+            // it, and it is shown, its list opened and closed, and hidden, as the window is.
+            FormVehicles->show();
+            settle();
+            PlainMirror plain(FormVehicles, FormVehicles->EditCUST_NAME);
+            FormVehicles->hide();
+            settle();
             run({"show with the owner list:", withVehicles, toCustomer,
                  [&](const std::string&) {
                      FormVehicles->show();
@@ -330,16 +407,33 @@ int main(int argc, char** argv)
                      settle();
                  },
                  [&](const std::string& k) {
+                     QStringList texts;
+                     vehicleRow.bind(1, std::stoll(k));
+                     if (vehicleRow.step())
+                         for (int c = 0; c < sqlite3_column_count(vehicleRow.st()); ++c)
+                             texts << QString::fromStdString(vehicleRow.text(c));
+                     vehicleRow.reset();
                      ownerName.bind(1, std::stoll(k));
+                     QString owner;
                      if (ownerName.step())
-                         sink += ownerName.text(0).size();
+                         owner = QString::fromStdString(ownerName.text(0));
                      ownerName.reset();
+                     QStringList names;
                      while (firstNames.step())
-                         sink += firstNames.text(1).size();
+                         names << QString::fromStdString(firstNames.text(1));
                      firstNames.reset();
+                     plain.fill(texts, owner, names);
+                     plain.window.show();
+                     settle();
+                     plain.list->showPopup();
+                     settle();
+                     plain.list->hidePopup();
+                     plain.window.hide();
+                     settle();
                  }},
                 std::max(1, opt.repeat / 3));
-            std::printf("  (%lld customers in the list; raw: the owner's name and the first 64 names by key)\n",
+            std::printf("  (%lld customers in the list; plain: the vehicle row, the owner's name and the first 64 names "
+                        "by key read raw, painted in a plain window of the same controls)\n",
                         customerCount);
         }
 

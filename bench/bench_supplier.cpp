@@ -180,8 +180,7 @@ bool run(const char* title, const PrivateCopy& copy, const Options& opt, const Q
             if (sink != c.answer * opt.presses)
                 same = false;
         }
-        printFigure((std::string("Erase guard, ") + c.what + ":").c_str(), "window", median(mine), "raw",
-                    median(base));
+        printRuns((std::string("Erase guard, ") + c.what + ":").c_str(), "window", mine, "raw", base);
     }
     ui::setResponder(nullptr);
     delete FormSupplier;

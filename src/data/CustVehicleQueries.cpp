@@ -23,7 +23,18 @@ bool exists(db::Database& database, const char* sql, const QVariant& value)
 {
     if (value.isNull() || !value.isValid())
         return false;
-    return database.connection().scalar(QString::fromLatin1(sql), {value}).toLongLong() != 0;
+    // Prepared once per open file: a press costs the search alone.
+    db::Statement& st = database.preparedStatement(QString::fromLatin1(sql));
+    bool any = false;
+    try {
+        st.bind(1, value);
+        any = st.step() && st.columnInt64(0) != 0;
+    } catch (...) {
+        st.reset();
+        throw;
+    }
+    st.reset();
+    return any;
 }
 
 } // namespace
@@ -49,11 +60,16 @@ std::optional<StoredVehicle> vehicleWithVin(db::Database& database, const QStrin
 {
     if (vin.isEmpty())
         return std::nullopt;
-    db::Statement st(database.connection(), QString::fromLatin1(kVehicleWithVinSql));
-    st.bind(1, vin);
+    db::Statement& st = database.preparedStatement(QString::fromLatin1(kVehicleWithVinSql));
     std::optional<StoredVehicle> found;
-    if (st.step())
-        found = StoredVehicle{st.column(0).toString(), st.column(1).toString(), st.column(2).toString()};
+    try {
+        st.bind(1, vin);
+        if (st.step())
+            found = StoredVehicle{st.column(0).toString(), st.column(1).toString(), st.column(2).toString()};
+    } catch (...) {
+        st.reset();
+        throw;
+    }
     st.reset();
     return found;
 }

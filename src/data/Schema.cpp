@@ -32,9 +32,20 @@ IndexDef plain(const char* name, const char* field) { return {name, field, false
 // Indexes that only this program's files have: they let the open orders, one order's lines,
 // one customer's ledger rows and a payment's cash-book mirror be found without reading the
 // whole table (the started-orders view, the order totals, the customer's erase guard and
-// account, the mirror's find, rewrite and delete). A file without them still opens and
-// works, only slower.
+// account, the mirror's find, rewrite and delete). The ...EXACT ones hold the exact texts of a
+// name, plate or part code that the search bars find by a case-sensitive prefix: a prefix
+// that no row has is told in one search (see Dataset::locate). A file without them still
+// opens and works, only slower.
 IndexDef ownIndex(const char* name, const char* field) { return plain(name, field); }
+// An own index over several fields: a ledger's rows of one account and kind in date order,
+// so that a screen of the account window is read from the index without sorting the
+// account's rows. Such an index also serves every search on its first field.
+IndexDef ownIndex(const char* name, const char* field, QStringList thenFields)
+{
+    IndexDef ix = plain(name, field);
+    ix.thenFields = std::move(thenFields);
+    return ix;
+}
 IndexDef noCase(const char* name, const char* field) { return {name, field, false, true, {}}; }
 
 // The fields of a service order; the archive of deleted orders holds all but the last.
@@ -85,7 +96,8 @@ std::vector<TableDef> buildTables()
     t.push_back({"Cust",
                  {autoInc("COD_CUST"), text("CUST_NAME", 50), text("CUST_ADDRESS", 50),
                   text("CUST_CITY", 30), text("CUST_ZIP_CODE", 10), text("CUST_PHONE", 100)},
-                 {primary("idxPrimaryKey", "COD_CUST"), noCase("BYNAME", "CUST_NAME")}});
+                 {primary("idxPrimaryKey", "COD_CUST"), noCase("BYNAME", "CUST_NAME"),
+                  ownIndex("BYNAMEEXACT", "CUST_NAME")}});
 
     t.push_back({"Vehicles",
                  {autoInc("COD"), text("VEHICLE_VIN", 30), text("VEHICLE_PLATE", 10),
@@ -95,7 +107,8 @@ std::vector<TableDef> buildTables()
                   boolean("VEHICLE_TRANSM_TYPE"), boolean("VEHICLE_FOUR_BY_FOUR"),
                   boolean("VEHICLE_AIR_COND"), integer("COD_CUST")},
                  {noCase("BYCUST", "COD_CUST"), plain("BYVEHICLE", "VEHICLE_VIN"),
-                  noCase("BYPLATE", "VEHICLE_PLATE"), primary("idxPrimaryKey", "COD")}});
+                  noCase("BYPLATE", "VEHICLE_PLATE"), primary("idxPrimaryKey", "COD"),
+                  ownIndex("BYPLATEEXACT", "VEHICLE_PLATE")}});
 
     // Service orders have no primary index: the order number comes from Last_Service.
     // BYSTATUS_BILL and BYSERVICE (the search of an order by its number) are of the file's
@@ -153,7 +166,8 @@ std::vector<TableDef> buildTables()
                   text("BILL_NUMBER", 10), date("DATE_TRANSACTION"), text("DESCRIPTION_PART", 50),
                   currency("COST_PRICE"), currency("SELL_PRICE")},
                  {primary("idxPrimaryKey", "COD_TRANSACTION"), noCase("BYNAME", "DESCRIPTION_PART"),
-                  noCase("BYCODPART", "COD_PART"),
+                  noCase("BYCODPART", "COD_PART"), ownIndex("BYNAMEEXACT", "DESCRIPTION_PART"),
+                  ownIndex("BYCODPARTEXACT", "COD_PART"),
                   // The supplier's erase guard asks for a part of the supplier.
                   ownIndex("BYSUPPLIER", "COD_SUPPLIER")}});
 
@@ -168,13 +182,15 @@ std::vector<TableDef> buildTables()
                   text("VEHICLE_VIN", 30), date("TRANSACTION_DATE"), boolean("INVOICE_PAYM"),
                   text("CASH_CHECK_CARD", 100), currency("TOTAL_VALUE")},
                  {primary("idxPrimaryKey", "COD_TRANSACTION"), noCase("byDate", "TRANSACTION_DATE"),
-                  plain("ByService", "COD_SERVICE"), ownIndex("BYCUST", "COD_CUST")}});
+                  plain("ByService", "COD_SERVICE"),
+                  ownIndex("BYCUST", "COD_CUST", {"INVOICE_PAYM", "TRANSACTION_DATE"})}});
 
     t.push_back({"Account_Supp",
                  {autoInc("COD_TRANSACTION"), integer("COD_SUPPLIER"), date("TRANSACTION_DATE"),
                   currency("TOTAL_VALUE"), boolean("INVOICE_PAYM"), text("BILL_NOTES", 100)},
                  {primary("idxPrimaryKey", "COD_TRANSACTION"), plain("byDATE", "TRANSACTION_DATE"),
-                  noCase("BySUPPLIER", "COD_SUPPLIER")}});
+                  noCase("BySUPPLIER", "COD_SUPPLIER"),
+                  ownIndex("BYSUPPDATE", "COD_SUPPLIER", {"INVOICE_PAYM", "TRANSACTION_DATE"})}});
 
     t.push_back({"Account_My_Company",
                  {autoInc("COD_TRANSACTION"), currency("TOTAL_VALUE"), boolean("DEPOSIT_DRAWL"),

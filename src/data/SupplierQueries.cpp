@@ -11,7 +11,18 @@ bool anyRow(db::Database& database, const QString& sql, const QVariant& key)
 {
     if (!key.isValid() || key.isNull())
         return false;
-    return database.connection().scalar(sql, {key}).toLongLong() != 0;
+    // Prepared once per open file: a press costs the search alone.
+    db::Statement& st = database.preparedStatement(sql);
+    bool any = false;
+    try {
+        st.bind(1, key);
+        any = st.step() && st.columnInt64(0) != 0;
+    } catch (...) {
+        st.reset();
+        throw;
+    }
+    st.reset();
+    return any;
 }
 
 } // namespace

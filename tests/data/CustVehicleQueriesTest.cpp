@@ -9,6 +9,8 @@
 
 #include <QRegularExpression>
 
+#include <sqlite3.h>
+
 namespace {
 
 class CustVehicleQueries : public ::testing::Test {
@@ -109,4 +111,36 @@ TEST_F(CustVehicleQueries, FileWithoutTheOwnLedgerIndexGivesTheSameAnswers)
     EXPECT_TRUE(plan(records::kCustomerLedgerSql).contains("SCAN Account_Cust"));
     EXPECT_TRUE(records::customerHasAccountRows(*database, 2));
     EXPECT_FALSE(records::customerHasAccountRows(*database, 3));
+}
+
+TEST_F(CustVehicleQueries, EachQuestionIsPreparedOnceAndAskedAgain)
+{
+    // Asked three times, and once more after the file was closed and opened again.
+    for (int round = 0; round < 2; ++round) {
+        if (round == 1) {
+            database->close();
+            database->open();
+        }
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_TRUE(records::customerHasVehicles(*database, 2));
+            EXPECT_TRUE(records::customerHasAccountRows(*database, 2));
+            EXPECT_TRUE(records::vinHasServices(*database, "VIN-A1"));
+            EXPECT_TRUE(records::vehicleWithVin(*database, "VIN-A1").has_value());
+        }
+        for (const char* sql : {records::kCustomerVehiclesSql, records::kCustomerLedgerSql, records::kVinServicesSql,
+                                records::kVehicleWithVinSql}) {
+            SCOPED_TRACE(sql);
+            // The one statement of this text on the connection ran all three times.
+            int found = 0;
+            sqlite3* handle = database->connection().handle();
+            for (sqlite3_stmt* st = sqlite3_next_stmt(handle, nullptr); st; st = sqlite3_next_stmt(handle, st)) {
+                if (QString::fromUtf8(sqlite3_sql(st)) != QString::fromLatin1(sql))
+                    continue;
+                ++found;
+                EXPECT_EQ(sqlite3_stmt_status(st, SQLITE_STMTSTATUS_RUN, 0), 3);
+                EXPECT_FALSE(sqlite3_stmt_busy(st)) << "left reset, holding no read lock";
+            }
+            EXPECT_EQ(found, 1);
+        }
+    }
 }

@@ -110,6 +110,11 @@ TEST(Schema, MadeFileHoldsEveryTableFieldAndIndex)
             EXPECT_EQ(info.column(2).toString(), ix.field);
             const bool nocase = info.column(4).toString().compare("NOCASE", Qt::CaseInsensitive) == 0;
             EXPECT_EQ(nocase, ix.caseInsensitive && f->type == FieldType::String);
+            for (const QString& then : ix.thenFields) {
+                ASSERT_TRUE(info.step());
+                EXPECT_EQ(info.column(2).toString(), then);
+                EXPECT_TRUE(info.column(5).toBool()) << "a key column";
+            }
             info.reset();
             const bool unique = conn.scalar("SELECT sql LIKE 'CREATE UNIQUE%' FROM sqlite_master WHERE name=?1",
                                             {sqlName}).toInt() == 1;

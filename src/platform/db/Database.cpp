@@ -151,6 +151,7 @@ Database::Database(QObject* parent) : QObject(parent) {}
 
 Database::~Database()
 {
+    dropPrepared();
     for (Dataset* ds : m_datasets) {
         ds->dropStatements();
         ds->m_db = nullptr;
@@ -211,6 +212,7 @@ void Database::close()
     // the connection.
     for (Dataset* ds : m_datasets)
         ds->dropStatements();
+    dropPrepared();
     if (m_txDepth > 0) {
         try { m_conn.exec(QStringLiteral("ROLLBACK")); } catch (...) {}
         m_txDepth = 0;
@@ -220,6 +222,23 @@ void Database::close()
     closeLockFile();
     ++m_generation;
 }
+
+Statement& Database::preparedStatement(const QString& sql)
+{
+    if (!m_conn.isOpen())
+        throw DbError(code::DatasetState, QStringLiteral("The database is not open"));
+    if (m_preparedOpen != m_openCount) {
+        dropPrepared();
+        m_preparedOpen = m_openCount;
+    }
+    auto it = m_prepared.find(sql);
+    if (it != m_prepared.end())
+        return *it->second;
+    auto st = std::make_unique<Statement>(m_conn, sql);
+    return *m_prepared.emplace(sql, std::move(st)).first->second;
+}
+
+void Database::dropPrepared() { m_prepared.clear(); }
 
 void Database::startTransaction()
 {
@@ -291,7 +310,9 @@ void Database::backupTo(const QString& fileName, const CopyProgress& progress)
             try { m_conn.exec(QStringLiteral("ROLLBACK")); } catch (...) {}
             throw;
         }
-        const QString problems = target.integrityProblems();
+        // The quick check: every page of the copy is read and its structure checked. A
+        // restore runs the full check (indexes against rows) before it copies anything.
+        const QString problems = target.quickCheckProblems();
         if (!problems.isEmpty())
             throw DbError(code::General, QStringLiteral("The copy %1 failed the integrity check: %2")
                                              .arg(nativeName(work), problems));
@@ -318,6 +339,7 @@ void Database::restoreFrom(SqliteConnection& source, const CopyProgress& progres
     // No statement of this connection may stay prepared on the tables that are replaced.
     for (Dataset* ds : m_datasets)
         ds->dropStatements();
+    dropPrepared();
     checkFileForWrite();
     waitForWriteTurn();
     try {

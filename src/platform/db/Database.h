@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <map>
+#include <memory>
 #include <vector>
 #include <sys/types.h>
 
@@ -82,8 +84,8 @@ public:
     // Writes a copy of the open file to fileName through the engine's online backup: the
     // file as it stood committed when the copy began (other copies of the program may go on
     // writing; their commits wait for the copy's end, up to their busy time-out). The copy is
-    // written to fileName + ".tmp", passes the engine's integrity check, and is then renamed
-    // over fileName. A failure throws DbError and leaves no new file behind (a file already
+    // written to fileName + ".tmp", passes the engine's quick check (every page read and its
+    // structure checked), and is then renamed over fileName. A failure throws DbError and leaves no new file behind (a file already
     // named fileName stays as it was). Not inside a transaction.
     void backupTo(const QString& fileName, const CopyProgress& progress = {});
 
@@ -102,6 +104,12 @@ public:
     std::function<void(int elapsedMs)> onWaiting;
 
     const std::vector<Dataset*>& dataSets() const { return m_datasets; }
+
+    // A statement of this connection prepared once and kept for questions that are asked
+    // again and again (the erase guards, the VIN test); the caller binds, steps and resets
+    // it. Throws DbError when the file is not open or the text does not prepare. Such
+    // statements go with the connection's close, a restore, and the database.
+    Statement& preparedStatement(const QString& sql);
 
     // Tables whose fields were checked since the file was opened.
     bool tableChecked(const QString& table) const { return m_checked.contains(table.toLower()); }
@@ -124,7 +132,11 @@ private:
     void waitForWriteTurn();
     void endWriteTurn();
 
+    void dropPrepared();
+
     QString m_name, m_fileName;
+    std::map<QString, std::unique_ptr<Statement>> m_prepared;
+    quint64 m_preparedOpen = 0;      // the open count that m_prepared was prepared in
     int m_busyTimeout = 10000;
     int m_copyStep = 4096;
     int m_maxConnections = 500;

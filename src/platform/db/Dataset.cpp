@@ -16,6 +16,9 @@ constexpr int kPageSize = 64;    // rows of one grid page
 constexpr int kMaxPages = 64;
 constexpr size_t kMaxBehind = 64;
 constexpr size_t kMaxStatements = 48;
+// A locate condition's prefix range compared exactly, for an index of the exact texts
+// (beside the public locate options).
+constexpr int kExactRange = 0x100;
 
 QString andJoin(const QString& a, const QString& b)
 {
@@ -367,6 +370,9 @@ void Dataset::buildShape()
             throw DbError(code::General, QStringLiteral("Index '%1' not found in table '%2'").arg(m_indexName, m_def->name));
         const FieldDef* f = m_def->field(ix->field);
         m_order.push_back({f->name, ix->caseInsensitive && f->type == FieldType::String});
+        for (const QString& then : ix->thenFields)
+            if (const FieldDef* tf = m_def->field(then))
+                m_order.push_back({tf->name, false});
     } else if (!m_indexFieldNames.isEmpty()) {
         for (QString name : m_indexFieldNames.split(';', Qt::SkipEmptyParts)) {
             name = name.trimmed();
@@ -1213,7 +1219,7 @@ std::pair<QString, QVariantList> Dataset::matchWhere(const QStringList& fields, 
     // The condition's text depends on the fields, the options and which values are empty; it
     // is built once for each and the values are bound.
     std::vector<std::pair<const FieldDef*, QVariant>> converted;
-    QString key = fields.join(';') + QChar(1) + QString::number(options & (CaseInsensitive | PartialKey)) + QChar(1);
+    QString key = fields.join(';') + QChar(1) + QString::number(options & (CaseInsensitive | PartialKey | kExactRange)) + QChar(1);
     for (int i = 0; i < fields.size(); ++i) {
         const FieldDef* f = m_def->field(fields[i]);
         if (!f)
@@ -1242,7 +1248,7 @@ std::pair<QString, QVariantList> Dataset::matchWhere(const QStringList& fields, 
             binds << qint64(charCount(prefix)) << prefix; // substr counts characters
             if (!build)
                 continue;
-            const bool nocase = ci || hasNocaseIndex(f->name);
+            const bool nocase = ci || (!(options & kExactRange) && hasNocaseIndex(f->name));
             const QString coll = nocase ? QStringLiteral(" COLLATE NOCASE") : QString();
             QString cond = QStringLiteral("%1 >= ?%2 AND %1 < ?%2").arg(name, coll);
             if (ci) {
@@ -1263,6 +1269,70 @@ std::pair<QString, QVariantList> Dataset::matchWhere(const QStringList& fields, 
     return {where, binds};
 }
 
+bool Dataset::fileHasExactIndex(const QString& field)
+{
+    if (m_exactIndexOpen != m_db->openCount()) {
+        m_exactIndexInFile.clear();
+        m_exactIndexOpen = m_db->openCount();
+    }
+    const QString key = field.toUpper();
+    const auto known = m_exactIndexInFile.constFind(key);
+    if (known != m_exactIndexInFile.cend())
+        return *known;
+    bool found = false;
+    for (const auto& ix : m_def->indexes) {
+        if (ix.caseInsensitive || ix.field.compare(field, Qt::CaseInsensitive) != 0)
+            continue;
+        // A file made elsewhere may lack the index; the test would then read the whole table.
+        Statement& st = statement(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?1 COLLATE NOCASE"));
+        st.bind(1, m_def->indexSqlName(ix));
+        try {
+            found = st.step();
+        } catch (...) {
+            st.reset();
+            throw;
+        }
+        st.reset();
+        if (found)
+            break;
+    }
+    m_exactIndexInFile.insert(key, found);
+    return found;
+}
+
+bool Dataset::prefixSurelyMissing(const QStringList& fields, const QVariantList& values, int options)
+{
+    // A case-sensitive prefix on a field ordered without case: the rows that match without
+    // case may be many ("smi" against every SMITH), and a locate that finds none of them
+    // would read them all. An index of the field's exact texts answers first, in one search,
+    // whether any row begins with the prefix as typed.
+    if (!(options & PartialKey) || (options & CaseInsensitive))
+        return false;
+    bool helps = false;
+    for (const QString& name : fields)
+        helps = helps || (hasNocaseIndex(name) && fileHasExactIndex(name));
+    if (!helps)
+        return false;
+    auto [w, b] = matchWhere(fields, values, options | kExactRange);
+    ensureQuery();
+    const QString where = andJoin(m_where, w);
+    Statement& st = statement(QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1").arg(quoteName(m_def->name), where));
+    int n = 1;
+    for (const auto& v : m_whereBinds)
+        st.bind(n++, v);
+    for (const auto& v : b)
+        st.bind(n++, v);
+    bool any = false;
+    try {
+        any = st.step();
+    } catch (...) {
+        st.reset();
+        throw;
+    }
+    st.reset();
+    return !any;
+}
+
 bool Dataset::locate(const QString& fields, const QVariantList& values, int options)
 {
     requireActive();
@@ -1270,6 +1340,8 @@ bool Dataset::locate(const QString& fields, const QVariantList& values, int opti
     QStringList names = fields.split(';', Qt::SkipEmptyParts);
     for (auto& n : names)
         n = n.trimmed();
+    if (prefixSurelyMissing(names, values, options))
+        return false;
     auto [w, b] = matchWhere(names, values, options);
     if (options & FromCurrent) {
         ensureRead();

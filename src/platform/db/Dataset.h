@@ -291,6 +291,8 @@ private:
     void bindEquals(const QString& field, bool caseInsensitive, const QVariant& v, QVariantList& binds) const;
     std::pair<QString, QVariantList> matchWhere(const QStringList& fields, const QVariantList& values,
                                                 int options) const;
+    bool fileHasExactIndex(const QString& field);
+    bool prefixSurelyMissing(const QStringList& fields, const QVariantList& values, int options);
     std::vector<DataSource*> sources() const;
 
     Database* m_db = nullptr;
@@ -326,6 +328,8 @@ private:
     QHash<QString, Statement*> m_selects;     // by extra condition and direction
     mutable QHash<QString, QString> m_matchSql; // locate conditions by fields, options, empty values
     quint64 m_statementsOpen = 0;             // the database's open count they were prepared in
+    QHash<QString, bool> m_exactIndexInFile;  // by field: the file has an index of its exact texts
+    quint64 m_exactIndexOpen = 0;             // the open count that m_exactIndexInFile was read in
 
     DataSetState m_state = DataSetState::Inactive;
     bool m_unread = false;       // on the first row, which is read when first needed

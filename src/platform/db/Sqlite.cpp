@@ -288,9 +288,11 @@ int SqliteConnection::changes() const { return sqlite3_changes(m_db); }
 void SqliteConnection::setBusyTimeout(int ms) { sqlite3_busy_timeout(m_db, ms); }
 void SqliteConnection::setBusyHandler(int (*handler)(void*, int), void* arg) { sqlite3_busy_handler(m_db, handler, arg); }
 
-QString SqliteConnection::integrityProblems()
+namespace {
+
+QString checkProblems(SqliteConnection& conn, const QString& pragma)
 {
-    Statement st(*this, QStringLiteral("PRAGMA integrity_check(20)"));
+    Statement st(conn, pragma);
     QStringList lines;
     while (st.step())
         lines << st.column(0).toString();
@@ -299,6 +301,12 @@ QString SqliteConnection::integrityProblems()
         return {};
     return lines.isEmpty() ? QStringLiteral("the integrity check gave no answer") : lines.join(QLatin1Char('\n'));
 }
+
+} // namespace
+
+QString SqliteConnection::integrityProblems() { return checkProblems(*this, QStringLiteral("PRAGMA integrity_check(20)")); }
+
+QString SqliteConnection::quickCheckProblems() { return checkProblems(*this, QStringLiteral("PRAGMA quick_check(20)")); }
 
 void SqliteConnection::throwLastError(int rc, const QString& context) const
 {

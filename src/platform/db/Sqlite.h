@@ -75,6 +75,10 @@ public:
     // The problems that the engine's full integrity check finds in the file: empty when it
     // finds none. Reads the whole file.
     QString integrityProblems();
+    // The same from the engine's quick check: every page of every table and index read and
+    // its structure checked (pages, cells, records, the free list), without comparing each
+    // index with its table's rows. Reads the file once; about a fifth of the full check.
+    QString quickCheckProblems();
 
     // Throws the DbError that matches SQLite's last error on this connection.
     [[noreturn]] void throwLastError(int rc, const QString& context = {}) const;

@@ -90,10 +90,14 @@ QStringList createTableSql(const TableDef& t)
         // A primary index on the AutoInc field is the table's own key.
         if (ix.primary && f && f->type == FieldType::AutoInc)
             continue;
-        out << QStringLiteral("CREATE %1INDEX %2 ON %3 (%4%5)")
+        QString columns = quoteName(ix.field);
+        if (ix.caseInsensitive && text)
+            columns += QStringLiteral(" COLLATE NOCASE");
+        for (const QString& then : ix.thenFields)
+            columns += QStringLiteral(", ") + quoteName(then);
+        out << QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
                    .arg(ix.primary ? QStringLiteral("UNIQUE ") : QString(),
-                        quoteName(t.indexSqlName(ix)), quoteName(t.name), quoteName(ix.field),
-                        ix.caseInsensitive && text ? QStringLiteral(" COLLATE NOCASE") : QString());
+                        quoteName(t.indexSqlName(ix)), quoteName(t.name), columns);
     }
     return out;
 }

@@ -21,10 +21,11 @@ struct FieldDef {
 
 struct IndexDef {
     QString name;          // the name the program uses (matched without regard to case)
-    QString field;         // every index has one field
+    QString field;         // the first field; most indexes have only this one
     bool primary = false;
     bool caseInsensitive = false;
     QString sqlName;       // the name in the file; empty = "<table>_<name>"
+    QStringList thenFields; // fields after the first, in order (plain comparison)
 };
 
 struct TableDef {
