@@ -75,7 +75,7 @@
 //   }
 
 #include "platform/widgets/DBNavigator.h"
-#include "shell/GuardedDialog.h"
+#include "platform/widgets/GuardedDialog.h"
 
 #include <QChar>
 #include <QDialog>
@@ -138,7 +138,7 @@ private:
     QPointer<db::Dataset> m_dataset;
 };
 
-class RecordWindow : public shell::GuardedDialog {
+class RecordWindow : public widgets::GuardedDialog {
     Q_OBJECT
 public:
     explicit RecordWindow(QWidget* parent = nullptr);

@@ -4,6 +4,7 @@
 // tab lies whole inside it, and no label or bar button is cut.
 
 #include "AccountsFixture.h"
+#include "data/OtherWindows.h"
 
 #include "settings/LiveSettings.h"
 #include "support/XvfbRun.h"
@@ -50,7 +51,7 @@ protected:
 
     void showPlaced(QWidget* w)
     {
-        settings::placeAtMainWindow(w);
+        windows::placeAtMainWindow(w);
         w->show();
         w->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 10000));
