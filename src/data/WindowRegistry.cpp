@@ -17,6 +17,14 @@ QHash<QString, std::function<void(const QVariant&)>>& receivers()
     return all;
 }
 
+QHash<QString, std::function<void(const QVariant&)>>& handlers()
+{
+    static QHash<QString, std::function<void(const QVariant&)>> all;
+    return all;
+}
+
+QString handlerKey(const QString& window, const QString& handler) { return window + QLatin1Char('.') + handler; }
+
 } // namespace
 
 void RegisterWindow(const QString& name, QWidget* window) { registry().insert(name, window); }
@@ -25,6 +33,9 @@ void UnregisterWindow(const QString& name)
 {
     registry().remove(name);
     receivers().remove(name);
+    const QString prefix = name + QLatin1Char('.');
+    for (auto it = handlers().begin(); it != handlers().end();)
+        it = it.key().startsWith(prefix) ? handlers().erase(it) : std::next(it);
 }
 
 QWidget* FindWindow(const QString& name) { return registry().value(name).data(); }
@@ -67,5 +78,23 @@ bool PassToWindow(const QString& name, const QVariant& value)
     if (it == receivers().constEnd() || !FindWindow(name))
         return false;
     (*it)(value);
+    return true;
+}
+
+void RegisterHandler(const QString& window, const QString& handler, std::function<void(const QVariant&)> run)
+{
+    if (run)
+        handlers().insert(handlerKey(window, handler), std::move(run));
+    else
+        handlers().remove(handlerKey(window, handler));
+}
+
+bool CallHandler(const QString& window, const QString& handler, const QVariant& value)
+{
+    const auto it = handlers().constFind(handlerKey(window, handler));
+    if (it == handlers().constEnd() || !FindWindow(window))
+        return false;
+    const auto run = *it; // the handler may unregister itself
+    run(value);
     return true;
 }

@@ -37,3 +37,9 @@ bool SetControlText(const QString& window, const QString& control, const QString
 // window. False when no such receiver is registered (the window is not built).
 void RegisterReceiver(const QString& name, std::function<void(const QVariant&)> receiver);
 bool PassToWindow(const QString& name, const QVariant& value);
+
+// A window's handler that windows of lower units call by name ("FormMain", "SpeedButton2Click"):
+// the window registers it when it is created, and it goes with the window's registration.
+// False when no such handler is registered (the window is not built).
+void RegisterHandler(const QString& window, const QString& handler, std::function<void(const QVariant&)> run);
+bool CallHandler(const QString& window, const QString& handler, const QVariant& value = QVariant());

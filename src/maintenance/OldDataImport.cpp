@@ -6,7 +6,6 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Sqlite.h"
 #include "platform/os/Paths.h"
-#include "shell/UnitMainMenus.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -207,7 +206,7 @@ void importOldDatabase(db::Database& target, const QString& oldFile)
         db::Transaction tx(target);
         // Another copy may have added customers since the window opened: the check belongs
         // to the same write.
-        if (shell::databaseHoldsCustomers(target))
+        if (databaseHoldsCustomers(target))
             throw DatabaseNotClean();
         const std::vector<const db::TableDef*> tables = targetTables();
         for (const db::TableDef* t : tables) {
@@ -232,6 +231,17 @@ void importOldDatabase(db::Database& target, const QString& oldFile)
         target.bumpGeneration();
         tx.commit();
     }
+}
+
+bool databaseHoldsCustomers(db::Database& database)
+{
+    return database.connection().scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM Cust)")).toLongLong() != 0;
+}
+
+QString notCleanMessage()
+{
+    return QStringLiteral("The Kestrovane 4.3 database isn't clean. Uninstall and reinstall the software with an "
+                          "empty database.");
 }
 
 } // namespace maintenance

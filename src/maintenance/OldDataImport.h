@@ -30,6 +30,11 @@ void checkOldDatabase(const QString& fileName);
 // order: one INSERT ... SELECT with explicit column lists per table.
 QStringList importStatements();
 
+// Whether the Cust table holds at least one row.
+bool databaseHoldsCustomers(db::Database& database);
+// The refusal of an import into a database that holds customers.
+QString notCleanMessage();
+
 // Thrown when the database to import into holds customers.
 class DatabaseNotClean : public std::exception {
 public:

@@ -2,7 +2,9 @@
 
 #include "data/DataModule1.h"
 #include "data/DatasetReopen.h"
+#include "data/OtherWindows.h"
 #include "data/WindowRegistry.h"
+#include "platform/widgets/Application.h"
 #include "maintenance/BackupFiles.h"
 #include "maintenance/RestorePassword.h"
 #include "platform/db/Database.h"
@@ -10,9 +12,7 @@
 #include "platform/db/Sqlite.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/widgets/DataLink.h"
-#include "shell/ShellHelpers.h"
-#include "shell/Startup.h"
-#include "shell/UnitMain.h"
+#include "platform/widgets/WindowHelpers.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -209,13 +209,13 @@ TFormBackup32::TFormBackup32(QWidget* parent) : QDialog(parent)
     Timer2 = new QTimer(this);
     Timer2->setObjectName(QStringLiteral("Timer2"));
     Timer2->setInterval(1000);
-    connect(Timer2, &QTimer::timeout, this, [this] { shell::guarded([this] { Timer2Timer(); }); });
+    connect(Timer2, &QTimer::timeout, this, [this] { widgets::guarded([this] { Timer2Timer(); }); });
     Timer2->start();
 
-    connect(ButtonStartBackup, &QPushButton::clicked, this, [this] { shell::guarded([this] { ButtonStartBackupClick(); }); });
+    connect(ButtonStartBackup, &QPushButton::clicked, this, [this] { widgets::guarded([this] { ButtonStartBackupClick(); }); });
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
-    connect(Button3, &QPushButton::clicked, this, [this] { shell::guarded([this] { Button3Click(); }); });
+    connect(Button3, &QPushButton::clicked, this, [this] { widgets::guarded([this] { Button3Click(); }); });
 
     FormCreate();
     RegisterWindow(kGlobalName, this);
@@ -264,12 +264,8 @@ void TFormBackup32::Timer2Timer() { Label7->setText(maintenance::backupDateTag(Q
 
 void TFormBackup32::FormActivate()
 {
-    if (!FormMain)
-        return;
-    for (QWidget* w : {static_cast<QWidget*>(FormMain->Panel6), static_cast<QWidget*>(FormMain->Panel4),
-                       static_cast<QWidget*>(FormMain->Panel7), static_cast<QWidget*>(FormMain->Panel8),
-                       static_cast<QWidget*>(FormMain->Panel9), static_cast<QWidget*>(FormMain->Panel10)})
-        w->hide();
+    for (const char* panel : {"Panel6", "Panel4", "Panel7", "Panel8", "Panel9", "Panel10"})
+        windows::setControlVisible(QStringLiteral("FormMain"), QString::fromLatin1(panel), false);
 }
 
 void TFormBackup32::Button1Click() { Panel1->show(); }
@@ -331,7 +327,7 @@ void TFormBackup32::appendBackupRow(const QString& status)
 void TFormBackup32::failedCopy()
 {
     ui::messageDlg(kCopyFailed, ui::Icon::Warning, ui::Ok);
-    shell::terminateProgram(1);
+    widgets::terminateProgram(1);
     db::abort();
 }
 
@@ -370,7 +366,7 @@ void TFormBackup32::startRestore()
     if (!maintenance::restorePasswordMatches(typed)) {
         ui::messageBox(QStringLiteral("INVALID PASSWORD! Transaction is not possible with this password!"), kSecurity,
                        ui::Icon::Information, ui::Ok);
-        shell::terminateProgram(1);
+        widgets::terminateProgram(1);
         finalStep();
         return;
     }
@@ -477,7 +473,7 @@ void TFormBackup32::closeEvent(QCloseEvent* event)
         return;
     }
     bool may = false;
-    shell::guarded([&] { may = FormCloseQuery(); });
+    widgets::guarded([&] { may = FormCloseQuery(); });
     if (!may) {
         event->ignore();
         return;
@@ -490,13 +486,13 @@ void TFormBackup32::closeEvent(QCloseEvent* event)
 void TFormBackup32::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    shell::guarded([this] { FormActivate(); });
+    widgets::guarded([this] { FormActivate(); });
 }
 
 bool TFormBackup32::event(QEvent* event)
 {
     if (event->type() == QEvent::WindowActivate)
-        shell::guarded([this] { FormActivate(); });
+        widgets::guarded([this] { FormActivate(); });
     return QDialog::event(event);
 }
 
@@ -510,7 +506,7 @@ void ReopenAllTables()
             // Never a program with half of its data closed: the error, and the end.
             g_closedOthers.clear();
             widgets::showError(e);
-            shell::terminateProgram(1);
+            widgets::terminateProgram(1);
             return;
         }
     }

@@ -3,15 +3,13 @@
 #include "data/DataModule1.h"
 #include "data/DatasetReopen.h"
 #include "data/WindowRegistry.h"
+#include "platform/widgets/Application.h"
 #include "maintenance/OldDataImport.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/widgets/DataLink.h"
-#include "shell/OtherWindows.h"
-#include "shell/ShellHelpers.h"
-#include "shell/Startup.h"
-#include "shell/UnitMain.h"
-#include "shell/UnitMainMenus.h"
+#include "data/OtherWindows.h"
+#include "platform/widgets/WindowHelpers.h"
 
 #include "ui_UnitImportData.h"
 
@@ -84,7 +82,7 @@ TFormImportData::TFormImportData(QWidget* parent) : QDialog(parent), m_ui(std::m
     Memo1->setPalette(pal);
     Memo1->setPlainText(instructions());
     Button1->setEnabled(false);
-    connect(Button1, &QPushButton::clicked, this, [this] { shell::guarded([this] { Button1Click(); }); });
+    connect(Button1, &QPushButton::clicked, this, [this] { widgets::guarded([this] { Button1Click(); }); });
     RegisterWindow(kGlobalName, this);
 }
 
@@ -99,7 +97,7 @@ void TFormImportData::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     // In the middle of the screen.
-    shell::centreOnScreen(this);
+    widgets::centreOnScreen(this);
 }
 
 void TFormImportData::hideEvent(QHideEvent* event)
@@ -114,7 +112,7 @@ bool TFormImportData::event(QEvent* event)
         if (m_skipActivate)
             m_skipActivate = false;
         else if (!m_activating)
-            shell::guarded([this] { FormActivate(); });
+            widgets::guarded([this] { FormActivate(); });
     }
     return QDialog::event(event);
 }
@@ -152,7 +150,7 @@ void TFormImportData::Button1Click()
     try {
         maintenance::importOldDatabase(*dm->ABSDatabase, m_oldFile);
     } catch (const maintenance::DatabaseNotClean&) {
-        ui::showMessage(shell::notCleanMessage());
+        ui::showMessage(maintenance::notCleanMessage());
         db::abort();
     }
     // Every dataset shows the imported rows; a failure here leaves the data imported and
@@ -161,14 +159,11 @@ void TFormImportData::Button1Click()
         data::reopenAllDatasets(*dm);
     } catch (const std::exception& e) {
         widgets::showError(e);
-        shell::terminateProgram(1);
+        widgets::terminateProgram(1);
         return;
     }
-    if (FormMain) {
-        FormMain->SpeedButton2Click();
-        if (FormMain->Panel5->isVisible())
-            FormMain->Panel5->hide();
-    }
+    if (CallHandler(QStringLiteral("FormMain"), QStringLiteral("SpeedButton2Click")))
+        windows::setControlVisible(QStringLiteral("FormMain"), QStringLiteral("Panel5"), false);
     ui::showMessage(QStringLiteral("Data imported with sucess!"));
     close();
 }

@@ -4,7 +4,7 @@
 #include "data/WindowRegistry.h"
 #include "maintenance/UnitCopiaBackup.h"
 #include "platform/widgets/DBText.h"
-#include "shell/ShellHelpers.h"
+#include "platform/widgets/WindowHelpers.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -77,20 +77,20 @@ void TFormStatusBackup::FormActivate()
 
 void TFormStatusBackup::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
 {
-    if (shell::isAltF4(key, shift))
+    if (widgets::isAltF4(key, shift))
         key = 0;
 }
 
 void TFormStatusBackup::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    shell::guarded([this] { FormActivate(); });
+    widgets::guarded([this] { FormActivate(); });
 }
 
 bool TFormStatusBackup::event(QEvent* event)
 {
     if (event->type() == QEvent::WindowActivate)
-        shell::guarded([this] { FormActivate(); });
+        widgets::guarded([this] { FormActivate(); });
     return QDialog::event(event);
 }
 
@@ -100,7 +100,7 @@ bool TFormStatusBackup::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
         auto* w = qobject_cast<QWidget*>(watched);
         if (w && w->window() == this
-            && shell::keyDropped(static_cast<QKeyEvent*>(event), this, &TFormStatusBackup::FormKeyDown)) {
+            && widgets::keyDropped(static_cast<QKeyEvent*>(event), this, &TFormStatusBackup::FormKeyDown)) {
             event->accept();
             return true;
         }

@@ -7,7 +7,7 @@
 #include "platform/widgets/DBText.h"
 #include "reports/ReportRequest.h"
 #include "reports/UnitReport.h"
-#include "shell/ShellHelpers.h"
+#include "platform/widgets/WindowHelpers.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -74,7 +74,7 @@ void TFormPeriod::FormActivate()
 void TFormPeriod::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
-    shell::guarded([&] { FormActivate(); });
+    widgets::guarded([&] { FormActivate(); });
 }
 
 void TFormPeriod::hideEvent(QHideEvent* e)
@@ -99,7 +99,7 @@ bool TFormPeriod::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TFormPeriod::Button1Click() { shell::guarded([&] { runReport(); }); }
+void TFormPeriod::Button1Click() { widgets::guarded([&] { runReport(); }); }
 
 void TFormPeriod::runReport()
 {

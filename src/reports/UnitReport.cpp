@@ -12,8 +12,7 @@
 #include "reports/ReportRequest.h"
 #include "settings/LiveSettings.h"
 #include "settings/UnitSettings.h"
-#include "shell/ShellHelpers.h"
-#include "shell/UnitMain.h"
+#include "platform/widgets/WindowHelpers.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -60,7 +59,7 @@ QString TFormReport::selectText(const QString& what)
     return padded(QStringLiteral("Select 1 %1 on main screen!").arg(what), 53);
 }
 
-TFormReport::TFormReport(QWidget* parent) : shell::GuardedDialog(parent), m_ui(std::make_unique<Ui_TFormReport>())
+TFormReport::TFormReport(QWidget* parent) : widgets::GuardedDialog(parent), m_ui(std::make_unique<Ui_TFormReport>())
 {
     m_ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -120,7 +119,7 @@ TFormReport::TFormReport(QWidget* parent) : shell::GuardedDialog(parent), m_ui(s
     // The design colour until the window first becomes active.
     setColour(palette().color(QPalette::ButtonText));
 
-    connect(ComboBox1, &QComboBox::activated, this, [this](int i) { shell::guarded([&] { ComboBox1Change(i); }); });
+    connect(ComboBox1, &QComboBox::activated, this, [this](int i) { widgets::guarded([&] { ComboBox1Change(i); }); });
     connect(ButtonReport, &QPushButton::clicked, this, [this] { ButtonReportClick(); });
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
 
@@ -167,9 +166,9 @@ void TFormReport::FormActivate()
 
 void TFormReport::showEvent(QShowEvent* e)
 {
-    shell::GuardedDialog::showEvent(e);
+    widgets::GuardedDialog::showEvent(e);
     m_leftForOther = false;
-    shell::guarded([&] { FormActivate(); });
+    widgets::guarded([&] { FormActivate(); });
 }
 
 bool TFormReport::event(QEvent* e)
@@ -178,17 +177,17 @@ bool TFormReport::event(QEvent* e)
     case QEvent::WindowActivate:
         if (m_leftForOther) {
             m_leftForOther = false;
-            shell::guarded([&] { FormActivate(); });
+            widgets::guarded([&] { FormActivate(); });
         }
         break;
     case QEvent::WindowDeactivate:
-        if (shell::activationLeftForOtherWindow(this))
+        if (widgets::activationLeftForOtherWindow(this))
             m_leftForOther = true;
         break;
     default:
         break;
     }
-    return shell::GuardedDialog::event(e);
+    return widgets::GuardedDialog::event(e);
 }
 
 void TFormReport::ComboBox1Change(int index)
@@ -202,7 +201,7 @@ void TFormReport::ComboBox1Change(int index)
 
 void TFormReport::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
 {
-    if (shell::isAltF4(key, shift))
+    if (widgets::isAltF4(key, shift))
         key = 0;
 }
 
@@ -214,7 +213,7 @@ bool TFormReport::eventFilter(QObject* watched, QEvent* event)
     if (!w || w->window() != this)
         return false;
     auto* ke = static_cast<QKeyEvent*>(event);
-    if (shell::keyDropped(ke, this, &TFormReport::FormKeyDown)) {
+    if (widgets::keyDropped(ke, this, &TFormReport::FormKeyDown)) {
         event->accept();
         return true;
     }
@@ -237,7 +236,7 @@ void TFormReport::Button1Click() { close(); }
 
 // ---- running ----
 
-void TFormReport::ButtonReportClick() { shell::guarded([&] { runChosenReport(); }); }
+void TFormReport::ButtonReportClick() { widgets::guarded([&] { runChosenReport(); }); }
 
 bool TFormReport::periodAccepted(QLineEdit* start, QLineEdit* end, const QString& caption)
 {
@@ -272,12 +271,8 @@ void TFormReport::runChosenReport()
         if (!shown->text().isEmpty())
             return true;
         ui::messageBox(selectText(what), kCaption, ui::Icon::Information, ui::Ok);
-        if (FormMain) {
-            if (suppliersView)
-                FormMain->SpeedButton5Click();
-            else
-                FormMain->SpeedButton2Click();
-        }
+        CallHandler(QStringLiteral("FormMain"),
+                    suppliersView ? QStringLiteral("SpeedButton5Click") : QStringLiteral("SpeedButton2Click"));
         close();
         return false;
     };
@@ -288,8 +283,7 @@ void TFormReport::runChosenReport()
     if (number == 8) {
         if (!demand(EditVin, QStringLiteral("vehicle"), false))
             return;
-        if (FormMain)
-            FormMain->SpeedButton2Click();
+        CallHandler(QStringLiteral("FormMain"), QStringLiteral("SpeedButton2Click"));
     }
 
     reports::ReportRequest request;

@@ -13,7 +13,7 @@
 // VehiclesByCust, shown by the data-aware labels; the navigators move those shared sources.
 // A run hands the shown codes, the period texts and the colour to reports::executeReport.
 
-#include "shell/GuardedDialog.h"
+#include "platform/widgets/GuardedDialog.h"
 
 #include <QColor>
 
@@ -28,7 +28,7 @@ class QPushButton;
 class QRadioButton;
 class Ui_TFormReport;
 
-class TFormReport : public shell::GuardedDialog {
+class TFormReport : public widgets::GuardedDialog {
     Q_OBJECT
 public:
     explicit TFormReport(QWidget* parent = nullptr);

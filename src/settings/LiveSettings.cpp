@@ -14,7 +14,6 @@
 namespace settings {
 
 namespace {
-QPointer<QWidget> g_mainWindow;
 
 QString textOf(QLineEdit* TFormSettings::*edit, const QString& designValue = QString())
 {
@@ -78,16 +77,6 @@ QImage logoPicture(Logo which)
     case Logo::Watermark: return FormLogoConstructor->picture(FormLogoConstructor->Image3);
     }
     return QImage();
-}
-
-void setMainWindow(QWidget* mainWindow) { g_mainWindow = mainWindow; }
-QWidget* mainWindow() { return g_mainWindow; }
-
-void placeAtMainWindow(QWidget* window)
-{
-    if (!window || !g_mainWindow)
-        return;
-    window->move(g_mainWindow->x() + 3, g_mainWindow->y() + 75);
 }
 
 } // namespace settings

@@ -39,10 +39,5 @@ enum class Logo { SmallLeft, SmallRight, Header, Watermark };
 bool logoOption(int option);  // CheckBox1..CheckBox4 ticked
 QImage logoPicture(Logo which); // null image when empty
 
-// Where the secondary windows open: the main window, set by it when it is created.
-void setMainWindow(QWidget* mainWindow);
-QWidget* mainWindow();
-// Places a window at the main window's top + 75 and left + 3 (nothing without one).
-void placeAtMainWindow(QWidget* window);
 
 } // namespace settings

@@ -1,4 +1,5 @@
 #include "settings/UnitSettings.h"
+#include "data/OtherWindows.h"
 
 #include "ui_UnitSettings.h"
 
@@ -373,7 +374,7 @@ void TFormSettings::Button3Click()
 {
     if (!FormLogoConstructor)
         return;
-    placeAtMainWindow(FormLogoConstructor);
+    windows::placeAtMainWindow(FormLogoConstructor);
     ui::showModal(FormLogoConstructor);
 }
 

@@ -7,7 +7,7 @@
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/widgets/DataLink.h"
-#include "shell/OtherWindows.h"
+#include "data/OtherWindows.h"
 #include "shell/ShellHelpers.h"
 #include "shell/UnitMain.h"
 
@@ -18,7 +18,7 @@
 
 #include <algorithm>
 
-using shell::guarded;
+using widgets::guarded;
 
 namespace {
 const QColor kNavy(0, 0, 128);
@@ -39,7 +39,7 @@ TFormSearchCust::TFormSearchCust(QWidget* owner) : TChildForm(owner), m_ui(std::
     m_bevelPlace = Bevel1->geometry();
     m_panelPlace = Button1->geometry();
     for (QLineEdit* e : {Edit1, Edit2}) {
-        e->setValidator(new shell::UpperCaseValidator(e));
+        e->setValidator(new widgets::UpperCaseValidator(e));
         e->installEventFilter(this);
     }
     Button1->installEventFilter(this);
@@ -62,7 +62,7 @@ bool TFormSearchCust::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto* ke = static_cast<QKeyEvent*>(event);
-        if (shell::keyDropped(ke, this, &TFormSearchCust::FormKeyDown))
+        if (widgets::keyDropped(ke, this, &TFormSearchCust::FormKeyDown))
             return true;
         if (watched == Edit1 || watched == Edit2) {
             QChar c = widgets::keyChar(ke);
@@ -106,7 +106,7 @@ void TFormSearchCust::fitToWidth()
 
 void TFormSearchCust::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
 {
-    if (shell::isAltF4(key, shift))
+    if (widgets::isAltF4(key, shift))
         key = 0;
 }
 
@@ -165,7 +165,7 @@ void TFormSearchCust::Button1Click()
     if (!dm || !FormMain)
         return;
     db::Dataset* vehicles = FormMain->DBGrid2->dataSet();
-    const QString vin = shell::fieldText(vehicles, "VEHICLE_VIN");
+    const QString vin = widgets::fieldText(vehicles, "VEHICLE_VIN");
     if (vin.isEmpty()) {
         ui::messageBox(QStringLiteral("First select vehicle!") + QString(24, QLatin1Char(' ')), QStringLiteral("Vehicle"),
                        ui::Icon::Information, ui::Ok);
@@ -173,10 +173,10 @@ void TFormSearchCust::Button1Click()
     }
     // The owner is the customer whose vehicles the vehicle grid shows (the customer cursor),
     // whatever the top grid shows at the moment.
-    const QString owner = shell::fieldText(dm->Table25, "CUST_NAME");
+    const QString owner = widgets::fieldText(dm->Table25, "CUST_NAME");
     const QString question = QStringLiteral("Are you sure you want new service order to ") + QLatin1Char('\n')
         + QStringLiteral("Vin Number: ") + vin + QLatin1Char('\n') + QStringLiteral("Plate: ")
-        + shell::fieldText(vehicles, "VEHICLE_PLATE") + QLatin1Char('\n') + QStringLiteral("Owner: ") + owner
+        + widgets::fieldText(vehicles, "VEHICLE_PLATE") + QLatin1Char('\n') + QStringLiteral("Owner: ") + owner
         + QStringLiteral(" ?");
     if (ui::messageDlg(question, ui::Icon::Question, ui::Yes | ui::No) != ui::Yes)
         return;
@@ -189,7 +189,7 @@ void TFormSearchCust::Button1Click()
     else
         return; // no order window serves this width
     PassToWindow(window, QStringLiteral("NEW SERVICE"));
-    shell::showModal(window);
+    windows::showModal(window);
 }
 
 void TFormSearchCust::Button1MouseMove() { Button1->setCursor(Qt::PointingHandCursor); }

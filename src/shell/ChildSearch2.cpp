@@ -13,22 +13,22 @@ TFormSearchSupplier::TFormSearchSupplier(QWidget* owner) : TChildForm(owner), m_
     Label1 = m_ui->Label1;
     Edit1 = m_ui->Edit1;
     shell::paintBarBackground(this);
-    Edit1->setValidator(new shell::UpperCaseValidator(Edit1));
+    Edit1->setValidator(new widgets::UpperCaseValidator(Edit1));
     Edit1->installEventFilter(this);
-    connect(Edit1, &QLineEdit::textChanged, this, [this] { shell::guarded([&] { Edit1Change(); }); });
+    connect(Edit1, &QLineEdit::textChanged, this, [this] { widgets::guarded([&] { Edit1Change(); }); });
 }
 
 bool TFormSearchSupplier::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress
-        && shell::keyDropped(static_cast<QKeyEvent*>(event), this, &TFormSearchSupplier::FormKeyDown))
+        && widgets::keyDropped(static_cast<QKeyEvent*>(event), this, &TFormSearchSupplier::FormKeyDown))
         return true;
     return TChildForm::eventFilter(watched, event);
 }
 
 void TFormSearchSupplier::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
 {
-    if (shell::isAltF4(key, shift))
+    if (widgets::isAltF4(key, shift))
         key = 0;
 }
 

@@ -15,26 +15,26 @@ TFormSearchParts::TFormSearchParts(QWidget* owner) : TChildForm(owner), m_ui(std
     Label1 = m_ui->Label1;
     Edit1 = m_ui->Edit1;
     shell::paintBarBackground(this);
-    Edit1->setValidator(new shell::UpperCaseValidator(Edit1));
+    Edit1->setValidator(new widgets::UpperCaseValidator(Edit1));
     for (QWidget* w : {static_cast<QWidget*>(Edit1), static_cast<QWidget*>(RadioButton1),
                        static_cast<QWidget*>(RadioButton2)})
         w->installEventFilter(this);
-    connect(RadioButton1, &QRadioButton::clicked, this, [this] { shell::guarded([&] { RadioButton1Click(); }); });
-    connect(RadioButton2, &QRadioButton::clicked, this, [this] { shell::guarded([&] { RadioButton2Click(); }); });
-    connect(Edit1, &QLineEdit::textChanged, this, [this] { shell::guarded([&] { Edit1Change(); }); });
+    connect(RadioButton1, &QRadioButton::clicked, this, [this] { widgets::guarded([&] { RadioButton1Click(); }); });
+    connect(RadioButton2, &QRadioButton::clicked, this, [this] { widgets::guarded([&] { RadioButton2Click(); }); });
+    connect(Edit1, &QLineEdit::textChanged, this, [this] { widgets::guarded([&] { Edit1Change(); }); });
 }
 
 bool TFormSearchParts::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress
-        && shell::keyDropped(static_cast<QKeyEvent*>(event), this, &TFormSearchParts::FormKeyDown))
+        && widgets::keyDropped(static_cast<QKeyEvent*>(event), this, &TFormSearchParts::FormKeyDown))
         return true;
     return TChildForm::eventFilter(watched, event);
 }
 
 void TFormSearchParts::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
 {
-    if (shell::isAltF4(key, shift))
+    if (widgets::isAltF4(key, shift))
         key = 0;
 }
 

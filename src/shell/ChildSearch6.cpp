@@ -27,7 +27,7 @@ bool TFormSearchService::eventFilter(QObject* watched, QEvent* event)
         QChar c = widgets::keyChar(static_cast<QKeyEvent*>(event));
         if (c.isNull())
             return false;
-        shell::guarded([&] { Edit1KeyPress(c); });
+        widgets::guarded([&] { Edit1KeyPress(c); });
         return c.isNull();
     }
     return TChildForm::eventFilter(watched, event);
@@ -47,7 +47,7 @@ void TFormSearchService::Edit1KeyPress(QChar& key)
     if (typed.isEmpty() || !FormMain || FormMain->viewTitle() != TFormMain::kStartedTitle)
         return;
     db::Dataset* services = FormMain->DBGrid3->dataSet();
-    if (shell::fieldText(services, "COD_SERVICE").isEmpty())
+    if (widgets::fieldText(services, "COD_SERVICE").isEmpty())
         return; // the grid has no row
     // The number as the grid shows it, six digits with leading zeros, found by its value;
     // without a match the cursor ends on the last row, where a walk through every row would.

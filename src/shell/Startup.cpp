@@ -47,9 +47,6 @@ namespace {
 const char* const kTitle = "Kestrovane 4.3";
 constexpr int kDataModuleProgress = 4;
 
-bool g_terminated = false;
-int g_exitCode = 0;
-
 // What the start-up created, in order; freed in reverse at the end.
 std::vector<QPointer<QObject>> g_created;
 
@@ -366,28 +363,12 @@ int programBlock(QApplication& app)
     // 6. The message loop, until the main window closes.
     int rc = 1;
     if (created) {
-        if (!g_terminated)
+        if (!terminated())
             FormMain->show();
-        rc = g_terminated ? g_exitCode : app.exec();
+        rc = terminated() ? widgets::terminationCode() : app.exec();
     }
     destroyWindows();
     return rc;
-}
-
-void terminateProgram(int exitCode)
-{
-    g_terminated = true;
-    g_exitCode = exitCode;
-    // Ends every running event loop; before the loop starts, the flag keeps it from starting.
-    QCoreApplication::exit(exitCode);
-}
-
-bool terminated() { return g_terminated; }
-
-void resetTermination()
-{
-    g_terminated = false;
-    g_exitCode = 0;
 }
 
 } // namespace shell

@@ -2,6 +2,8 @@
 // The program block: the splash window, the application title, every window and the data
 // module created once in a fixed order, the message loop, and the end.
 
+#include "platform/widgets/Application.h"
+
 #include <vector>
 
 class QApplication;
@@ -29,11 +31,9 @@ void destroyWindows();
 // The whole start-up, the message loop and the end; returns the process's exit code.
 int programBlock(QApplication& app);
 
-// The forced end of the program: the message loop ends (or is never entered) without the
-// main window being closed, so its close handlers do not run.
-void terminateProgram(int exitCode = 0);
-bool terminated();
-// Forgets a forced end (for tests that run the message loop again).
-void resetTermination();
+// The forced end of the program (see platform/widgets/Application.h).
+using widgets::resetTermination;
+using widgets::terminated;
+using widgets::terminateProgram;
 
 } // namespace shell

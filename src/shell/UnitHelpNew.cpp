@@ -4,7 +4,7 @@
 #include "data/WindowRegistry.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
-#include "shell/ShellHelpers.h"
+#include "platform/widgets/WindowHelpers.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -349,10 +349,10 @@ TFormHelp::TFormHelp(QWidget* parent) : QDialog(parent), m_ui(std::make_unique<U
         Q_ASSERT(button);
         SpeedButton[size_t(k)] = button;
         button->setIcon(topicIcon(k));
-        connect(button, &HelpTopicButton::clicked, this, [this, k] { shell::guarded([&] { SpeedButtonClick(k); }); });
+        connect(button, &HelpTopicButton::clicked, this, [this, k] { widgets::guarded([&] { SpeedButtonClick(k); }); });
     }
     buildPages();
-    connect(PageControl1, &QTabWidget::currentChanged, this, [this] { shell::guarded([&] { PageControl1Change(); }); });
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] { widgets::guarded([&] { PageControl1Change(); }); });
     FormCreate();
     RegisterWindow(kGlobalName, this);
 }
@@ -478,9 +478,9 @@ void TFormHelp::showEvent(QShowEvent* event)
         QDialog::showEvent(event);
         return;
     }
-    shell::centreOnScreen(this);
+    widgets::centreOnScreen(this);
     QDialog::showEvent(event);
-    shell::guarded([&] { FormShow(); });
+    widgets::guarded([&] { FormShow(); });
 }
 
 void HighlightHelpButtons()

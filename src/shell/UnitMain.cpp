@@ -21,8 +21,8 @@
 #include "shell/ChildSearch2.h"
 #include "shell/ChildSearch3.h"
 #include "shell/ChildSearch6.h"
-#include "shell/OtherWindows.h"
-#include "shell/ShellHelpers.h"
+#include "data/OtherWindows.h"
+#include "platform/widgets/WindowHelpers.h"
 #include "shell/Startup.h"
 #include "version/Version.h"
 
@@ -122,14 +122,14 @@ QStringList deleteLeftoverFiles(const QString& folder, const QStringList& names)
 
 } // namespace shell
 
-using shell::guarded;
+using widgets::guarded;
 
 namespace {
 
 int tag(const QWidget* w) { return w->property("tag").toInt(); }
 void setTag(QWidget* w, int value) { w->setProperty("tag", value); }
 
-QString textOf(db::Dataset* ds, const char* field) { return shell::fieldText(ds, field); }
+QString textOf(db::Dataset* ds, const char* field) { return widgets::fieldText(ds, field); }
 
 const QString kCustomerHint = QStringLiteral("Open Customer Record with double click on this grid");
 const QString kVehicleHint = QStringLiteral("Open Vehicle Record with double click on this grid");
@@ -227,7 +227,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), m_ui(std::make_uniq
         setGeometry(s->availableGeometry());
     setWindowState(Qt::WindowMaximized);
     // Secondary windows open at a fixed offset from this window.
-    settings::setMainWindow(this);
+    windows::setMainWindow(this);
 
     // The title bar: white on the highlight colour.
     QPalette titlePalette = Panel2->palette();
@@ -275,6 +275,13 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), m_ui(std::make_uniq
     qApp->installEventFilter(this);
     // Other units reach its grids and panels by name.
     RegisterWindow(QStringLiteral("FormMain"), this);
+    RegisterHandler(QStringLiteral("FormMain"), QStringLiteral("SpeedButton2Click"),
+                    [this](const QVariant&) { SpeedButton2Click(); });
+    RegisterHandler(QStringLiteral("FormMain"), QStringLiteral("SpeedButton5Click"),
+                    [this](const QVariant&) { SpeedButton5Click(); });
+    // The company's name in the title bar, after the company record is saved.
+    RegisterHandler(QStringLiteral("FormMain"), QStringLiteral("CompanyNameChanged"),
+                    [this](const QVariant& name) { setWindowTitle(MainCaption(name.toString())); });
 
     FormCreate();
 }
@@ -284,8 +291,8 @@ TFormMain::~TFormMain()
     qApp->removeEventFilter(this);
     if (FindWindow(QStringLiteral("FormMain")) == this)
         UnregisterWindow(QStringLiteral("FormMain"));
-    if (settings::mainWindow() == this)
-        settings::setMainWindow(nullptr);
+    if (windows::mainWindow() == this)
+        windows::setMainWindow(nullptr);
     if (FormMain == this)
         FormMain = nullptr;
 }
@@ -448,7 +455,7 @@ void TFormMain::FormShow(QObject* sender)
     const bool data = dm && dm->ABSDatabase->isOpen() && dm->Table8->active() && dm->Table25->active();
     // 6. A first run asks for the shop's own company data first.
     if (data && dm->Table8->isEmpty())
-        shell::showPlaced(QStringLiteral("FormMyCompany"));
+        windows::showPlaced(QStringLiteral("FormMyCompany"));
     // 7. The empty-database panel.
     if (data)
         Panel5->setVisible(dm->Table25->isEmpty());
@@ -477,12 +484,12 @@ void TFormMain::dailyBackupCheck()
     backup->fieldByName(QStringLiteral("STATUS_BACKUP"))->clear();
     backup->fieldByName(QStringLiteral("HOURS_BACKUP"))->clear();
     backup->post();
-    shell::setControlVisible(QStringLiteral("FormBackup32"), QStringLiteral("Label4"), true);
+    windows::setControlVisible(QStringLiteral("FormBackup32"), QStringLiteral("Label4"), true);
 
     if (!IsClientComputer()) {
         Panel4->hide();
-        shell::setControlVisible(QStringLiteral("FormBackup32"), QStringLiteral("Panel2"), false);
-        shell::showPlaced(QStringLiteral("FormBackup32"));
+        windows::setControlVisible(QStringLiteral("FormBackup32"), QStringLiteral("Panel2"), false);
+        windows::showPlaced(QStringLiteral("FormBackup32"));
     } else {
         ui::messageBox(QStringLiteral("The backup must be completed at SERVER computer. After finish the backup, "
                                       "you can use the CLIENT computer."),
@@ -520,7 +527,7 @@ void TFormMain::closeEvent(QCloseEvent* event)
 
 void TFormMain::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
 {
-    if (shell::isAltF4(key, shift))
+    if (widgets::isAltF4(key, shift))
         key = 0;
 }
 
@@ -529,7 +536,7 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
         auto* w = qobject_cast<QWidget*>(watched);
         if (w && w->window() == this) {
-            if (shell::keyDropped(static_cast<QKeyEvent*>(event), this, &TFormMain::FormKeyDown)) {
+            if (widgets::keyDropped(static_cast<QKeyEvent*>(event), this, &TFormMain::FormKeyDown)) {
                 event->accept();
                 return true;
             }
@@ -701,22 +708,22 @@ void TFormMain::DBGrid1DblClick()
         return;
     db::DataSource* source = DBGrid1->dataSource();
     if (source == dm->CustByName) {
-        shell::showPlaced(QStringLiteral("FormCust"));
+        windows::showPlaced(QStringLiteral("FormCust"));
     } else if (source == dm->SupplierByName) {
-        shell::showPlaced(QStringLiteral("FormSupplier"));
+        windows::showPlaced(QStringLiteral("FormSupplier"));
     } else if (source == dm->PartsByNam) {
         const QString part = textOf(DBGrid1->dataSet(), "COD_PART");
         if (!part.isEmpty())
             dm->Table14->locate(QStringLiteral("COD_PART"), part);
         // Shown even when the grid is empty.
-        shell::showPlaced(QStringLiteral("FormParts"));
+        windows::showPlaced(QStringLiteral("FormParts"));
     }
 }
 
 void TFormMain::DBGrid2DblClick()
 {
     if (DataModule1 && DBGrid2->dataSource() == DataModule1->VehiclesByCust)
-        shell::showPlaced(QStringLiteral("FormVehicles"));
+        windows::showPlaced(QStringLiteral("FormVehicles"));
 }
 
 void TFormMain::DBGrid3DblClick()
@@ -727,7 +734,7 @@ void TFormMain::DBGrid3DblClick()
         return; // the grid has no row
     const QString view = viewTitle();
     if (view == kCustomersTitle) {
-        shell::showModal(QStringLiteral("FormServicesWideScreen"));
+        windows::showModal(QStringLiteral("FormServicesWideScreen"));
     } else if (view == kStartedTitle) {
         const QVariant customer = ds->fieldValue(QStringLiteral("COD_CUST"));
         const QVariant vin = ds->fieldValue(QStringLiteral("VEHICLE_VIN"));
@@ -747,7 +754,7 @@ void TFormMain::DBGrid3DblClick()
         dm->Table15->refresh();
         if (!dm->Table15->locate(QStringLiteral("COD_SERVICE"), service))
             return;
-        shell::showModal(QStringLiteral("FormServicesWideScreen"));
+        windows::showModal(QStringLiteral("FormServicesWideScreen"));
     }
 }
 
@@ -835,7 +842,7 @@ void TFormMain::Timer1Timer()
 
 // ---- empty-database panel ------------------------------------------------------------------
 
-void TFormMain::Button1Click() { shell::showPlaced(QStringLiteral("FormCust")); }
+void TFormMain::Button1Click() { windows::showPlaced(QStringLiteral("FormCust")); }
 
 void TFormMain::Button2Click() { Panel5->hide(); }
 

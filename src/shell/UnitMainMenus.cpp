@@ -5,6 +5,8 @@
 #include "shell/UnitMain.h"
 #include "shell/UnitMainMenus.h"
 
+#include "maintenance/OldDataImport.h"
+
 #include "data/DataModule1.h"
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
@@ -13,8 +15,8 @@
 #include "platform/db/Sqlite.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
-#include "shell/OtherWindows.h"
-#include "shell/ShellHelpers.h"
+#include "data/OtherWindows.h"
+#include "platform/widgets/WindowHelpers.h"
 #include "shell/StartedTools.h"
 
 #include <QAction>
@@ -22,13 +24,12 @@
 #include <QMenu>
 #include <QMenuBar>
 
-using shell::guarded;
+using widgets::guarded;
 
 namespace shell {
 
 const char* const kServiceByNumberSql =
     "SELECT VEHICLE_VIN FROM Services WHERE COD_SERVICE = ?1 ORDER BY rowid LIMIT 1";
-const char* const kDatabaseHoldsCustomersSql = "SELECT EXISTS (SELECT 1 FROM Cust)";
 
 std::optional<qint64> serviceNumberOfText(const QString& text)
 {
@@ -51,17 +52,6 @@ std::optional<QString> serviceOrderVin(db::Database& database, const QString& te
         vin = st.column(0).toString();
     st.reset();
     return vin;
-}
-
-bool databaseHoldsCustomers(db::Database& database)
-{
-    return database.connection().scalar(QString::fromLatin1(kDatabaseHoldsCustomersSql)).toLongLong() != 0;
-}
-
-QString notCleanMessage()
-{
-    return QStringLiteral("The Kestrovane 4.3 database isn't clean. Uninstall and reinstall the software with an "
-                          "empty database.");
 }
 
 } // namespace shell
@@ -138,7 +128,7 @@ const std::vector<Menu>& menus()
 // A caption shown as it is written: an "&" is no accelerator mark.
 QString literal(const char* caption) { return QString::fromLatin1(caption).replace(u'&', QStringLiteral("&&")); }
 
-void place(const char* global) { shell::showPlaced(QString::fromLatin1(global)); }
+void place(const char* global) { windows::showPlaced(QString::fromLatin1(global)); }
 
 // The account checks: the top grid turns to the list (whatever view is open) and, with no
 // row in it, the check refuses with its message.
@@ -149,7 +139,7 @@ void accountCheck(TFormMain* main, db::DataSource* list, const char* keyField, c
     db::Dataset* rows = list ? list->dataSet() : nullptr;
     if (rows)
         rows->refresh();
-    if (shell::fieldText(rows, keyField).isEmpty()) {
+    if (widgets::fieldText(rows, keyField).isEmpty()) {
         ui::messageBox(message, caption, ui::Icon::Information, ui::Ok);
         db::abort();
     }
@@ -198,11 +188,11 @@ void TFormMain::ImportdatafromKestrovane421Click()
     TDataModule1* dm = DataModule1;
     if (!dm || !dm->ABSDatabase->isOpen())
         return;
-    if (shell::databaseHoldsCustomers(*dm->ABSDatabase)) {
-        ui::showMessage(shell::notCleanMessage());
+    if (maintenance::databaseHoldsCustomers(*dm->ABSDatabase)) {
+        ui::showMessage(maintenance::notCleanMessage());
         db::abort();
     }
-    shell::showModal(QStringLiteral("FormImportData"));
+    windows::showModal(QStringLiteral("FormImportData"));
 }
 
 void TFormMain::MenuReportsClick() { place("FormReport"); }
@@ -255,7 +245,7 @@ void TFormMain::MenuStartNewBackupClick()
         // No view is open.
         Panel4->hide();
         Panel2->setText(kIdleTitle);
-        shell::setControlVisible(QStringLiteral("FormBackup32"), QStringLiteral("Panel2"), false);
+        windows::setControlVisible(QStringLiteral("FormBackup32"), QStringLiteral("Panel2"), false);
         place("FormBackup32");
         return;
     }
@@ -326,16 +316,16 @@ void TFormMain::SearchbyNumber1Click()
             return;
         const int width = os::screenWidth();
         if (width == 800)
-            shell::showModal(QStringLiteral("FormServices"));
+            windows::showModal(QStringLiteral("FormServices"));
         else if (width >= 1024)
-            shell::showModal(QStringLiteral("FormServicesWideScreen"));
+            windows::showModal(QStringLiteral("FormServicesWideScreen"));
     } catch (...) {
     }
 }
 
 // ---- Acessories ----------------------------------------------------------------------------
 
-void TFormMain::CheckEngineLightCodes11Click() { shell::showModal(QStringLiteral("FormTroubleCodes")); }
+void TFormMain::CheckEngineLightCodes11Click() { windows::showModal(QStringLiteral("FormTroubleCodes")); }
 void TFormMain::Calculator1Click() { shell::startTool(shell::Tool::Calculator); }
 void TFormMain::MechanicalDesign1Click() { shell::startTool(shell::Tool::MechanicalDesign); }
 
@@ -351,7 +341,7 @@ void TFormMain::Brellum1Click()
     shell::startTool(shell::Tool::Updater);
 }
 
-void TFormMain::WhatsNew1Click() { shell::showModal(QStringLiteral("FormWhatNew")); }
+void TFormMain::WhatsNew1Click() { windows::showModal(QStringLiteral("FormWhatNew")); }
 
 void TFormMain::Help1Click()
 {
@@ -360,5 +350,5 @@ void TFormMain::Help1Click()
         ui::showMessage(QStringLiteral("This Software doesn't support your screen resolution. Try in control panel "
                                        "increase the screen resolution. Recommended 1024 by 768 pixels."));
     else if (width >= 1024)
-        shell::showModal(QStringLiteral("FormHelp"));
+        windows::showModal(QStringLiteral("FormHelp"));
 }

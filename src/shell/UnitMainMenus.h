@@ -14,7 +14,6 @@ namespace shell {
 
 // The statements, each with at most its one parameter ?1.
 extern const char* const kServiceByNumberSql;
-extern const char* const kDatabaseHoldsCustomersSql;
 
 // The order number that a typed text names: the text must be the number as the grids show
 // it, six digits at least with leading zeros ("000123" names 123; "123", " 000123" and
@@ -24,10 +23,5 @@ std::optional<qint64> serviceNumberOfText(const QString& text);
 // The VIN of the order whose number the text names, of any status; nullopt when the text
 // names none or no such order is stored.
 std::optional<QString> serviceOrderVin(db::Database& database, const QString& text);
-
-// Whether the Cust table holds at least one row.
-bool databaseHoldsCustomers(db::Database& database);
-// The refusal of an import into a database that holds customers.
-QString notCleanMessage();
 
 } // namespace shell

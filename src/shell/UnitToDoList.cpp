@@ -8,7 +8,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/widgets/DBMemo.h"
 #include "platform/widgets/DBNavigator.h"
-#include "shell/ShellHelpers.h"
+#include "platform/widgets/WindowHelpers.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -118,7 +118,7 @@ bool TFormToDoList::FormCloseQuery()
 
 void TFormToDoList::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
 {
-    if (shell::isAltF4(key, shift))
+    if (widgets::isAltF4(key, shift))
         key = 0;
 }
 
@@ -129,7 +129,7 @@ bool TFormToDoList::eventFilter(QObject* watched, QEvent* event)
     auto* w = qobject_cast<QWidget*>(watched);
     if (!w || w->window() != this)
         return false;
-    if (shell::keyDropped(static_cast<QKeyEvent*>(event), this, &TFormToDoList::FormKeyDown)) {
+    if (widgets::keyDropped(static_cast<QKeyEvent*>(event), this, &TFormToDoList::FormKeyDown)) {
         event->accept();
         return true;
     }

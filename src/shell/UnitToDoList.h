@@ -4,13 +4,13 @@
 // and deleted with the navigator bar; the window cannot be closed while a note is being
 // added or changed.
 
-#include "shell/GuardedDialog.h"
+#include "platform/widgets/GuardedDialog.h"
 
 class DBMemo;
 class DBNavigator;
 class QLabel;
 
-class TFormToDoList : public shell::GuardedDialog {
+class TFormToDoList : public widgets::GuardedDialog {
     Q_OBJECT
 public:
     explicit TFormToDoList(QWidget* parent = nullptr);

@@ -6,7 +6,7 @@
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
 #include "reports/ReportRun.h"
-#include "shell/ShellHelpers.h"
+#include "platform/widgets/WindowHelpers.h"
 
 #include <QDate>
 #include <QFile>
@@ -61,13 +61,13 @@ TFormTroubleCodes::TFormTroubleCodes(QWidget* parent) : QDialog(parent), m_ui(st
     // The border is resizable, the controls keep their places: the window never becomes
     // smaller than they need, so the list and "Print" are never cut off.
     setMinimumSize(size());
-    shell::centreOnScreen(this);
+    widgets::centreOnScreen(this);
 
     RvSystem1.setCaption(QStringLiteral("Report Preview"));
     RvSystem1.onNewPage = [this](report::Report& r) { RvSystem1NewPage(r); };
     RvSystem1.onPrintHeader = [this](report::Report& r) { RvSystem1PrintHeader(r); };
     RvSystem1.onPrint = [this](report::Report& r) { RvSystem1Print(r); };
-    connect(Button2, &QPushButton::clicked, this, [this] { shell::guarded([this] { Button2Click(); }); });
+    connect(Button2, &QPushButton::clicked, this, [this] { widgets::guarded([this] { Button2Click(); }); });
 
     loadList(listFileName());
     RegisterWindow(kGlobalName, this);
@@ -110,7 +110,7 @@ void TFormTroubleCodes::showEvent(QShowEvent* e)
     QDialog::showEvent(e);
     // Once a showing: not again when the window system shows it after a minimise.
     if (!m_listError.isEmpty() && !e->spontaneous())
-        shell::guarded([this] { ui::messageBox(m_listError, kCaption, ui::Icon::Warning); });
+        widgets::guarded([this] { ui::messageBox(m_listError, kCaption, ui::Icon::Warning); });
 }
 
 QStringList TFormTroubleCodes::memoLines() const

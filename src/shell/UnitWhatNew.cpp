@@ -2,7 +2,7 @@
 #include "ui_UnitWhatNew.h"
 
 #include "data/WindowRegistry.h"
-#include "shell/ShellHelpers.h"
+#include "platform/widgets/WindowHelpers.h"
 
 #include <QFile>
 #include <QPlainTextEdit>
@@ -56,7 +56,7 @@ void TFormWhatNew::Button1Click()
 
 void TFormWhatNew::showEvent(QShowEvent* event)
 {
-    shell::centreOnScreen(this);
+    widgets::centreOnScreen(this);
     GuardedDialog::showEvent(event);
 }
 

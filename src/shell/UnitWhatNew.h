@@ -3,7 +3,7 @@
 // greyed memo that shows as many lines as fit. "Close" is the only way out: the window has no
 // close box, and close requests and Escape are ignored.
 
-#include "shell/GuardedDialog.h"
+#include "platform/widgets/GuardedDialog.h"
 
 #include <memory>
 
@@ -11,7 +11,7 @@ class QPlainTextEdit;
 class QPushButton;
 class Ui_TFormWhatNew;
 
-class TFormWhatNew : public shell::GuardedDialog {
+class TFormWhatNew : public widgets::GuardedDialog {
     Q_OBJECT
 public:
     explicit TFormWhatNew(QWidget* parent = nullptr);

@@ -10,9 +10,9 @@
 #include "platform/widgets/DBGrid.h"
 #include "platform/widgets/DragMode.h"
 #include "platform/widgets/MaskEdit.h"
-#include "shell/OtherWindows.h"
+#include "data/OtherWindows.h"
 #include "shopwork/CashBookMirror.h"
-#include "shell/ShellHelpers.h"
+#include "platform/widgets/WindowHelpers.h"
 #include "shopwork/RecordEdits.h"
 
 #include <QLabel>
@@ -63,7 +63,7 @@ void openPeriodDialog(const QString& modeWord)
     if (!FindWindow(QStringLiteral("FormPeriod")))
         return;
     SetControlText(QStringLiteral("FormPeriod"), QStringLiteral("Label2"), modeWord);
-    shell::showPlaced(QStringLiteral("FormPeriod"));
+    windows::showPlaced(QStringLiteral("FormPeriod"));
 }
 
 AccountTab::AccountTab(RecordWindow* window, const Controls& controls, const QString& textField)
@@ -86,9 +86,9 @@ AccountTab::AccountTab(RecordWindow* window, const Controls& controls, const QSt
     m_c.save->setCaption(nbCancel, QStringLiteral("Cancel"));
     m_c.save->setEnabled(false);
     m_c.browse->beforeAction = [this](NavigateBtn b) { browseBefore(b); };
-    m_c.browse->onClick = [this](NavigateBtn b) { shell::guarded([&] { browseClicked(b); }); };
+    m_c.browse->onClick = [this](NavigateBtn b) { widgets::guarded([&] { browseClicked(b); }); };
     m_c.save->beforeAction = [this](NavigateBtn b) { saveBefore(b); };
-    m_c.save->onClick = [this](NavigateBtn b) { shell::guarded([&] { saveClicked(b); }); };
+    m_c.save->onClick = [this](NavigateBtn b) { widgets::guarded([&] { saveClicked(b); }); };
 
     m_c.grid->setDataSource(m_c.source);
     // (A window built without the data module has no source: its tab only shows.)
@@ -151,7 +151,7 @@ void followRowDate(QObject* context, db::Dataset* dataset, const QString& dateFi
         });
     }
     QObject::connect(box, &QLineEdit::textEdited, context, [ds, show, showing] {
-        shell::guarded([&] {
+        widgets::guarded([&] {
             if (showing() || !ds || !ds->active() || ds->state() != db::DataSetState::Browse || !ds->hasCurrent())
                 return;
             try {

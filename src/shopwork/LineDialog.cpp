@@ -9,7 +9,7 @@
 #include "platform/db/Format.h"
 #include "platform/db/Money.h"
 #include "platform/widgets/Edit.h"
-#include "shell/ShellHelpers.h"
+#include "platform/widgets/WindowHelpers.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -48,8 +48,8 @@ void LineDialog::setupLineDialog(const QString& globalName, db::DataSource* line
     }
     if (m_description && m_counter)
         connect(m_description, &QLineEdit::textChanged, this, [this] { showCounter(); });
-    connect(mainButton, &QPushButton::clicked, this, [this] { shell::guarded([this] { confirm(); }); });
-    connect(exitButton, &QPushButton::clicked, this, [this] { shell::guarded([this] { exitDialog(); }); });
+    connect(mainButton, &QPushButton::clicked, this, [this] { widgets::guarded([this] { confirm(); }); });
+    connect(exitButton, &QPushButton::clicked, this, [this] { widgets::guarded([this] { exitDialog(); }); });
 
     // No data source of its own: the dialog is never "pending" and has no bars.
     setupRecord(nullptr, nullptr, nullptr);

@@ -10,7 +10,7 @@
 //     PassToWindow("FormPartServiceAdd", QVariant::fromValue(shopwork::LineDialogMode::Change));
 //     if (QWidget* d = FindWindow("FormPartServiceAdd"))
 //         d->move(213, 350);          // the wide window; the compact one: its own left + 5, top + 445
-//     shell::showModal("FormPartServiceAdd");
+//     windows::showModal("FormPartServiceAdd");
 //
 // The labor dialog is "FormLaborServiceAdd", placed at left 213, top 178 by the wide window.
 // The mode passed is the dialog's state for that showing; its main button's caption shows it.
@@ -21,6 +21,7 @@
 // order's totals; it reads nothing from the order window's controls.
 
 #include "shopwork/RecordWindow.h"
+#include "data/OtherWindows.h"
 
 #include <QMetaType>
 #include <QString>

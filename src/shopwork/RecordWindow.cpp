@@ -8,7 +8,7 @@
 #include "platform/widgets/DBEdit.h"
 #include "platform/widgets/DBGrid.h"
 #include "platform/widgets/DBLookupComboBox.h"
-#include "shell/ShellHelpers.h"
+#include "platform/widgets/WindowHelpers.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -296,7 +296,7 @@ void RecordWindow::browseBefore(NavigateBtn button)
 
 void RecordWindow::browseClicked(NavigateBtn button)
 {
-    shell::guarded([&] {
+    widgets::guarded([&] {
         if (button == nbInsert) {
             // The bar began an insert at the position; the new record goes to the end.
             if (m_appendOnAdd) {
@@ -320,7 +320,7 @@ void RecordWindow::saveClicked(NavigateBtn button)
     if (button != nbPost && button != nbCancel)
         return;
     const bool wasNew = m_newMode;
-    shell::guarded([&] { afterSaveOrCancel(button, wasNew); });
+    widgets::guarded([&] { afterSaveOrCancel(button, wasNew); });
     setNewRecordMode(false);
 }
 
@@ -330,7 +330,7 @@ void RecordWindow::activate()
 {
     if (pending())
         return;
-    shell::guarded([&] { becameActive(); });
+    widgets::guarded([&] { becameActive(); });
 }
 
 bool RecordWindow::event(QEvent* e)
@@ -343,7 +343,7 @@ bool RecordWindow::event(QEvent* e)
         }
         break;
     case QEvent::WindowDeactivate:
-        if (shell::activationLeftForOtherWindow(this))
+        if (widgets::activationLeftForOtherWindow(this))
             m_leftForOther = true;
         break;
     case QEvent::WindowStateChange:
@@ -428,13 +428,13 @@ bool RecordWindow::eventFilter(QObject* watched, QEvent* event)
     if (w != first)
         return false;
     auto* ke = static_cast<QKeyEvent*>(event);
-    if (shell::isAltF4(ke->key(), ke->modifiers()))
+    if (widgets::isAltF4(ke->key(), ke->modifiers()))
         return true;
     if (isCtrlDelete(ke->key(), ke->modifiers()) && inGrid(w))
         return true;
     int key = ke->key();
     bool swallowed = true;
-    shell::guarded([&] {
+    widgets::guarded([&] {
         formKeyDown(key, ke->modifiers());
         swallowed = key == 0;
     });

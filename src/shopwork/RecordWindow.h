@@ -75,7 +75,7 @@
 //   }
 
 #include "platform/widgets/DBNavigator.h"
-#include "shell/GuardedDialog.h"
+#include "platform/widgets/GuardedDialog.h"
 
 #include <QChar>
 #include <QDialog>
@@ -145,7 +145,7 @@ private:
 // Engine errors of the delete go to the dataset's error handlers as usual.
 QString deleteUnlessRefused(db::Dataset& dataset, const std::function<QString(db::Dataset&)>& refusalFor);
 
-class RecordWindow : public shell::GuardedDialog {
+class RecordWindow : public widgets::GuardedDialog {
     Q_OBJECT
 public:
     explicit RecordWindow(QWidget* parent = nullptr);

@@ -21,8 +21,8 @@
 #include "platform/widgets/DBMemo.h"
 #include "platform/widgets/MaskEdit.h"
 #include "settings/LiveSettings.h"
-#include "shell/OtherWindows.h"
-#include "shell/ShellHelpers.h"
+#include "data/OtherWindows.h"
+#include "platform/widgets/WindowHelpers.h"
 #include "shopwork/CashBookMirror.h"
 #include "shopwork/EnterMoves.h"
 #include "shopwork/LineDialog.h"
@@ -262,7 +262,7 @@ void ServiceOrderWindow::bindControls()
 
     // ---- events ----
     auto click = [this](QAbstractButton* b, void (ServiceOrderWindow::*handler)()) {
-        connect(b, &QAbstractButton::clicked, this, [this, handler] { shell::guarded([&] { (this->*handler)(); }); });
+        connect(b, &QAbstractButton::clicked, this, [this, handler] { widgets::guarded([&] { (this->*handler)(); }); });
     };
     auto button = [this](const char* name) { return findChild<QAbstractButton*>(QString::fromLatin1(name)); };
     click(button("ButtonADD_GROUP"), &ServiceOrderWindow::ButtonADD_GROUPClick);
@@ -278,8 +278,8 @@ void ServiceOrderWindow::bindControls()
     click(ButtonCUSTOMER_ACCOUNT, &ServiceOrderWindow::ButtonCUSTOMER_ACCOUNTClick);
     click(ButtonINSERT_CUST_PAYM, &ServiceOrderWindow::ButtonINSERT_CUST_PAYMClick);
     click(button("Button1"), &ServiceOrderWindow::Button1Click);
-    DBGrid4->onDblClick = [this] { shell::guarded([&] { DBGrid4DblClick(); }); };
-    DBGrid3->onDblClick = [this] { shell::guarded([&] { DBGrid3DblClick(); }); };
+    DBGrid4->onDblClick = [this] { widgets::guarded([&] { DBGrid4DblClick(); }); };
+    DBGrid3->onDblClick = [this] { widgets::guarded([&] { DBGrid3DblClick(); }); };
 
     // The totals follow the percentages, the discount and the title; their errors are ignored.
     for (DBEdit* e : {EditDISCOUNT, EditPerTaxParts, DBEdit1, EditPerTaxLabor})
@@ -290,8 +290,8 @@ void ServiceOrderWindow::bindControls()
             }
         });
     connect(EDIT_INVOICE_COLOR, &QComboBox::currentTextChanged, this, [this] { ApplyInvoiceColor(); });
-    connect(EditSERVICE_DAT, &QLineEdit::textChanged, this, [this] { shell::guarded([&] { EditSERVICE_DATChange(); }); });
-    connect(EditSERVICE_DATE, &QLineEdit::textEdited, this, [this] { shell::guarded([&] { EditSERVICE_DATEChange(); }); });
+    connect(EditSERVICE_DAT, &QLineEdit::textChanged, this, [this] { widgets::guarded([&] { EditSERVICE_DATChange(); }); });
+    connect(EditSERVICE_DATE, &QLineEdit::textEdited, this, [this] { widgets::guarded([&] { EditSERVICE_DATEChange(); }); });
 
     // ---- keys ----
     shopwork::enterMovesTo(DBEdit1, EditSERVICE_DATE, Qt::TabFocusReason);
@@ -364,7 +364,7 @@ void ServiceOrderWindow::showEvent(QShowEvent* event)
     }
     RecordWindow::showEvent(event);
     if (!event->spontaneous())
-        shell::guarded([&] { FormActivate(); });
+        widgets::guarded([&] { FormActivate(); });
 }
 
 void ServiceOrderWindow::hideEvent(QHideEvent* event)
@@ -528,7 +528,7 @@ void ServiceOrderWindow::ButtonADD_GROUPClick()
     if (!editing())
         return;
     PositionServiceDialogs();
-    shell::showModal(QStringLiteral("FormServiceGroup"));
+    windows::showModal(QStringLiteral("FormServiceGroup"));
 }
 
 void ServiceOrderWindow::ButtonDELETE_GROUPClick()
@@ -558,7 +558,7 @@ void ServiceOrderWindow::openLineDialog(const char* dialog, bool change)
         if (QWidget* w = FindWindow(QString::fromLatin1(dialog)))
             w->move(213, qstrcmp(dialog, "FormPartServiceAdd") == 0 ? 350 : 178);
     }
-    shell::showModal(QString::fromLatin1(dialog));
+    windows::showModal(QString::fromLatin1(dialog));
 }
 
 namespace {
@@ -754,7 +754,7 @@ void ServiceOrderWindow::ButtonCUSTOMER_ACCOUNTClick()
         QWidget* dialog = FindWindow(period);
         if (!dialog)
             return;
-        if (QWidget* main = settings::mainWindow())
+        if (QWidget* main = windows::mainWindow())
             dialog->move(main->x() + 3, main->y() + 55);
         QVariantMap value;
         value.insert(QStringLiteral("mode"), QStringLiteral("Cust Account"));
@@ -781,9 +781,9 @@ void ServiceOrderWindow::ButtonINSERT_CUST_PAYMClick()
         tabs->setCurrentIndex(0);
     if (QWidget* w = FindWindow(account))
         w->setWindowTitle(QStringLiteral("NEW TRANSACTION"));
-    shell::showPlaced(account);
+    windows::showPlaced(account);
 }
 
-void ServiceOrderWindow::Button1Click() { shell::showPlaced(QStringLiteral("FormLogoConstructor")); }
+void ServiceOrderWindow::Button1Click() { windows::showPlaced(QStringLiteral("FormLogoConstructor")); }
 
 } // namespace shopwork

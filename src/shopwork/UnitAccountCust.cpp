@@ -15,8 +15,8 @@
 #include "platform/widgets/DragMode.h"
 #include "platform/widgets/MaskEdit.h"
 #include "settings/LiveSettings.h"
-#include "shell/OtherWindows.h"
-#include "shell/ShellHelpers.h"
+#include "data/OtherWindows.h"
+#include "platform/widgets/WindowHelpers.h"
 #include "shopwork/AccountTab.h"
 #include "shopwork/CashBookMirror.h"
 #include "shopwork/EnterMoves.h"
@@ -181,13 +181,13 @@ TFormAccountCust::TFormAccountCust(QWidget* parent) : RecordWindow(parent), m_ui
         paymentTextChanged(t);
         maskShownText();
     });
-    connect(EditTRANSACTION_DATE, &QLineEdit::textEdited, this, [this] { shell::guarded([&] { dateTyped(); }); });
+    connect(EditTRANSACTION_DATE, &QLineEdit::textEdited, this, [this] { widgets::guarded([&] { dateTyped(); }); });
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(Button2, &QPushButton::clicked, this, [this] { close(); });
 
     if (db::Dataset* ds = dataSet()) {
         auto follow = [this] {
-            shell::guarded([&] {
+            widgets::guarded([&] {
                 showDate();
                 maskShownText();
             });
@@ -196,7 +196,7 @@ TFormAccountCust::TFormAccountCust(QWidget* parent) : RecordWindow(parent), m_ui
         connect(ds, &db::Dataset::dataSetChanged, this, follow);
         connect(ds, &db::Dataset::fieldChanged, this, [this](db::Field* f) {
             if (f && f->fieldName() == QLatin1String("TRANSACTION_DATE"))
-                shell::guarded([&] { showDate(); });
+                widgets::guarded([&] { showDate(); });
         });
         connect(ds, &db::Dataset::stateChanged, this, [this] { followState(); });
         installHooks();
@@ -405,7 +405,7 @@ bool TFormAccountCust::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::FocusIn) {
         if (const auto type = shopwork::PaymentButtons{RB1, RB2, RB3}.typeOf(watched)) {
             // Entering a payment type puts its word in place of the text.
-            shell::guarded([&] {
+            widgets::guarded([&] {
                 db::Dataset* ds = dataSet();
                 if (!ds || !ds->isEditing())
                     return;
@@ -509,10 +509,10 @@ void TFormAccountCust::Button1Click()
     try {
         const QString period = QStringLiteral("FormPeriod");
         if (QWidget* dialog = FindWindow(period))
-            settings::placeAtMainWindow(dialog);
+            windows::placeAtMainWindow(dialog);
         SetControlText(period, QStringLiteral("Label2"), QStringLiteral("Cust Account"));
         PageControl1->setCurrentWidget(TabSheet2);
-        shell::showModal(period);
+        windows::showModal(period);
     } catch (...) {
     }
 }

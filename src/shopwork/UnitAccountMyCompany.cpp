@@ -11,7 +11,7 @@
 #include "platform/widgets/DBEdit.h"
 #include "platform/widgets/DBGrid.h"
 #include "platform/widgets/MaskEdit.h"
-#include "shell/ShellHelpers.h"
+#include "platform/widgets/WindowHelpers.h"
 #include "shopwork/EnterMoves.h"
 
 #include <QFrame>
@@ -111,8 +111,8 @@ TFormAccountMyCompany::TFormAccountMyCompany(QWidget* parent)
         };
         panel->setVisible(false);
     }
-    connect(Button3, &QPushButton::clicked, this, [] { shell::guarded([] { shopwork::openPeriodDialog(QStringLiteral("My Account")); }); });
-    connect(Button1, &QPushButton::clicked, this, [] { shell::guarded([] { shopwork::openPeriodDialog(QStringLiteral("My Account")); }); });
+    connect(Button3, &QPushButton::clicked, this, [] { widgets::guarded([] { shopwork::openPeriodDialog(QStringLiteral("My Account")); }); });
+    connect(Button1, &QPushButton::clicked, this, [] { widgets::guarded([] { shopwork::openPeriodDialog(QStringLiteral("My Account")); }); });
     connect(Button4, &QPushButton::clicked, this, [this] { close(); });
     connect(Button2, &QPushButton::clicked, this, [this] { close(); });
 
@@ -177,7 +177,7 @@ bool TFormAccountMyCompany::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress) {
         auto* ke = static_cast<QKeyEvent*>(event);
         auto* w = qobject_cast<QWidget*>(watched);
-        if (w && w->window() == this && shell::isAltF4(ke->key(), ke->modifiers())) {
+        if (w && w->window() == this && widgets::isAltF4(ke->key(), ke->modifiers())) {
             close();
             return true;
         }

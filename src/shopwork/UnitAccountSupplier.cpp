@@ -11,7 +11,7 @@
 #include "platform/widgets/DBEdit.h"
 #include "platform/widgets/DBGrid.h"
 #include "platform/widgets/MaskEdit.h"
-#include "shell/ShellHelpers.h"
+#include "platform/widgets/WindowHelpers.h"
 #include "shopwork/CashBookMirror.h"
 #include "shopwork/EnterMoves.h"
 
@@ -118,7 +118,7 @@ TFormAccountSupplier::TFormAccountSupplier(QWidget* parent)
         rb->installEventFilter(this);
     }
     connect(EditCK_CARD_CASH1, &QLineEdit::textChanged, this, [this] { paymentTextChanged(); });
-    connect(ButtonPrint_Account_Supplier, &QPushButton::clicked, this, [this] { shell::guarded([&] { printClicked(); }); });
+    connect(ButtonPrint_Account_Supplier, &QPushButton::clicked, this, [this] { widgets::guarded([&] { printClicked(); }); });
     connect(Button4, &QPushButton::clicked, this, [this] { close(); });
 
     setupRecord(nullptr, nullptr, nullptr);
@@ -240,7 +240,7 @@ bool TFormAccountSupplier::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusIn)
         if (const auto type = paymentButtons().typeOf(watched))
-            shell::guarded([&] { radioEntered(*type); });
+            widgets::guarded([&] { radioEntered(*type); });
     return RecordWindow::eventFilter(watched, event);
 }
 

@@ -9,7 +9,7 @@
 #include "platform/db/DbError.h"
 #include "platform/widgets/DBEdit.h"
 #include "platform/widgets/DBGrid.h"
-#include "shell/ShellHelpers.h"
+#include "platform/widgets/WindowHelpers.h"
 #include "shopwork/RecordEdits.h"
 
 #include <QFrame>
@@ -81,14 +81,14 @@ TFormGroup::TFormGroup(QWidget* parent) : RecordWindow(parent), m_ui(std::make_u
     DBEdit3->setDataField(QStringLiteral("DESCRIPTION"));
     DBEdit4->setDataField(QStringLiteral("PRICE"));
 
-    const auto run = [this](auto f) { return [this, f] { shell::guarded([this, f] { (this->*f)(); }); }; };
-    connect(ButtonADD_PART, &QPushButton::clicked, this, [this] { shell::guarded([this] { addLine(true); }); });
-    connect(ButtonADD_LABOR, &QPushButton::clicked, this, [this] { shell::guarded([this] { addLine(false); }); });
-    connect(ButtonEDIT_PART, &QPushButton::clicked, this, [this] { shell::guarded([this] { editLine(true); }); });
-    connect(ButtonEDIT_LABOR, &QPushButton::clicked, this, [this] { shell::guarded([this] { editLine(false); }); });
-    connect(ButtonDELETE_PART, &QPushButton::clicked, this, [this] { shell::guarded([this] { deleteLine(true); }); });
+    const auto run = [this](auto f) { return [this, f] { widgets::guarded([this, f] { (this->*f)(); }); }; };
+    connect(ButtonADD_PART, &QPushButton::clicked, this, [this] { widgets::guarded([this] { addLine(true); }); });
+    connect(ButtonADD_LABOR, &QPushButton::clicked, this, [this] { widgets::guarded([this] { addLine(false); }); });
+    connect(ButtonEDIT_PART, &QPushButton::clicked, this, [this] { widgets::guarded([this] { editLine(true); }); });
+    connect(ButtonEDIT_LABOR, &QPushButton::clicked, this, [this] { widgets::guarded([this] { editLine(false); }); });
+    connect(ButtonDELETE_PART, &QPushButton::clicked, this, [this] { widgets::guarded([this] { deleteLine(true); }); });
     connect(ButtonDELETE_LABOR, &QPushButton::clicked, this,
-            [this] { shell::guarded([this] { deleteLine(false); }); });
+            [this] { widgets::guarded([this] { deleteLine(false); }); });
     connect(Button1, &QPushButton::clicked, this, run(&TFormGroup::saveLine));
     connect(Button2, &QPushButton::clicked, this, run(&TFormGroup::exitLine));
 

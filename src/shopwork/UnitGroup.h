@@ -2,8 +2,8 @@
 // The service group manager ("GROUP MANAGER", global name FormGroup): the groups (table Group)
 // and their template part and labor lines (GroupAutoFill).
 //
-// Openers: the main window's "Service Group" menu item, shell::showPlaced("FormGroup"); the
-// group picker's "<<Click here for new group>>", shell::showModal("FormGroup") (where it was
+// Openers: the main window's "Service Group" menu item, windows::showPlaced("FormGroup"); the
+// group picker's "<<Click here for new group>>", windows::showModal("FormGroup") (where it was
 // last placed). No order window opens it, and nothing is passed.
 //
 // The group list is a record window on the group cursor (GroupByName); the template lines of
@@ -12,6 +12,7 @@
 // NUMBER:" label is visible exactly while it holds a part line.
 
 #include "shopwork/RecordWindow.h"
+#include "data/OtherWindows.h"
 
 #include <memory>
 

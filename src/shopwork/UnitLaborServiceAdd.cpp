@@ -5,7 +5,7 @@
 #include "data/DataModule1.h"
 #include "data/WindowRegistry.h"
 #include "platform/widgets/Edit.h"
-#include "shell/ShellHelpers.h"
+#include "platform/widgets/WindowHelpers.h"
 
 #include <QStyle>
 
@@ -36,7 +36,7 @@ TFormLaborServiceAdd::TFormLaborServiceAdd(QWidget* parent)
     m_ui->Image1->setPixmap(style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(48, 48));
 
     for (Edit* e : {EditQTY_HOURS, EditHOUR_PRICE})
-        connect(e, &QLineEdit::textChanged, this, [this] { shell::guarded([this] { liveTotal(); }); });
+        connect(e, &QLineEdit::textChanged, this, [this] { widgets::guarded([this] { liveTotal(); }); });
 
     setValidation(shopwork::MessageKind::MessageBox, kCaption);
     setupLineDialog(kGlobalName, DataModule1 ? DataModule1->LaborByGroup : nullptr, ButtonADD_LABOR, ButtonEXIT,

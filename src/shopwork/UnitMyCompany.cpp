@@ -8,8 +8,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Sqlite.h"
 #include "platform/widgets/DBEdit.h"
-#include "shell/ShellHelpers.h"
-#include "shell/UnitMain.h"
+#include "platform/widgets/WindowHelpers.h"
 
 #include <QPushButton>
 
@@ -142,7 +141,7 @@ bool TFormMyCompany::refused() const
         || (EditCOMPANY_STATE->text() == s.state && EditCOMPANY_EMAIL->text() == s.email);
 }
 
-void TFormMyCompany::ButtonOKClick() { shell::guarded([this] { save(); }); }
+void TFormMyCompany::ButtonOKClick() { widgets::guarded([this] { save(); }); }
 
 void TFormMyCompany::save()
 {
@@ -222,8 +221,7 @@ void TFormMyCompany::save()
         }
     }
 
-    if (FormMain)
-        FormMain->setWindowTitle(MainCaption(shell::fieldText(ds, "COMPANY_NAME")));
+    CallHandler(QStringLiteral("FormMain"), QStringLiteral("CompanyNameChanged"), widgets::fieldText(ds, "COMPANY_NAME"));
     ButtonExit->setEnabled(true);
     ButtonOK->setEnabled(false);
     shopwork::say(shopwork::MessageKind::MessageBox, kSaved, kCaption);
@@ -231,7 +229,7 @@ void TFormMyCompany::save()
 
 void TFormMyCompany::ButtonExitClick()
 {
-    shell::guarded([this] {
+    widgets::guarded([this] {
         if (db::Dataset* ds = dataSet(); ds && ds->active())
             ds->cancel();
         m_exiting = true;

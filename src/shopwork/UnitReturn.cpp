@@ -13,7 +13,7 @@
 #include "platform/widgets/DBGrid.h"
 #include "platform/widgets/Edit.h"
 #include "platform/widgets/MaskEdit.h"
-#include "shell/ShellHelpers.h"
+#include "platform/widgets/WindowHelpers.h"
 #include "shopwork/AccountTab.h"
 #include "shopwork/EnterMoves.h"
 #include "shopwork/RecordEdits.h"
@@ -231,7 +231,7 @@ void TFormReturn::showSupplierName()
 
 void TFormReturn::Button1Click()
 {
-    shell::guarded([this] {
+    widgets::guarded([this] {
         db::Dataset* ds = dataSet();
         if (!ds || !ds->active())
             return;
@@ -244,7 +244,7 @@ void TFormReturn::Button1Click()
 
 void TFormReturn::Button2Click()
 {
-    shell::guarded([this] {
+    widgets::guarded([this] {
         db::Dataset* ds = dataSet();
         if (!ds || !ds->active())
             return;
@@ -255,7 +255,7 @@ void TFormReturn::Button2Click()
 
 void TFormReturn::Button3Click()
 {
-    shell::guarded([this] {
+    widgets::guarded([this] {
         db::Dataset* ds = dataSet();
         if (!ds || !ds->active() || ds->isEditing() || !ds->hasCurrent())
             return;
@@ -263,7 +263,7 @@ void TFormReturn::Button3Click()
     });
 }
 
-void TFormReturn::Button4Click() { shell::guarded([this] { save(); }); }
+void TFormReturn::Button4Click() { widgets::guarded([this] { save(); }); }
 
 void TFormReturn::save()
 {
@@ -297,7 +297,7 @@ void TFormReturn::save()
 
 void TFormReturn::Button5Click()
 {
-    shell::guarded([this] {
+    widgets::guarded([this] {
         DBGrid1->setFocus(Qt::OtherFocusReason);
         if (db::Dataset* ds = dataSet(); ds && ds->active())
             ds->cancel();
@@ -308,7 +308,7 @@ void TFormReturn::Button5Click()
 
 void TFormReturn::openPicker()
 {
-    shell::guarded([this] {
+    widgets::guarded([this] {
         if (!FormSuppRetSelect)
             return;
         const bool entryTab = PageControl1->currentWidget() == TabSheet1;
@@ -338,7 +338,7 @@ void TFormReturn::supplierPicked(bool entryTab, const shopwork::PickedSupplier& 
 
 void TFormReturn::tabChanged(int index)
 {
-    shell::guarded([this, index] {
+    widgets::guarded([this, index] {
         if (PageControl1->widget(index) == TabSheet1) {
             TabSheet1Enter();
         } else {
@@ -387,7 +387,7 @@ shopwork::ReturnReportInputs TFormReturn::reportInputs() const
 
 void TFormReturn::startReport(shopwork::ReturnReport which)
 {
-    shell::guarded([this, which] {
+    widgets::guarded([this, which] {
         if (which == shopwork::ReturnReport::ByPeriod) {
             for (MaskEdit* edit : {MaskEdit1, MaskEdit2})
                 if (!shopwork::wholeTypedDate(edit->text()))

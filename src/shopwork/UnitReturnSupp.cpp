@@ -7,8 +7,8 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Dataset.h"
 #include "platform/widgets/DBGrid.h"
-#include "shell/OtherWindows.h"
-#include "shell/ShellHelpers.h"
+#include "data/OtherWindows.h"
+#include "platform/widgets/WindowHelpers.h"
 
 TFormSuppRetSelect* FormSuppRetSelect = nullptr;
 
@@ -55,12 +55,12 @@ void TFormSuppRetSelect::pickFor(Target target)
         Target& t;
         ~Forget() { t = nullptr; }
     } forget{m_target};
-    shell::showPlaced(kGlobalName);
+    windows::showPlaced(kGlobalName);
 }
 
 void TFormSuppRetSelect::DBGrid1CellClick()
 {
-    shell::guarded([this] {
+    widgets::guarded([this] {
         // The picker closes whatever the target makes of the pick.
         struct CloseAfter {
             TFormSuppRetSelect* w;

@@ -10,8 +10,8 @@
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
 #include "platform/widgets/DBGrid.h"
-#include "shell/OtherWindows.h"
-#include "shell/ShellHelpers.h"
+#include "data/OtherWindows.h"
+#include "platform/widgets/WindowHelpers.h"
 #include "shopwork/GroupCopy.h"
 
 #include <QPlainTextEdit>
@@ -49,9 +49,9 @@ TFormServiceGroup::TFormServiceGroup(QWidget* parent)
     DBGrid1->setDataSource(GroupByName);
     DBGrid1->setColumns({{QStringLiteral("GROUP_NAME"), QStringLiteral("GROUP NAME"), 240, true},
                          {QStringLiteral("COD_GROUP"), QStringLiteral("COD."), -1, false}});
-    connect(DBGrid1, &QAbstractItemView::clicked, this, [this] { shell::guarded([this] { groupClicked(); }); });
+    connect(DBGrid1, &QAbstractItemView::clicked, this, [this] { widgets::guarded([this] { groupClicked(); }); });
     connect(Button1, &QPushButton::clicked, this, [this] { close(); });
-    connect(Button2, &QPushButton::clicked, this, [] { shell::showModal(QStringLiteral("FormGroup")); });
+    connect(Button2, &QPushButton::clicked, this, [] { windows::showModal(QStringLiteral("FormGroup")); });
 
     setupRecord(nullptr, nullptr, nullptr);
     setNoTitleBarButtons();

@@ -8,7 +8,7 @@
 //
 //     if (QWidget* p = FindWindow("FormServiceGroup"))
 //         p->move(orderWindow->x() + 162, orderWindow->y() + 186);
-//     shell::showModal("FormServiceGroup");
+//     windows::showModal("FormServiceGroup");
 //
 // Nothing is passed: the picker lists the order's groups itself when it is shown, and tells a
 // group the order has by its code. After each click it has refreshed the order's group and
@@ -16,6 +16,7 @@
 // window has nothing to redo.
 
 #include "shopwork/RecordWindow.h"
+#include "data/OtherWindows.h"
 
 #include <memory>
 

@@ -265,7 +265,7 @@ TEST_F(ImportTest, DatabaseWithCustomersIsRefusedWithTheMenusMessage)
     openForm();
     const QString before = dump();
     EXPECT_THROW(form->Button1Click(), db::AbortException);
-    EXPECT_EQ(ui::script()->texts(), QStringList{shell::notCleanMessage()});
+    EXPECT_EQ(ui::script()->texts(), QStringList{maintenance::notCleanMessage()});
     EXPECT_EQ(dump(), before);
 }
 

@@ -2,6 +2,7 @@
 // choice, the amount edits, the swatch and the date order.
 
 #include "SettingsFixture.h"
+#include "data/OtherWindows.h"
 
 #include "platform/os/IniFile.h"
 #include "settings/LiveSettings.h"
@@ -406,7 +407,7 @@ TEST_F(SettingsWindowTest, TheLogoButtonOpensTheLogoWindowAtTheMainWindow)
 {
     QWidget mainWindow;
     mainWindow.move(100, 50);
-    settings::setMainWindow(&mainWindow);
+    windows::setMainWindow(&mainWindow);
     settings::createFormLogoConstructor();
     auto w = create();
     w->Button3->click();
@@ -415,7 +416,7 @@ TEST_F(SettingsWindowTest, TheLogoButtonOpensTheLogoWindowAtTheMainWindow)
     EXPECT_EQ(ui::script()->requests()[0].window, FormLogoConstructor);
     EXPECT_EQ(FormLogoConstructor->pos(), QPoint(103, 125));
     delete FormLogoConstructor;
-    settings::setMainWindow(nullptr);
+    windows::setMainWindow(nullptr);
 }
 
 } // namespace

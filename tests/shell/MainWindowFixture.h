@@ -13,7 +13,7 @@
 #include "platform/os/Program.h"
 #include "platform/os/Shortcuts.h"
 #include "platform/ui/Dialogs.h"
-#include "shell/OtherWindows.h"
+#include "data/OtherWindows.h"
 #include "shell/Startup.h"
 #include "shell/UnitMain.h"
 #include "support/TempDir.h"

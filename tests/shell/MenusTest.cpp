@@ -3,6 +3,7 @@
 
 #include "MainWindowFixture.h"
 
+#include "maintenance/OldDataImport.h"
 #include "shell/UnitMainMenus.h"
 
 #include <QAction>
@@ -392,7 +393,7 @@ TEST_F(MenusTest, EmptyDatabasePanelsImportAppliesTheSameCheck)
     FormMain->Button3->click();
     EXPECT_TRUE(modalWindows().isEmpty());
     ASSERT_EQ(ui::script()->requests().size(), 1);
-    EXPECT_EQ(ui::script()->requests()[0].text, shell::notCleanMessage());
+    EXPECT_EQ(ui::script()->requests()[0].text, maintenance::notCleanMessage());
 }
 
 // ---- backup items ---------------------------------------------------------------------------------

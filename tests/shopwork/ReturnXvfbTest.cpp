@@ -5,6 +5,7 @@
 // folder (xvfb-returns-*.png) to be looked at.
 
 #include "SupplierPartsFixture.h"
+#include "data/OtherWindows.h"
 
 #include "settings/LiveSettings.h"
 #include "shopwork/UnitReturn.h"
@@ -65,14 +66,14 @@ TEST_F(XvfbReturnsInner, BothTabsAndThePicker)
     DataModule1->Table38->refresh();
     ASSERT_TRUE(DataModule1->Table38->locate("Cod_part", "X-1"));
 
-    settings::placeAtMainWindow(form);
+    windows::placeAtMainWindow(form);
     look(form, "entry");
     EXPECT_EQ(form->Label5->text(), "DELTA MOTORS");
 
     form->PageControl1->setCurrentIndex(1);
     look(form, "search");
 
-    settings::placeAtMainWindow(picker);
+    windows::placeAtMainWindow(picker);
     look(picker, "picker");
     picker->hide();
     form->hide();

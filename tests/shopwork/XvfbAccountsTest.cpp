@@ -5,6 +5,7 @@
 // cancelled, the tab's grid takes the focus from a click again.
 
 #include "AccountsFixture.h"
+#include "data/OtherWindows.h"
 
 #include "settings/LiveSettings.h"
 #include "support/XvfbRun.h"
@@ -59,7 +60,7 @@ protected:
 
     void showPlaced(QWidget* w)
     {
-        settings::placeAtMainWindow(w);
+        windows::placeAtMainWindow(w);
         w->show();
         w->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 10000));

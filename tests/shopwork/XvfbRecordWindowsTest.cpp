@@ -5,6 +5,7 @@
 // screenshots are left in the build folder (xvfb-record-*.png) to be looked at.
 
 #include "SupplierPartsFixture.h"
+#include "data/OtherWindows.h"
 
 #include "platform/widgets/DBLookupComboBox.h"
 #include "settings/LiveSettings.h"
@@ -37,7 +38,7 @@ protected:
     // the window lies on the screen and that no control, label or bar button is cut.
     void showAndLook(QWidget* w, const QString& name)
     {
-        settings::placeAtMainWindow(w);
+        windows::placeAtMainWindow(w);
         const QImage shot = testsupport::showAndShoot(w, QStringLiteral(KV_TEST_BINARY_DIR "/xvfb-record-") + name);
         ASSERT_FALSE(shot.isNull());
         const QSize screen = QGuiApplication::primaryScreen()->size();

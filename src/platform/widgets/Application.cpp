@@ -32,4 +32,26 @@ bool Application::notify(QObject* receiver, QEvent* event)
     return false;
 }
 
+namespace {
+bool g_terminated = false;
+int g_exitCode = 0;
+} // namespace
+
+void terminateProgram(int exitCode)
+{
+    g_terminated = true;
+    g_exitCode = exitCode;
+    // Ends every running event loop; before the loop starts, the flag keeps it from starting.
+    QCoreApplication::exit(exitCode);
+}
+
+bool terminated() { return g_terminated; }
+int terminationCode() { return g_exitCode; }
+
+void resetTermination()
+{
+    g_terminated = false;
+    g_exitCode = 0;
+}
+
 } // namespace widgets

@@ -18,4 +18,13 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
+// The forced end of the program (the application's terminate request): the message loop ends
+// (or is never entered) without the main window being closed, so its close handlers do not run.
+void terminateProgram(int exitCode = 0);
+bool terminated();
+// The exit code of the forced end.
+int terminationCode();
+// Forgets a forced end (for tests that run the message loop again).
+void resetTermination();
+
 } // namespace widgets

@@ -1,19 +1,33 @@
-#include "shell/OtherWindows.h"
+#include "data/OtherWindows.h"
 
 #include "data/WindowRegistry.h"
 #include "platform/ui/Dialogs.h"
-#include "settings/LiveSettings.h"
 
+#include <QPointer>
 #include <QWidget>
 
-namespace shell {
+namespace windows {
+
+namespace {
+QPointer<QWidget> g_mainWindow;
+} // namespace
+
+void setMainWindow(QWidget* mainWindow) { g_mainWindow = mainWindow; }
+QWidget* mainWindow() { return g_mainWindow; }
+
+void placeAtMainWindow(QWidget* window)
+{
+    if (!window || !g_mainWindow)
+        return;
+    window->move(g_mainWindow->x() + 3, g_mainWindow->y() + 75);
+}
 
 int showPlaced(const QString& global)
 {
     QWidget* w = FindWindow(global);
     if (!w)
         return 0;
-    settings::placeAtMainWindow(w);
+    placeAtMainWindow(w);
     return ui::showModal(w);
 }
 
@@ -31,4 +45,4 @@ void setControlVisible(const QString& global, const QString& control, bool visib
         c->setVisible(visible);
 }
 
-} // namespace shell
+} // namespace windows

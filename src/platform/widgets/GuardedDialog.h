@@ -5,7 +5,7 @@
 
 #include <QDialog>
 
-namespace shell {
+namespace widgets {
 
 class GuardedDialog : public QDialog {
     Q_OBJECT
@@ -25,4 +25,4 @@ private:
     bool m_closing = false; // a close request was granted: reject() may hide
 };
 
-} // namespace shell
+} // namespace widgets

@@ -1,10 +1,10 @@
-#include "shell/GuardedDialog.h"
+#include "platform/widgets/GuardedDialog.h"
 
-#include "shell/ShellHelpers.h"
+#include "platform/widgets/WindowHelpers.h"
 
 #include <QCloseEvent>
 
-namespace shell {
+namespace widgets {
 
 void GuardedDialog::closeEvent(QCloseEvent* event)
 {
@@ -25,4 +25,4 @@ void GuardedDialog::reject()
         QDialog::reject();
 }
 
-} // namespace shell
+} // namespace widgets
