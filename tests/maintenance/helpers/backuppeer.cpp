@@ -1,17 +1,28 @@
 // A second copy of the program on the shop database file during a backup or a restore,
 // driven line by line from a test. The commands are those of support/PeerCommands.h, and
 //   count TABLE                 the rows of the table as this copy reads them now
+//   slowbackup FILE             a backup to FILE, a page at a time with a pause after each,
+//                               so that the test can end this copy midway
 
 #include "data/Schema.h"
 #include "support/PeerCommands.h"
+
+#include <chrono>
+#include <thread>
 
 int main(int argc, char** argv)
 {
     return testsupport::runPeerCommands(
         argc, argv, [](const QString& table) { return &schema::table(table); },
-        {{QStringLiteral("count"), [](db::Database& database, const QStringList& w) {
+        {{QStringLiteral("count"),
+          [](db::Database& database, const QStringList& w) {
               return database.connection()
                   .scalar(QStringLiteral("SELECT count(*) FROM %1").arg(db::quoteName(w.value(1))))
                   .toString();
+          }},
+         {QStringLiteral("slowbackup"), [](db::Database& database, const QStringList& w) {
+              database.setCopyStep(1);
+              database.backupTo(w.value(1), [](int, int) { std::this_thread::sleep_for(std::chrono::milliseconds(100)); });
+              return QString();
           }}});
 }
