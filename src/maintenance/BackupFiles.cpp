@@ -2,6 +2,7 @@
 
 #include "data/DataModule1.h"
 #include "data/Schema.h"
+#include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Sqlite.h"
 #include "platform/db/TextWidth.h"
@@ -10,6 +11,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace maintenance {
 
@@ -44,6 +48,47 @@ QString backupDoneStatus(const QString& folderShown)
     const qsizetype kept = room - db::charCount(gap);
     const auto* end = reinterpret_cast<const char32_t*>(chars.constData() + chars.size());
     return head + gap + QString::fromUcs4(end - kept, kept) + tail;
+}
+
+void makeBackupFolder()
+{
+    const QString folder = backupFolder();
+    if (QFileInfo::exists(folder))
+        return;
+    const QFileInfo parent(QFileInfo(QDir::cleanPath(folder)).absolutePath());
+    QDir().mkpath(parent.absoluteFilePath());
+    struct stat live = {};
+    const bool known = ::stat(QFile::encodeName(liveDatabaseFile()).constData(), &live) == 0;
+    // Read or write for a class of users gives it the search permission too.
+    mode_t mode = 0700;
+    if (known) {
+        mode = live.st_mode & 0666;
+        mode |= (mode & 0444) >> 2;
+        mode |= 0700;
+    }
+    const QByteArray path = QFile::encodeName(QDir::cleanPath(folder));
+    if (::mkdir(path.constData(), 0700) != 0)
+        return;
+    if (known && ::chown(path.constData(), uid_t(-1), live.st_gid) != 0)
+        mode &= 0700; // not a member of the file's group: the folder is the owner's alone
+    ::chmod(path.constData(), mode);
+}
+
+int removeUnfinishedBackups()
+{
+    return db::Database::removeUnfinishedCopies(backupFolder(), QStringLiteral("Kestrovane43-"));
+}
+
+QStringList restorableBackups()
+{
+    QStringList names;
+    const QDir folder(backupFolder());
+    if (!folder.exists())
+        return names;
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden, QDir::Name))
+        if (!db::Database::isUnfinishedCopyName(name))
+            names << name;
+    return names;
 }
 
 namespace {

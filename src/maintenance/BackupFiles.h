@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 namespace db {
 class Database;
@@ -21,6 +22,19 @@ QString backupFolder();
 QString backupDateTag(const QDate& day);
 // The day's copy in the backup folder: "Kestrovane43-" + the tag + ".abs".
 QString backupCopyFile(const QString& dateTag);
+
+// Makes the backup folder when it is missing, with its parents: as narrow as the database
+// file (its read and write permissions, with the matching search permission) and in its
+// group, so that the folder opens no copy to more users than the database file itself.
+void makeBackupFolder();
+
+// Removes the temporary copies that a backup ended midway left in the backup folder;
+// returns how many.
+int removeUnfinishedBackups();
+
+// The names of the backup folder that the restore list offers: every file but the
+// temporary copies of a backup that is not finished, sorted by name.
+QStringList restorableBackups();
 
 // A path as the messages show it.
 QString shown(const QString& path);

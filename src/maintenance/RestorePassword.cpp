@@ -80,7 +80,10 @@ QString hashRestorePassword(const QString& password, const QByteArray& salt, int
 
 bool restorePasswordMatches(const QString& typed)
 {
-    const QString stored = os::readProfileString(shopSettingsFile(), kSection, kKey, QString());
+    QString unreadable;
+    const QString stored = os::readProfileString(shopSettingsFile(), kSection, kKey, QString(), &unreadable);
+    if (!unreadable.isEmpty())
+        return false;
     if (stored.isEmpty())
         return typed == kGivenPassword;
     const QStringList parts = stored.split(QLatin1Char('$'));
@@ -92,6 +95,8 @@ bool restorePasswordMatches(const QString& typed)
     const QByteArray key = QByteArray::fromHex(parts[3].toLatin1());
     return sameBytes(deriveKey(typed, salt, iterations), key);
 }
+
+QString restorePasswordFileProblem() { return os::IniFile(shopSettingsFile()).readError(); }
 
 bool setRestorePassword(const QString& password, QString* error)
 {

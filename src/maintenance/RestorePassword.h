@@ -14,8 +14,13 @@ QString shopSettingsFile();
 // The stored form of a password: "pbkdf2-sha256$<iterations>$<salt, hex>$<key, hex>".
 QString hashRestorePassword(const QString& password, const QByteArray& salt, int iterations);
 
-// Whether the typed text is the restore password (exactly, with case).
+// Whether the typed text is the restore password (exactly, with case). No text is while the
+// settings file cannot be read.
 bool restorePasswordMatches(const QString& typed);
+
+// The message when the settings file that holds the password cannot be read; "" when it can
+// (or when there is none).
+QString restorePasswordFileProblem();
 
 // Stores the hash of a new restore password with a fresh salt. False with the reason in
 // error when the settings file cannot be written, or the password is empty.

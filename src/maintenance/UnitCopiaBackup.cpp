@@ -255,9 +255,7 @@ void TFormBackup32::FormCreate()
     Timer2Timer();
     // The list of the backup folder's files, read once here; a missing folder leaves it empty.
     FileListBox1->clear();
-    const QDir folder(maintenance::backupFolder());
-    if (folder.exists())
-        FileListBox1->addItems(folder.entryList(QDir::Files | QDir::Hidden, QDir::Name));
+    FileListBox1->addItems(maintenance::restorableBackups());
 }
 
 void TFormBackup32::Timer2Timer() { Label7->setText(maintenance::backupDateTag(QDate::currentDate())); }
@@ -306,7 +304,7 @@ void TFormBackup32::showWaiting(int elapsedMs)
 
 void TFormBackup32::ButtonStartBackupClick()
 {
-    QDir().mkpath(maintenance::backupFolder());
+    maintenance::makeBackupFolder();
     if (R3->isChecked())
         startBackup();
     else if (R4->isChecked())
@@ -340,6 +338,8 @@ void TFormBackup32::startBackup()
     closeAllDatasets();
     showWaitPanel();
     ButtonStartBackup->setEnabled(false);
+    // What a backup ended midway left behind goes first.
+    maintenance::removeUnfinishedBackups();
     try {
         dm->ABSDatabase->backupTo(maintenance::backupCopyFile(Label7->text()), onCopyProgress);
     } catch (const std::exception&) {
@@ -356,6 +356,11 @@ void TFormBackup32::startRestore()
     if (file.isEmpty() || !QFileInfo::exists(file)) {
         ui::messageBox(QStringLiteral("The other destination doesn't have the backup file Kestrovane43.abs"), kSecurity,
                        ui::Icon::Information, ui::Ok);
+        db::abort();
+    }
+    // A settings file that cannot be read lets no password through: it says so at once.
+    if (const QString problem = maintenance::restorePasswordFileProblem(); !problem.isEmpty()) {
+        ui::messageBox(problem, kSecurity, ui::Icon::Warning, ui::Ok);
         db::abort();
     }
     QString typed;

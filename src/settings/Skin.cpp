@@ -2,6 +2,7 @@
 
 #include "platform/os/IniFile.h"
 #include "platform/os/Paths.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QApplication>
 #include <QFile>
@@ -340,6 +341,9 @@ void loadSkin()
 {
     SkinData& sd = skinData();
     os::IniFile ini(kSkinIniFile);
+    // A file that cannot be read: its message, and the skin as it is.
+    if (!ini.readError().isEmpty())
+        ui::messageBox(ini.readError(), ui::applicationTitle(), ui::Icon::Error, ui::Ok);
     sd.setSkinFile(ini.readString(QStringLiteral("Skin"), QStringLiteral("SkinFile"), sd.skinFile()));
     sd.setActive(true);
 }

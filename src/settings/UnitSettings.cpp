@@ -231,6 +231,9 @@ void TFormSettings::applyDateOrder()
 void TFormSettings::LoadSettings()
 {
     os::IniFile ini(kToolsIniFile);
+    // A file that cannot be read: its message, and the controls keep their values.
+    if (!ini.readError().isEmpty())
+        showErrorBox(ini.readError());
     Edit4->setText(ini.readString(kSecCurrency, QStringLiteral("Symbol"), Edit4->text()));
     // A stored tax or discount that the order window could not take counts as empty.
     auto amount = [&](const QString& section, const QString& key, QLineEdit* edit) {

@@ -4,6 +4,7 @@
 #include "data/BackupCheck.h"
 #include "data/DataModule1.h"
 #include "data/WindowRegistry.h"
+#include "maintenance/BackupFiles.h"
 #include "platform/db/DbError.h"
 #include "platform/os/Display.h"
 #include "platform/os/FileLock.h"
@@ -462,6 +463,9 @@ void TFormMain::FormShow(QObject* sender)
     // 8. The caption names the computer as server or client.
     if (windowTitle().isEmpty()) {
         setWindowTitle(MainCaption(data ? textOf(dm->Table8, "COMPANY_NAME") : QString()));
+        // The server makes the backups: what one ended midway left behind goes at its start.
+        if (!IsClientComputer())
+            maintenance::removeUnfinishedBackups();
     }
     // 9. The daily backup check, once there are customers.
     if (data && !dm->Table25->isEmpty())

@@ -16,6 +16,21 @@
 
 namespace shopwork {
 
+namespace {
+
+// Whether a text is a plain amount (digits and one point, as the amount keys allow); when it
+// is not (pasted), the field's conversion message is shown.
+bool amountOrSay(const QString& text)
+{
+    if (db::storableAmount(text))
+        return true;
+    widgets::showError(
+        db::DbError(db::code::FieldError, QStringLiteral("'%1' is not a valid floating point value").arg(text)));
+    return false;
+}
+
+} // namespace
+
 LineDialog::LineDialog(QWidget* parent) : RecordWindow(parent) {}
 
 void LineDialog::setupLineDialog(const QString& globalName, db::DataSource* lineSource, QPushButton* mainButton,
@@ -166,7 +181,7 @@ void LineDialog::writeLine()
         for (const LineEdit& e : m_edits) {
             db::Field* f = ds->fieldByName(QString::fromLatin1(e.field));
             if (e.amount)
-                f->setValue(db::Currency::fromText(e.edit->text()).value_or(db::Currency()).toDouble());
+                f->setValue(db::storableAmount(e.edit->text()).value_or(0.0));
             else
                 f->setAsString(e.edit->text());
         }

@@ -87,7 +87,7 @@ std::optional<TFormAccountCust::SaveStep> TFormAccountCust::failingStep(const Sa
         return SaveStep::DateRequired;
     if (in.amount.trimmed().isEmpty())
         return SaveStep::AmountRequired;
-    if (!db::Currency::fromText(in.amount))
+    if (!db::storableAmount(in.amount))
         return SaveStep::AmountNotNumber;
     const auto problem = shopwork::paymentProblem(in.check, in.card, in.cash, in.text);
     if (!problem)

@@ -5,7 +5,14 @@
 #include "support/Answering.h"
 #include "support/PeerProcess.h"
 
+#include <QDir>
+#include <QFile>
+#include <csignal>
 #include <functional>
+#include <iostream>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -256,3 +263,105 @@ TEST_F(ErrorHandlersTest, DeleteOfAnOrderWhileAnotherCopyHoldsTheWriteLock)
 }
 
 } // namespace
+
+namespace {
+
+// A small file system of its own, mounted for the test (as root); empty when that is not
+// possible here.
+class SmallDisk {
+public:
+    explicit SmallDisk(const QString& folder) : m_folder(folder)
+    {
+        QDir().mkpath(folder);
+        const QByteArray f = QFile::encodeName(folder);
+        if (::geteuid() == 0 && ::mount("tmpfs", f.constData(), "tmpfs", 0, "size=2m") == 0)
+            m_mounted = true;
+    }
+    ~SmallDisk()
+    {
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
+    }
+    bool mounted() const { return m_mounted; }
+
+private:
+    QString m_folder;
+    bool m_mounted = false;
+};
+
+// Fills the file system that holds path to its last byte.
+void fillDisk(const QString& folder)
+{
+    QFile filler(folder + "/filler");
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+    const QByteArray block(4096, 'x');
+    while (filler.write(block) == block.size() && filler.flush()) {
+    }
+    filler.close();
+}
+
+} // namespace
+
+// Save when the disk refuses to grow the file: the message says that the disk holding the
+// database is full and names the file (never the engine's words), and the row stays open with
+// what was typed. The disk is a small full one, or, where none can be mounted, a file size
+// limit of the process (which the disk meets the same way).
+TEST_F(ErrorHandlersTest, SaveOnAFullDiskSaysSoAndKeepsTheRowOpen)
+{
+    enum class Cause { FullDisk, FileSizeLimit };
+    for (Cause cause : {Cause::FullDisk, Cause::FileSizeLimit}) {
+        SCOPED_TRACE(cause == Cause::FullDisk ? "full disk" : "file size limit");
+        const QString folder = dir.file(cause == Cause::FullDisk ? "disk" : "limited");
+        SmallDisk disk(folder);
+        if (cause == Cause::FullDisk && !disk.mounted()) {
+            std::cout << "no small disk can be mounted here: the file size limit stands in\n";
+            continue;
+        }
+        QDir().mkpath(folder);
+        const QString shop = folder + "/Kestrovane43.abs";
+        shopfile::makeSmallShop(shop);
+        TDataModule1 other;
+        DataModule1 = &other;
+        other.ABSDatabase->setBusyTimeout(200);
+        os::setProgramFolder(folder);
+        ASSERT_TRUE(other.DataModuleCreate());
+        db::Dataset* cust = other.Table25;
+        ASSERT_TRUE(cust->locate("CUST_NAME", "ADAMS"));
+        cust->edit();
+        cust->fieldByName("CUST_CITY")->setAsString("PARIS");
+
+        struct rlimit saved = {};
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        auto savedSignal = ::signal(SIGXFSZ, SIG_IGN);
+        if (cause == Cause::FullDisk) {
+            fillDisk(folder);
+        } else {
+            struct rlimit one = saved;
+            one.rlim_cur = 1;
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &one), 0);
+        }
+        ui::script()->clear();
+        EXPECT_THROW(cust->post(), db::AbortException);
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        ::signal(SIGXFSZ, savedSignal);
+
+        ASSERT_EQ(ui::script()->requests().size(), 1);
+        const ui::Request& said = ui::script()->requests().constFirst();
+        EXPECT_EQ(said.text, QString("The disk that holds the database file %1 is full: nothing was saved. "
+                                     "Make room on that disk, then save again.")
+                                 .arg(QDir::toNativeSeparators(shop)));
+        EXPECT_EQ(said.icon, ui::Icon::Error);
+        EXPECT_EQ(cust->state(), db::DataSetState::Edit);
+        EXPECT_EQ(cust->fieldByName("CUST_CITY")->asString(), "PARIS");
+
+        // Room again: the same Save goes through.
+        QFile::remove(folder + "/filler");
+        ui::script()->clear();
+        cust->post();
+        EXPECT_EQ(cust->state(), db::DataSetState::Browse);
+        EXPECT_TRUE(ui::script()->requests().isEmpty());
+        other.ABSDatabase->close();
+        DataModule1 = module.get();
+        os::setProgramFolder(dir.path());
+    }
+}

@@ -178,8 +178,12 @@ TEST_F(SettingsWindowTest, AnUnwritableSettingsFileIsReportedAndTheWindowStillCl
     w->Edit4->setText("$");
     closeWindow(*w);
     EXPECT_FALSE(w->isVisible());
-    ASSERT_EQ(messages().size(), 1);
-    EXPECT_EQ(messages().first(), "Unable to write to " + toolsIni() + ".");
+    // A folder is no settings file: it cannot be read either, which creation said first.
+    ASSERT_EQ(messages().size(), 2);
+    EXPECT_TRUE(messages().first().startsWith("The settings file " + QDir::toNativeSeparators(toolsIni()) +
+                                              " cannot be read: it is a folder."))
+        << messages().first().toStdString();
+    EXPECT_EQ(messages().last(), "Unable to write to " + toolsIni() + ".");
     EXPECT_EQ(settings::currencySymbol(), QString()) << "no global window in this test";
     EXPECT_EQ(w->Edit4->text(), "$") << "the live value stays";
 }

@@ -49,7 +49,10 @@ protected:
     // Starts the program; waits up to waitMs for it to end, and kills it when it has not.
     // With asOtherUser and the tests running as root, the program runs as "nobody", for
     // permissions that root would ignore.
-    ProgramRun start(int waitMs, bool asOtherUser = false)
+    //
+    // With memoryLimit set (bytes), the program runs under that limit of its address space
+    // (prlimit --as), as a program that reads without bounds meets it.
+    ProgramRun start(int waitMs, bool asOtherUser = false, qint64 memoryLimit = 0)
     {
         QProcess p;
         if (asOtherUser && ::geteuid() == 0) {
@@ -75,7 +78,10 @@ protected:
         env.insert("KV_DRIVE_ROOT", dir.file("root"));
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(dir.path());
-        p.start(program, {});
+        if (memoryLimit > 0)
+            p.start(QStringLiteral("prlimit"), {QStringLiteral("--as=%1").arg(memoryLimit), QStringLiteral("--"), program});
+        else
+            p.start(program, {});
         ProgramRun run;
         if (!p.waitForStarted(10000))
             return run;
@@ -169,6 +175,14 @@ TEST_F(ProgramProcess, DatabaseThatCannotBeUsedEndsWithOneMessageNamingTheCause)
              chmodPath(database, 0666);
          },
          "is not a database"},
+        {"empty",
+         [&] {
+             QFile f(database);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.close();
+             chmodPath(database, 0666);
+         },
+         "is not a database, or it is damaged. Restore the shop's data from a backup copy."},
         {"read-only file", [&] { makeDatabase(); chmodPath(database, 0444); }, "is read-only"},
         {"read-only folder",
          [&] {
@@ -217,6 +231,8 @@ TEST_F(ProgramProcess, DatabaseThatCannotBeUsedEndsWithOneMessageNamingTheCause)
         EXPECT_TRUE(text.contains(c.named)) << text.toStdString();
         if (qstrcmp(c.what, "missing") != 0)
             EXPECT_FALSE(text.contains("Reinstall")) << text.toStdString();
+        if (qstrcmp(c.what, "empty") == 0)
+            EXPECT_EQ(QFileInfo(database).size(), 0) << "the empty file was written";
     }
 }
 
@@ -234,4 +250,57 @@ TEST_F(ProgramProcess, BusyDatabaseIsWaitedForAndOpens)
     // The first show went on: with no company yet, the company window comes first.
     EXPECT_EQ(run.windows, QStringList{"FormMyCompany"});
     EXPECT_TRUE(QFileInfo(database + ".lck").isFile()) << "the database was never opened";
+}
+
+// A settings file that is a link to an endless device, far too large, or a folder: the
+// program reads none of it, says so naming the file, and starts with its defaults, within a
+// memory limit that a whole read would break.
+TEST_F(ProgramProcess, SettingsFileThatCannotBeReadIsNamedAndStartUpGoesOn)
+{
+    constexpr qint64 kLimit = qint64(3) << 30;
+    struct Case {
+        const char* what;
+        const char* file;
+        std::function<void(const QString&)> make;
+    };
+    const Case cases[] = {
+        {"link to an endless device", "KestrovaneTools.ini",
+         [](const QString& f) { ASSERT_TRUE(QFile::link("/dev/zero", f)); }},
+        {"oversized", "KestrovaneSkin.ini",
+         [](const QString& f) {
+             QFile x(f);
+             ASSERT_TRUE(x.open(QIODevice::WriteOnly));
+             ASSERT_TRUE(x.resize(qint64(4) << 30)); // sparse: larger than the limit, on no disk
+         }},
+        {"folder", "KestrovaneTools.ini", [](const QString& f) { ASSERT_TRUE(QDir().mkpath(f)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString folder = dir.file(QString("ini%1").arg(&c - cases));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(QDir().mkpath(dir.file("windows")));
+        program = folder + "/Kestrovane43";
+        ASSERT_TRUE(QFile::copy(builtProgram(), program));
+        database = folder + "/Kestrovane43.abs";
+        makeDatabase();
+        const QString ini = dir.file("windows/") + c.file;
+        QFile::remove(ini);
+        QDir(ini).removeRecursively();
+        c.make(ini);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        const ProgramRun run = start(8000, false, kLimit);
+        EXPECT_FALSE(run.finished) << "the program ended, exit code " << run.exitCode;
+        QStringList texts;
+        for (const QJsonObject& box : run.boxes)
+            texts << box["text"].toString();
+        ASSERT_EQ(texts.size(), 1) << texts.join(" | ").toStdString();
+        EXPECT_TRUE(texts[0].startsWith("The settings file " + QDir::toNativeSeparators(ini) + " cannot be read"))
+            << texts[0].toStdString();
+        EXPECT_EQ(run.boxes[0]["icon"].toString(), "Error");
+        // The first show went on: with no company yet, the company window comes first.
+        EXPECT_EQ(run.windows, QStringList{"FormMyCompany"});
+        QFile::remove(ini);
+        QDir(ini).removeRecursively();
+    }
 }

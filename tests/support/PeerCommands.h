@@ -11,6 +11,7 @@
 //   exclusive | release         hold or release the file whole: no other copy reads either
 //   postloop TABLE FIELD VALUE MS  append rows with FIELD = VALUE, one post after another,
 //                               for MS milliseconds; the first error ends it
+//   lasterror                   the text of the last error answered "err CODE"
 //   quit
 // and the helper's own commands. Each command answers one line: "ok", "notfound", "abort",
 // "err CODE" or "unknown".
@@ -46,6 +47,7 @@ inline int runPeerCommands(int argc, char** argv, const PeerTables& tableDef,
     db::Database database;
     std::map<QString, std::unique_ptr<db::Dataset>> sets;
     db::Dataset* editing = nullptr;
+    QString lastError;
 
     // One dataset per table, read afresh before each use.
     auto dataset = [&](const QString& table) -> db::Dataset& {
@@ -125,6 +127,8 @@ inline int runPeerCommands(int argc, char** argv, const PeerTables& tableDef,
                 database.connection().exec(QStringLiteral("BEGIN EXCLUSIVE"));
             } else if (cmd == "release") {
                 database.connection().exec(QStringLiteral("COMMIT"));
+            } else if (cmd == "lasterror") {
+                reply = lastError;
             } else if (cmd == "quit") {
                 std::cout << "ok" << std::endl;
                 return 0;
@@ -137,6 +141,8 @@ inline int runPeerCommands(int argc, char** argv, const PeerTables& tableDef,
             }
         } catch (const db::DbError& e) {
             reply = QStringLiteral("err %1").arg(e.nativeCode());
+            lastError = e.text();
+            lastError.replace(QLatin1Char('\n'), QLatin1Char(' '));
         } catch (const db::AbortException&) {
             reply = "abort";
         }

@@ -15,6 +15,7 @@
 #include <tuple>
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,6 +60,18 @@ DbError fileError(int errorCode, const QString& path, int err)
         return DbError(errorCode, file + QStringLiteral(": ") + reason(err));
     }
 }
+
+DbError notADatabase(const QString& path)
+{
+    return DbError(code::NotADatabase, QStringLiteral("The file %1 is not a database, or it is damaged. "
+                                                      "Restore the shop's data from a backup copy.")
+                                           .arg(nativeName(path)));
+}
+
+// The byte of the database file that every copy holds a shared lock on while it has the file
+// open (far above anything the engine locks or stores): a copy that makes a new record lock
+// file sees by it whether other copies are at work, with the lock file that was deleted.
+constexpr qint64 kInUseByte = qint64(1) << 60;
 
 bool writable(const QByteArray& path, int mode) { return ::faccessat(AT_FDCWD, path.constData(), mode, AT_EACCESS) == 0; }
 
@@ -171,6 +184,12 @@ void Database::open()
     if (m_conn.isOpen())
         return;
     checkFileForOpen();
+    // The engine would take an empty file for a new database, and write one into it.
+    {
+        struct stat st = {};
+        if (::stat(QFile::encodeName(m_fileName).constData(), &st) == 0 && st.st_size == 0)
+            throw notADatabase(m_fileName);
+    }
     m_conn.open(m_fileName, false);
     try {
         m_conn.setBusyHandler(&Database::busyWait, this);
@@ -180,10 +199,7 @@ void Database::open()
         } catch (const DbError& e) {
             if (e.nativeCode() != code::NotADatabase)
                 throw;
-            throw DbError(code::NotADatabase,
-                          QStringLiteral("The file %1 is not a database, or it is damaged. "
-                                         "Restore the shop's data from a backup copy.")
-                              .arg(QDir::toNativeSeparators(m_fileName)));
+            throw notADatabase(m_fileName);
         }
         // Shared over the network by several computers: a rollback journal, never WAL.
         m_conn.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
@@ -288,13 +304,45 @@ void Database::backupTo(const QString& fileName, const CopyProgress& progress)
         throw DbError(code::DatasetState, QStringLiteral("The database is not open: no copy can be made"));
     if (m_txDepth > 0)
         throw DbError(code::DatasetState, QStringLiteral("No copy can be made while a change is being written"));
+    const QByteArray finalPath = QFile::encodeName(fileName);
+    struct stat st = {};
+    if (::lstat(finalPath.constData(), &st) == 0 && S_ISLNK(st.st_mode))
+        throw DbError(code::General,
+                      QStringLiteral("Cannot create file \"%1\". It is a link to another file, and the program "
+                                     "writes no file through a link: nothing was written. Delete the link.")
+                          .arg(nativeName(fileName)));
     const QString work = fileName + QStringLiteral(".tmp");
-    const auto removeWork = [&work] {
+    const QByteArray workPath = QFile::encodeName(work);
+    int workFd = -1;
+    const auto removeWork = [&work, &workFd] {
         QFile::remove(work);
         QFile::remove(work + QStringLiteral("-journal"));
+        if (workFd >= 0) {
+            ::close(workFd);
+            workFd = -1;
+        }
     };
     removeWork();
     try {
+        // The copy holds what the database file holds: it gets the file's permissions and
+        // group, and is made new (never through a link left under its name). It stays locked
+        // while it is written.
+        struct stat live = {};
+        if (::stat(QFile::encodeName(m_fileName).constData(), &live) != 0)
+            throw fileError(code::FileMissing, m_fileName, errno);
+        const mode_t mode = live.st_mode & 0666;
+        workFd = ::open(workPath.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode & 0600);
+        if (workFd < 0)
+            throw fileError(code::General, work, errno);
+        if (::fchown(workFd, uid_t(-1), live.st_gid) != 0) {
+            // Not a member of the file's group: the copy keeps the user's, and no more than
+            // the owner's own permissions.
+            ::fchmod(workFd, mode & 0600);
+        } else {
+            ::fchmod(workFd, mode); // past the umask
+        }
+        ::flock(workFd, LOCK_EX | LOCK_NB);
+
         SqliteConnection target;
         target.open(work, /*create*/ true);
         target.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
@@ -317,13 +365,47 @@ void Database::backupTo(const QString& fileName, const CopyProgress& progress)
             throw DbError(code::General, QStringLiteral("The copy %1 failed the integrity check: %2")
                                              .arg(nativeName(work), problems));
         target.close();
-        if (::rename(QFile::encodeName(work).constData(), QFile::encodeName(fileName).constData()) != 0)
+        if (::rename(workPath.constData(), finalPath.constData()) != 0)
             throw fileError(code::General, fileName, errno);
         syncFolder(QFileInfo(fileName).absolutePath());
+        ::close(workFd);
+        workFd = -1;
     } catch (...) {
         removeWork();
         throw;
     }
+}
+
+bool Database::isUnfinishedCopyName(const QString& fileName)
+{
+    return fileName.endsWith(QStringLiteral(".tmp")) || fileName.endsWith(QStringLiteral(".tmp-journal"));
+}
+
+int Database::removeUnfinishedCopies(const QString& folder, const QString& prefix)
+{
+    int removed = 0;
+    const QDir dir(folder);
+    const QStringList names = dir.entryList({prefix + QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        const QString path = dir.filePath(name);
+        const QByteArray p = QFile::encodeName(path);
+        const int fd = ::open(p.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            // A link under a temporary copy's name is not a copy: the link goes, what it
+            // points to stays.
+            if (errno == ELOOP && ::unlink(p.constData()) == 0)
+                ++removed;
+            continue;
+        }
+        // A copy still being written is locked by the backup writing it.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            QFile::remove(path + QStringLiteral("-journal"));
+            if (::unlink(p.constData()) == 0)
+                ++removed;
+        }
+        ::close(fd);
+    }
+    return removed;
 }
 
 void Database::restoreFrom(SqliteConnection& source, const CopyProgress& progress)
@@ -384,6 +466,13 @@ void Database::checkFileForOpen() const
 {
     const QByteArray path = QFile::encodeName(m_fileName);
     struct stat st = {};
+    // A link in place of the file would have the program write to the file it points to.
+    if (!m_fileName.isEmpty() && ::lstat(path.constData(), &st) == 0 && S_ISLNK(st.st_mode))
+        throw DbError(code::FileUnreadable,
+                      QStringLiteral("The database file %1 is a link to another file: the program works only "
+                                     "on the file itself, and writes nothing through a link. Put the database "
+                                     "file itself in its place.")
+                          .arg(nativeName(m_fileName)));
     if (m_fileName.isEmpty() || ::stat(path.constData(), &st) != 0) {
         if (m_fileName.isEmpty() || errno == ENOENT || errno == ENOTDIR)
             throw fileError(code::FileMissing, m_fileName, ENOENT);
@@ -431,14 +520,29 @@ void Database::openLockFile()
     struct stat dbStat = {};
     ::stat(QFile::encodeName(m_fileName).constData(), &dbStat);
     const mode_t mode = dbStat.st_mode & 0666;
-    int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    // Whether other copies have the file open, before a lock file is made: a copy that makes
+    // a new one while others work with one that was deleted must not lock records in it.
+    m_lockFileSplit = false;
+    m_presenceFd = ::open(QFile::encodeName(m_fileName).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    bool othersAtWork = false;
+    if (m_presenceFd >= 0) {
+        struct flock probe = {};
+        probe.l_type = F_WRLCK;
+        probe.l_whence = SEEK_SET;
+        probe.l_start = kInUseByte;
+        probe.l_len = 1;
+        othersAtWork = ::fcntl(m_presenceFd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+    }
+    // Never through a link: the lock file is written (the writers' queue lives in it).
+    int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd >= 0) {
+        m_lockFileSplit = othersAtWork;
         ::fchmod(fd, mode); // past the umask
         if (::fchown(fd, uid_t(-1), dbStat.st_gid) != 0) {
             // Not a member of the file's group: the lock file keeps the user's.
         }
     } else if (errno == EEXIST) {
-        fd = ::open(lockPath.constData(), O_RDWR | O_CLOEXEC);
+        fd = ::open(lockPath.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
     }
     if (fd < 0)
         throw fileError(code::LockFileUnusable, lockName, errno);
@@ -465,6 +569,24 @@ void Database::openLockFile()
     m_lockFd = fd;
     m_lockDev = st.st_dev;
     m_lockIno = st.st_ino;
+    if (m_presenceFd >= 0)
+        setByteLock(m_presenceFd, F_RDLCK, kInUseByte);
+}
+
+void Database::checkLockFile() const
+{
+    struct stat st = {};
+    const QString lockName = m_fileName + QStringLiteral(".lck");
+    const bool same = ::lstat(QFile::encodeName(lockName).constData(), &st) == 0 && st.st_dev == m_lockDev
+        && st.st_ino == m_lockIno;
+    if (same && !m_lockFileSplit)
+        return;
+    throw DbError(code::LockFileReplaced,
+                  QStringLiteral("The record lock file %1 was deleted or replaced while copies of the program "
+                                 "were running: no record can be locked now, or two users could change the "
+                                 "same record at once. Close the program on every computer, then start it "
+                                 "again.")
+                      .arg(nativeName(lockName)));
 }
 
 void Database::closeLockFile()
@@ -480,12 +602,18 @@ void Database::closeLockFile()
         ::close(m_lockFd); // releases every byte this database held
         m_lockFd = -1;
     }
+    if (m_presenceFd >= 0) {
+        ::close(m_presenceFd);
+        m_presenceFd = -1;
+    }
+    m_lockFileSplit = false;
 }
 
 bool Database::lockRecord(const QString& table, qint64 rowid)
 {
     if (m_lockFd < 0)
         throw DbError(code::LockFileUnusable, QStringLiteral("The database is not open: no record can be locked"));
+    checkLockFile();
     const qint64 offset = lockOffset(table, rowid);
     std::lock_guard<std::mutex> guard(g_heldMutex);
     const HeldRecord key{m_lockDev, m_lockIno, offset};

@@ -66,7 +66,11 @@ public:
 
     // Record locks, one byte each in the lock file; false when another copy, or another
     // dataset of this copy, holds it. A lock file that refuses the lock for another reason
-    // throws DbError(code::LockFileUnusable).
+    // throws DbError(code::LockFileUnusable). Before each lock the lock file at its path must
+    // still be the one opened (device and inode), and no other copy may be working with a
+    // lock file that was deleted before this one was made: otherwise two copies would lock
+    // the same record in two files, and the lock is refused with DbError(code::LockFileReplaced).
+    // Every copy must then be started again.
     bool lockRecord(const QString& table, qint64 rowid);
     void unlockRecord(const QString& table, qint64 rowid);
 
@@ -87,7 +91,18 @@ public:
     // written to fileName + ".tmp", passes the engine's quick check (every page read and its
     // structure checked), and is then renamed over fileName. A failure throws DbError and leaves no new file behind (a file already
     // named fileName stays as it was). Not inside a transaction.
+    //
+    // The copy is made with the database file's permissions and group, never wider, and a
+    // fileName that is a symbolic link is refused. The temporary file stays locked while it is
+    // written, so that removeUnfinishedCopies() can tell it from one left by a copy that died.
     void backupTo(const QString& fileName, const CopyProgress& progress = {});
+
+    // Removes the temporary files that backupTo left in folder when the process making them
+    // ended before the copy was done (those it is still writing stay): the files whose names
+    // start with prefix and end in ".tmp", and their journals. Returns how many were removed.
+    static int removeUnfinishedCopies(const QString& folder, const QString& prefix);
+    // Whether a name in a backup folder is one of backupTo's temporary files.
+    static bool isUnfinishedCopyName(const QString& fileName);
 
     // Replaces everything in the open file with the database of the source connection, in one
     // write transaction of the engine: other copies that have the file open read the former
@@ -125,6 +140,7 @@ private:
     void checkFileForOpen() const;
     void openLockFile();
     void closeLockFile();
+    void checkLockFile() const;
     // The engine's wait for a lock: short sleeps up to the busy time-out.
     static int busyWait(void* self, int count);
     // The writers' queue: takes a ticket, waits for the copy before it to finish its write
@@ -146,6 +162,8 @@ private:
     quint64 m_generation = 1;
     quint64 m_openCount = 0;
     int m_lockFd = -1;
+    int m_presenceFd = -1;           // the database file, open for its "in use" byte
+    bool m_lockFileSplit = false;    // this copy made a lock file while other copies ran
     dev_t m_fileDev = 0, m_lockDev = 0;
     ino_t m_fileIno = 0, m_lockIno = 0;
     QSet<qint64> m_heldRecords;      // record lock offsets this database holds

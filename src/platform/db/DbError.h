@@ -31,6 +31,8 @@ constexpr int FileReadOnly = -42;    // the file cannot be written
 constexpr int FolderReadOnly = -43;  // the file's folder cannot be written (the journal lives there)
 constexpr int LockFileUnusable = -44; // the record lock file cannot be opened for writing or locked
 constexpr int FileReplaced = -45;    // the file was deleted or replaced while it was open
+constexpr int DiskFull = -46;        // the disk that holds the file is full
+constexpr int LockFileReplaced = -47; // the record lock file is not the one the other copies use
 }
 
 class DbError : public std::exception {

@@ -321,4 +321,12 @@ std::optional<Currency> parseCurrency(const QString& text)
     return t ? Currency::fromText(*t) : std::nullopt;
 }
 
+std::optional<double> storableAmount(const QString& text)
+{
+    const auto amount = Currency::fromText(text);
+    if (!amount || !Currency::holds(amount->toDouble()))
+        return std::nullopt;
+    return amount->toDouble();
+}
+
 } // namespace db

@@ -92,6 +92,11 @@ QString formatNumber(double value);
 // between groups of three digits (dropped), blanks around. "1,234.50" is 1234.5; nullopt
 // when it is no number ("1.234,50", "12,34").
 std::optional<double> parseNumber(const QString& text);
+
+// A typed amount as a money field stores it (a double): nullopt when the text is no amount,
+// and when it is one at the very edge of the type's range that a field cannot keep (its
+// double lies beyond the range), so that the refusal can show the text as typed.
+std::optional<double> storableAmount(const QString& text);
 std::optional<Currency> parseCurrency(const QString& text);
 
 } // namespace db

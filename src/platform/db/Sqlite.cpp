@@ -2,7 +2,9 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Money.h"
 
+#include <QDir>
 #include <QStringList>
+#include <cerrno>
 #include <sqlite3.h>
 
 namespace db {
@@ -311,6 +313,17 @@ QString SqliteConnection::quickCheckProblems() { return checkProblems(*this, QSt
 void SqliteConnection::throwLastError(int rc, const QString& context) const
 {
     Q_UNUSED(context);
+    // A full disk in the engine's words ("database or disk is full", "disk I/O error") says
+    // nothing of where: the message names the file and the cure.
+    const int err = m_db ? sqlite3_system_errno(m_db) : 0;
+    if ((rc & 0xff) == SQLITE_FULL
+        || ((rc & 0xff) == SQLITE_IOERR && (err == ENOSPC || err == EDQUOT || err == EFBIG))) {
+        const char* file = m_db ? sqlite3_db_filename(m_db, "main") : nullptr;
+        throw DbError(code::DiskFull,
+                      QStringLiteral("The disk that holds the database file %1 is full: nothing was saved. "
+                                     "Make room on that disk, then save again.")
+                          .arg(QDir::toNativeSeparators(QString::fromUtf8(file ? file : ""))));
+    }
     throw DbError(nativeCodeFor(rc), textFor(rc, m_db));
 }
 

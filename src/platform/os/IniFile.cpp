@@ -3,11 +3,14 @@
 #include "platform/os/FileWrite.h"
 #include "platform/os/Paths.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace os {
@@ -37,7 +40,7 @@ QString unquote(QString v)
 // Blanks and tabs around a name or value.
 QString trimBlanks(const QString& s)
 {
-    int b = 0, e = int(s.size());
+    qsizetype b = 0, e = s.size();
     while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r'))
         ++b;
     while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r'))
@@ -49,7 +52,7 @@ bool isSectionLine(const QString& t, QString* name)
 {
     if (!t.startsWith('['))
         return false;
-    int close = int(t.indexOf(']'));
+    const qsizetype close = t.indexOf(']');
     *name = trimBlanks(close < 0 ? t.mid(1) : t.mid(1, close - 1));
     return true;
 }
@@ -58,7 +61,7 @@ bool isKeyLine(const QString& t, QString* key, QString* value)
 {
     if (t.isEmpty() || t.startsWith(';'))
         return false;
-    int eq = int(t.indexOf('='));
+    const qsizetype eq = t.indexOf('=');
     if (eq < 0)
         return false;
     *key = trimBlanks(t.left(eq));
@@ -75,9 +78,10 @@ public:
     explicit ChangeLock(const QString& file)
     {
         const QByteArray path = QFile::encodeName(file + QStringLiteral(".lock"));
-        m_fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        if (m_fd < 0)
-            m_fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        // Never through a link: one in its place would make the program create a file elsewhere.
+        m_fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (m_fd < 0 && errno != ELOOP)
+            m_fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
         if (m_fd >= 0) {
             while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
             }
@@ -112,19 +116,76 @@ void IniFile::reload()
     read();
 }
 
+namespace {
+
+// The whole of a regular file of at most most bytes. Returns "" and sets *all, or says why not.
+QString readBounded(const QString& path, qint64 most, QByteArray* all, bool* missing)
+{
+    *missing = false;
+    // Without waiting: a pipe put in its place must not hold the program up.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
+        if (err == ENOENT || err == ENOTDIR) {
+            *missing = true;
+            return {};
+        }
+        return QString::fromLocal8Bit(std::strerror(err));
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st = {};
+    if (::fstat(fd, &st) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    if (!S_ISREG(st.st_mode))
+        return S_ISDIR(st.st_mode) ? QStringLiteral("it is a folder") : QStringLiteral("it is not a regular file");
+    const QString tooLarge = QStringLiteral("it is larger than %1 bytes").arg(most);
+    if (st.st_size > most)
+        return tooLarge;
+    // A file that grows while it is read is cut off one byte past the limit.
+    QByteArray buf(qsizetype(most) + 1, Qt::Uninitialized);
+    qsizetype got = 0;
+    while (got < buf.size()) {
+        const ssize_t n = ::read(fd, buf.data() + got, size_t(buf.size() - got));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return QString::fromLocal8Bit(std::strerror(errno));
+        }
+        if (n == 0)
+            break;
+        got += n;
+    }
+    if (got > most)
+        return tooLarge;
+    buf.truncate(got);
+    *all = buf;
+    return {};
+}
+
+} // namespace
+
 void IniFile::read()
 {
     m_lines.clear();
     m_eol = "\r\n";
     m_error.clear();
-    QFile f(m_path);
-    if (!f.open(QIODevice::ReadOnly))
+    m_readError.clear();
+    QByteArray all;
+    bool missing = false;
+    const QString why = readBounded(m_path, kMostBytes, &all, &missing);
+    if (!why.isEmpty()) {
+        m_readError = QStringLiteral("The settings file %1 cannot be read: %2. The program goes on with its "
+                                     "default settings.")
+                          .arg(QDir::toNativeSeparators(m_path), why);
         return;
-    const QByteArray all = f.readAll();
-    int start = 0;
+    }
+    qsizetype start = 0;
     while (start < all.size()) {
-        int nl = int(all.indexOf('\n', start));
-        int end = nl < 0 ? int(all.size()) : nl + 1;
+        const qsizetype nl = all.indexOf('\n', start);
+        const qsizetype end = nl < 0 ? all.size() : nl + 1;
         m_lines.append(all.mid(start, end - start));
         start = end;
     }
@@ -150,7 +211,7 @@ IniFile::Found IniFile::find(const QString& section, const QString& key) const
 {
     Found f;
     bool inside = false;
-    for (int i = 0; i < m_lines.size(); ++i) {
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
         QByteArray raw = bare(m_lines[i]);
         if (i == 0 && raw.startsWith("\xEF\xBB\xBF"))
             raw = raw.mid(3);
@@ -215,7 +276,7 @@ void IniFile::apply(const QString& section, const QString& key, const QByteArray
         old = line + ending;
         return;
     }
-    auto endLine = [this](int i) {
+    auto endLine = [this](qsizetype i) {
         if (i >= 0 && i < m_lines.size() && !hasEnding(m_lines[i]))
             m_lines[i] += m_eol;
     };
@@ -224,7 +285,7 @@ void IniFile::apply(const QString& section, const QString& key, const QByteArray
         m_lines.insert(f.lastLine + 1, line + m_eol);
         return;
     }
-    endLine(int(m_lines.size()) - 1);
+    endLine(m_lines.size() - 1);
     m_lines.append('[' + section.toUtf8() + ']' + m_eol);
     m_lines.append(line + m_eol);
 }
@@ -239,6 +300,10 @@ QByteArray IniFile::contents() const
 
 bool IniFile::save()
 {
+    if (isSymbolicLink(m_path)) {
+        m_error = symbolicLinkRefusal(m_path);
+        return false;
+    }
     ChangeLock lock(m_path);
     // What another copy saved since this one read the file stays: the changes made here are
     // made again to the file as it is now.
@@ -252,14 +317,17 @@ bool IniFile::save()
         m_changes.clear();
         return true;
     }
-    m_error = QStringLiteral("Unable to write to %1").arg(m_path);
+    m_error = isSymbolicLink(m_path) ? symbolicLinkRefusal(m_path) : QStringLiteral("Unable to write to %1").arg(m_path);
     return false;
 }
 
 QString readProfileString(const QString& fileName, const QString& section, const QString& key,
-                          const QString& defaultValue)
+                          const QString& defaultValue, QString* readError)
 {
-    return IniFile(fileName).readString(section, key, defaultValue);
+    const IniFile ini(fileName);
+    if (readError)
+        *readError = ini.readError();
+    return ini.readString(section, key, defaultValue);
 }
 
 bool writeProfileString(const QString& fileName, const QString& section, const QString& key,

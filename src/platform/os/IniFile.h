@@ -12,6 +12,11 @@
 // with the file's own line endings. The file is written to a temporary file beside it and
 // then renamed over it, so a failed write leaves the former file whole.
 //
+// Only a regular file is read, and at most kMostBytes of it: a file that is larger, that is
+// not a regular file (a folder, a device, a pipe) or that cannot be read reads as empty, and
+// readError() says why, so that the caller can say so and go on with its defaults. A missing
+// file is no error. A file that is a symbolic link is never written (see FileWrite.h).
+//
 // Several copies of the program may write one file at once: saving takes an advisory lock
 // on "<file>.lock" beside it, reads the file again, applies this object's changes to what it
 // finds and writes the result before letting go, so no copy loses another's keys.
@@ -28,9 +33,16 @@ public:
     // is taken as it is. The file is read now; a missing file reads as empty.
     explicit IniFile(const QString& fileName);
 
+    // Far above any real settings file of the program.
+    static constexpr qint64 kMostBytes = 1024 * 1024;
+
     QString fileName() const { return m_path; }
     // Reads the file again, dropping unsaved changes.
     void reload();
+
+    // Why the file could not be read as it stood at the last read: "" when it was read, or
+    // when there is none; otherwise a message naming the file, for the user.
+    QString readError() const { return m_readError; }
 
     bool sectionExists(const QString& section) const;
     bool valueExists(const QString& section, const QString& key) const;
@@ -53,7 +65,7 @@ public:
     static QString pathFor(const QString& fileName);
 
 private:
-    struct Found { int sectionLine = -1; int lastLine = -1; int keyLine = -1; };
+    struct Found { qsizetype sectionLine = -1; qsizetype lastLine = -1; qsizetype keyLine = -1; };
     Found find(const QString& section, const QString& key) const;
     static QString decode(const QByteArray& line);
     void read();
@@ -67,12 +79,14 @@ private:
     QByteArray m_eol = "\r\n";
     bool m_finalEol = true;
     QString m_error;
+    QString m_readError;
     QList<Change> m_changes;
 };
 
-// One read or one write, each on the file itself, as the private-profile functions do.
+// One read or one write, each on the file itself, as the private-profile functions do. A file
+// that cannot be read gives the default, and readError its message when given.
 QString readProfileString(const QString& fileName, const QString& section, const QString& key,
-                          const QString& defaultValue);
+                          const QString& defaultValue, QString* readError = nullptr);
 bool writeProfileString(const QString& fileName, const QString& section, const QString& key,
                         const QString& value, QString* error = nullptr);
 

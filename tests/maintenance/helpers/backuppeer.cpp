@@ -3,17 +3,22 @@
 //   count TABLE                 the rows of the table as this copy reads them now
 //   holdlock MS                 takes the file's write lock, answers "held", keeps the lock
 //                               for MS milliseconds, then commits and answers "ok"
+//   slowbackup FILE             a backup to FILE, a page at a time with a pause after each,
+//                               so that the test can end this copy midway
 
 #include "data/Schema.h"
 #include "support/PeerCommands.h"
 
 #include <QThread>
+#include <chrono>
+#include <thread>
 
 int main(int argc, char** argv)
 {
     return testsupport::runPeerCommands(
         argc, argv, [](const QString& table) { return &schema::table(table); },
-        {{QStringLiteral("count"), [](db::Database& database, const QStringList& w) {
+        {{QStringLiteral("count"),
+          [](db::Database& database, const QStringList& w) {
               return database.connection()
                   .scalar(QStringLiteral("SELECT count(*) FROM %1").arg(db::quoteName(w.value(1))))
                   .toString();
@@ -23,6 +28,11 @@ int main(int argc, char** argv)
               std::cout << "held" << std::endl;
               QThread::msleep(w.value(1).toULong());
               database.commit();
+              return QString();
+          }},
+         {QStringLiteral("slowbackup"), [](db::Database& database, const QStringList& w) {
+              database.setCopyStep(1);
+              database.backupTo(w.value(1), [](int, int) { std::this_thread::sleep_for(std::chrono::milliseconds(100)); });
               return QString();
           }}});
 }

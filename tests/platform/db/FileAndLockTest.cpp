@@ -12,6 +12,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sys/stat.h>
@@ -283,5 +285,121 @@ TEST_F(LockedFileTest, FileOrFolderMadeReadOnlyWhileOpenRefusesTheWriteNamingIt)
         ASSERT_EQ(::chmod(QFile::encodeName(c.path).constData(), c.writable), 0);
         EXPECT_EQ(other.send("update Person NAME ANN CITY ROME"), "ok");
         EXPECT_EQ(other.send("update Person NAME ANN CITY OSLO"), "ok");
+    }
+}
+
+// The lock file deleted while a copy runs: a copy started afterwards makes a new one. Neither
+// copy may then lock a record, since each would lock it in a file of its own; both are told
+// to start every copy again, and once they have, locks work again.
+TEST_F(LockedFileTest, LockFileDeletedBetweenTwoCopiesStartsRefusesTheirRecordLocks)
+{
+    database.open();
+    addPeople();
+    auto mine = people(database);
+    ASSERT_TRUE(QFile::remove(file + ".lck"));
+
+    PeerProcess second("dbpeer", file);
+    EXPECT_TRUE(QFile::exists(file + ".lck")) << "the second copy made a new lock file";
+    const QString refused = QString("err %1").arg(code::LockFileReplaced);
+    EXPECT_EQ(second.send("edit Person NAME ANN"), refused);
+    const QString said = second.send("lasterror");
+    EXPECT_TRUE(said.contains(QDir::toNativeSeparators(file + ".lck"))) << said.toStdString();
+    EXPECT_TRUE(said.contains("Close the program on every computer, then start it again")) << said.toStdString();
+
+    // The first copy's lock file is no longer the one at its path.
+    ASSERT_TRUE(mine->locate("NAME", "BOB"));
+    EXPECT_THROW(mine->edit(), AbortException);
+    ASSERT_EQ(codes, QList<int>{code::LockFileReplaced});
+    EXPECT_EQ(texts[0], said);
+    EXPECT_EQ(mine->state(), DataSetState::Browse);
+
+    // Every copy started again: one lock file, and a record held by one is locked for the other.
+    mine.reset();
+    database.close();
+    second.send("quit");
+    PeerProcess third("dbpeer", file);
+    ASSERT_EQ(openError(database), 0);
+    auto again = people(database);
+    EXPECT_EQ(third.send("edit Person NAME ANN"), "ok");
+    ASSERT_TRUE(again->locate("NAME", "ANN"));
+    codes.clear();
+    EXPECT_THROW(again->edit(), AbortException);
+    EXPECT_EQ(codes, QList<int>{code::RecordLocked});
+    EXPECT_EQ(third.send("cancel"), "ok");
+    again->edit();
+    again->cancel();
+}
+
+// A file that is no database, an empty one included, is refused as one and left as it was;
+// a link in the database file's place is refused too.
+TEST_F(LockedFileTest, EmptyFileOrLinkIsRefusedAndLeftAsItWas)
+{
+    const QString empty = dir.file("empty.db");
+    {
+        QFile f(empty);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    Database other;
+    other.setFileName(empty);
+    try {
+        other.open();
+        ADD_FAILURE() << "an empty file opened";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.nativeCode(), code::NotADatabase);
+        EXPECT_TRUE(e.text().contains("is not a database, or it is damaged")) << e.text().toStdString();
+    }
+    EXPECT_EQ(QFileInfo(empty).size(), 0);
+    EXPECT_FALSE(QFile::exists(empty + ".lck"));
+
+    const QString link = dir.file("link.db");
+    ASSERT_TRUE(QFile::link(file, link));
+    Database linked;
+    linked.setFileName(link);
+    EXPECT_EQ(openError(linked), code::FileUnreadable);
+    EXPECT_FALSE(QFile::exists(link + ".lck"));
+}
+
+// A backup copy opens the data to no more users than the database file does: it takes the
+// file's permissions and group. A link in the copy's place is refused and left as it was.
+TEST_F(LockedFileTest, BackupCopyTakesTheFilesPermissionsAndNeverFollowsALink)
+{
+    database.open();
+    addPeople();
+    const mode_t savedMask = ::umask(022);
+    const bool root = ::geteuid() == 0;
+    for (mode_t mode : {mode_t(0600), mode_t(0640), mode_t(0660)}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), mode), 0);
+        if (root)
+            ASSERT_EQ(::chown(QFile::encodeName(file).constData(), 0, 100), 0); // group "users"
+        const QString copy = dir.file(QString("copy-%1.db").arg(mode, 0, 8));
+        database.backupTo(copy);
+        EXPECT_EQ(modeOf(copy), mode);
+        struct stat st = {};
+        ASSERT_EQ(::stat(QFile::encodeName(copy).constData(), &st), 0);
+        if (root)
+            EXPECT_EQ(st.st_gid, gid_t(100));
+    }
+    ::umask(savedMask);
+
+    const QString target = dir.file("victim.txt");
+    {
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("keep me");
+    }
+    const QString copy = dir.file("linked-copy.db");
+    for (const QString& link : {copy, copy + ".tmp"}) {
+        SCOPED_TRACE(link.toStdString());
+        QFile::remove(copy);
+        QFile::remove(copy + ".tmp");
+        ASSERT_TRUE(QFile::link(target, link));
+        if (link == copy)
+            EXPECT_THROW(database.backupTo(copy), DbError);
+        else
+            database.backupTo(copy); // the stale name is cleared, and the copy made new
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("keep me"));
     }
 }

@@ -135,3 +135,24 @@ TEST(MoneyTest, DoubleBecomesTheDecimalOfItsShortestText)
 }
 
 } // namespace
+
+// A typed amount as a field stores it: at the very edge of the range the text converts to the
+// type, but its double lies beyond it; such a text is refused (and shown as typed), never
+// stored as a rounded number.
+TEST(MoneyTest, StorableAmountIsOneThatAFieldKeeps)
+{
+    const struct {
+        const char* text;
+        std::optional<double> stored;
+    } cases[] = {
+        {"12.5", 12.5}, {"922337203685477.5", 922337203685477.5}, {"-922337203685477.5", -922337203685477.5},
+        {"922337203685477.58", std::nullopt}, {"922337203685477.5807", std::nullopt},
+        {"-922337203685477.5808", std::nullopt}, {"1e20", std::nullopt}, {"abc", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto v = storableAmount(c.text);
+        ASSERT_EQ(v.has_value(), c.stored.has_value()) << c.text;
+        if (v)
+            EXPECT_EQ(*v, *c.stored) << c.text;
+    }
+}

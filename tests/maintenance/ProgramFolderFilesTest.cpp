@@ -1,0 +1,192 @@
+// The files the program writes in its shared program folder: a backup ended midway is never
+// offered for a restore and goes at the next backup; the backup folder and its copies open
+// the data to no more users than the database file; and no file is written through a link
+// put in its place.
+
+#include "BackupFixture.h"
+
+#include "maintenance/RestorePassword.h"
+#include "platform/os/FileWrite.h"
+#include "platform/os/IniFile.h"
+#include "settings/InvoiceNotes.h"
+#include "settings/UnitLogoConstructor.h"
+#include "support/PeerProcess.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QImage>
+#include <QThread>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace backuptest;
+
+namespace {
+
+class ProgramFolderFilesTest : public BackupFixture {
+protected:
+    QStringList offered() const
+    {
+        QStringList names;
+        for (int i = 0; i < form->FileListBox1->count(); ++i)
+            names << form->FileListBox1->item(i)->text();
+        return names;
+    }
+    static mode_t modeOf(const QString& path)
+    {
+        struct stat st = {};
+        ::stat(QFile::encodeName(path).constData(), &st);
+        return st.st_mode & 07777;
+    }
+    // Waits until the file exists, and a little longer: the copy is then under way.
+    static bool waitForFile(const QString& path, int ms)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            if (QFileInfo::exists(path)) {
+                QThread::msleep(300);
+                return true;
+            }
+            QThread::msleep(20);
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(ProgramFolderFilesTest, BackupEndedMidwayIsNotOfferedAndGoesAtTheNextBackup)
+{
+    backUp(); // the folder and a finished copy
+    const QString finished = QFileInfo(todaysCopy()).fileName();
+    // Another copy of the program makes the copy of another day, and ends midway.
+    const QString stale = backupFolder() + "Kestrovane43-01022026.abs";
+    {
+        testsupport::PeerProcess peer("backuppeer", file, 2000);
+        peer.sendOnly("slowbackup " + stale);
+        ASSERT_TRUE(waitForFile(stale + ".tmp", 20000)) << "the copy never began";
+        peer.kill();
+    }
+    ASSERT_TRUE(QFileInfo::exists(stale + ".tmp"));
+    ASSERT_FALSE(QFileInfo::exists(stale));
+
+    form->FormCreate(); // the list as the next start reads it
+    EXPECT_EQ(offered(), QStringList{finished});
+
+    // A copy still being written is no leftover: the clean-up leaves it alone.
+    const QString running = backupFolder() + "Kestrovane43-01032026.abs";
+    testsupport::PeerProcess writer("backuppeer", file, 2000);
+    writer.sendOnly("slowbackup " + running);
+    ASSERT_TRUE(waitForFile(running + ".tmp", 20000));
+    EXPECT_EQ(maintenance::removeUnfinishedBackups(), 1);
+    EXPECT_FALSE(QFileInfo::exists(stale + ".tmp"));
+    EXPECT_TRUE(QFileInfo::exists(running + ".tmp"));
+    writer.kill();
+
+    // The next backup removes what the ended one left.
+    backUp();
+    EXPECT_FALSE(QFileInfo::exists(running + ".tmp"));
+    EXPECT_FALSE(QFileInfo::exists(running + ".tmp-journal"));
+    EXPECT_EQ(QDir(backupFolder()).entryList(QDir::Files), QStringList{finished});
+}
+
+TEST_F(ProgramFolderFilesTest, BackupFolderAndCopiesAreNoWiderThanTheDatabaseFile)
+{
+    const mode_t savedMask = ::umask(022);
+    const bool root = ::geteuid() == 0;
+    const struct {
+        mode_t file, folder;
+    } cases[] = {{0600, 0700}, {0640, 0750}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        QDir(backupFolder()).removeRecursively();
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), c.file), 0);
+        if (root)
+            ASSERT_EQ(::chown(QFile::encodeName(file).constData(), 0, 100), 0); // group "users"
+        backUp();
+        ASSERT_TRUE(QFileInfo::exists(todaysCopy()));
+        EXPECT_EQ(modeOf(todaysCopy()), c.file);
+        EXPECT_EQ(modeOf(QDir::cleanPath(backupFolder())), c.folder);
+        if (root) {
+            struct stat st = {};
+            ASSERT_EQ(::stat(QFile::encodeName(todaysCopy()).constData(), &st), 0);
+            EXPECT_EQ(st.st_gid, gid_t(100));
+            ASSERT_EQ(::stat(QFile::encodeName(QDir::cleanPath(backupFolder())).constData(), &st), 0);
+            EXPECT_EQ(st.st_gid, gid_t(100));
+        }
+    }
+    ::umask(savedMask);
+}
+
+// Each file the program writes in its folder (and the settings files) with a link in its
+// place: the write is refused, and the file the link points to keeps every byte.
+TEST_F(ProgramFolderFilesTest, NoFileIsWrittenThroughALink)
+{
+    const QString target = dir.file("victim.txt");
+    const QByteArray original("root:x:0:0:keep me\n");
+    auto resetTarget = [&] {
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(original);
+    };
+    auto targetBytes = [&] {
+        QFile f(target);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    QDir().mkpath(backupFolder());
+    const QString folder = os::programFolder();
+    // The settings files of the computer, in the test's own folder.
+    QDir().mkpath(dir.file("windows"));
+    os::setWindowsFolder(dir.file("windows"));
+    struct Reset {
+        ~Reset() { os::setWindowsFolder(QString()); }
+    } reset;
+    struct Case {
+        QString link;
+        std::function<bool(QString*)> write; // false with the message when refused
+    };
+    const Case cases[] = {
+        {folder + "KestrovaneShop.ini",
+         [](QString* e) { return maintenance::setRestorePassword("Secret 1", e); }},
+        {os::IniFile::pathFor("KestrovaneTools.ini"),
+         [](QString* e) { return os::writeProfileString("KestrovaneTools.ini", "InvoiceTitle", "Title", "X", e); }},
+        {os::IniFile::pathFor("KestrovaneSkin.ini"),
+         [](QString* e) { return os::writeProfileString("KestrovaneSkin.ini", "Skin", "SkinFile", "", e); }},
+        {folder + "INVNOTES.txt",
+         [folder](QString* e) { return settings::writeNotesFile(folder + "INVNOTES.txt", {"A NOTE"}, e); }},
+        {folder + "INVNOTESDEF.txt",
+         [folder](QString* e) { return settings::writeNotesFile(folder + "INVNOTESDEF.txt", {"A NOTE"}, e); }},
+        {folder + "logoheader.bmp",
+         [folder](QString* e) {
+             QImage picture(20, 10, QImage::Format_RGB32);
+             picture.fill(Qt::red);
+             return settings::writeBitmap(folder + "logoheader.bmp", picture, e);
+         }},
+        {folder + "1.txt", [folder](QString* e) { return os::writeFileAtomically(folder + "1.txt", "1", e); }},
+        {todaysCopy(),
+         [this](QString* e) {
+             try {
+                 module->ABSDatabase->backupTo(todaysCopy());
+             } catch (const db::DbError& err) {
+                 *e = err.text();
+                 return false;
+             }
+             return true;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link.toStdString());
+        resetTarget();
+        QDir().mkpath(QFileInfo(c.link).absolutePath());
+        QFile::remove(c.link);
+        ASSERT_TRUE(QFile::link(target, c.link));
+        QString error;
+        EXPECT_FALSE(c.write(&error));
+        EXPECT_TRUE(error.contains(QDir::toNativeSeparators(c.link)) && error.contains("link")) << error.toStdString();
+        EXPECT_EQ(targetBytes(), original);
+        EXPECT_TRUE(QFileInfo(c.link).isSymLink());
+        QFile::remove(c.link);
+    }
+}
