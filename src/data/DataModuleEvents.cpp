@@ -113,39 +113,46 @@ void pairAfterPost(const NavigatorPair& p)
 
 // ---- the service-order window's lock ----
 
-// Buttons enabled while the order is inserted or edited; the rest of the switched ones the
-// other way round.
-const char* const kEditOnlyButtons[] = {
-    "ButtonADD_GROUP", "ButtonDELETE_GROUP", "ButtonADD_PART", "ButtonEDIT_PART", "ButtonDELETE_PART",
-    "ButtonADD_LABOR", "ButtonEDIT_LABOR", "ButtonDELETE_LABOR",
-};
-
-// The order's fields and grids: clicks reach them only while the order is inserted or edited.
-const char* const kLockedControls[] = {
-    "EditSERVICE_DATE", "EditVEHICLE_MILES", "DBGrid1", "DBGrid4", "DBGrid3", "MemoNOTES", "EDITBILL_STATUS",
-    "EDIT_INVOICE_COLOR", "CB1", "CB2", "DBEdit1", "EditPerTaxParts", "EditPerTaxLabor", "EditDISCOUNT",
-};
+// The order window's controls that its lock switches: the navigators, the buttons enabled
+// only while the order is inserted or edited, the buttons enabled only while it is browsed,
+// and the order's fields and grids, which clicks reach only while it is inserted or edited.
+constexpr int kEditOnlyFirst = 2, kEditOnlyEnd = 10, kBrowseOnlyEnd = 13;
+WindowControls& orderLockControls()
+{
+    static WindowControls controls{
+        "DBNavigator1", "DBNavigator2",
+        "ButtonADD_GROUP", "ButtonDELETE_GROUP", "ButtonADD_PART", "ButtonEDIT_PART", "ButtonDELETE_PART",
+        "ButtonADD_LABOR", "ButtonEDIT_LABOR", "ButtonDELETE_LABOR",
+        "ButtonPRINT_INVOICE", "ButtonINSERT_CUST_PAYM", "ButtonCUSTOMER_ACCOUNT",
+        "EditSERVICE_DATE", "EditVEHICLE_MILES", "DBGrid1", "DBGrid4", "DBGrid3", "MemoNOTES", "EDITBILL_STATUS",
+        "EDIT_INVOICE_COLOR", "CB1", "CB2", "DBEdit1", "EditPerTaxParts", "EditPerTaxLabor", "EditDISCOUNT",
+    };
+    return controls;
+}
 
 // Sets the order window on screen (either layout) for an order being inserted or edited
-// (editing) or only browsed. With no order window on screen nothing is switched.
+// (editing) or only browsed. With no order window on screen nothing is switched. The
+// controls are found once for each window, not at every switch.
 void switchOrderWindow(bool editing)
 {
     const QString window = OrderWindowOnScreen();
-    if (window.isEmpty() || !FindWindow(window))
+    if (window.isEmpty())
         return;
-    auto enable = [&](const char* name, bool on) {
-        if (QWidget* w = FindControl(window, QString::fromLatin1(name)))
+    WindowControls& c = orderLockControls();
+    if (!c.bind(window))
+        return;
+    auto enable = [&](int i, bool on) {
+        if (QWidget* w = c.at(i))
             w->setEnabled(on);
     };
-    enable("DBNavigator1", !editing);
-    enable("DBNavigator2", editing);
-    enable("ButtonPRINT_INVOICE", !editing);
-    for (const char* b : kEditOnlyButtons)
-        enable(b, editing);
-    enable("ButtonINSERT_CUST_PAYM", !editing);
-    enable("ButtonCUSTOMER_ACCOUNT", !editing);
-    for (const char* c : kLockedControls)
-        if (QWidget* w = FindControl(window, QString::fromLatin1(c)))
+    enable(0, !editing);
+    enable(1, editing);
+    for (int i = kEditOnlyFirst; i < kEditOnlyEnd; ++i)
+        enable(i, editing);
+    for (int i = kEditOnlyEnd; i < kBrowseOnlyEnd; ++i)
+        enable(i, !editing);
+    for (int i = kBrowseOnlyEnd; i < c.size(); ++i)
+        if (QWidget* w = c.at(i))
             setDragMode(w, editing ? DragMode::Manual : DragMode::Automatic);
 }
 

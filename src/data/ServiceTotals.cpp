@@ -16,22 +16,30 @@ db::Currency currencyOrZero(const QString& text)
 // each step of the sum rounded into the currency type.
 db::Currency sumLines(db::Dataset* lines, const QString& filter, const char* price, const char* quantity)
 {
-    // Closed, filtered on the order and opened again: the lines are read anew on every call,
-    // whoever changed them.
-    lines->close();
-    lines->setFiltered(false);
-    lines->setFilter(filter);
-    lines->setFiltered(true);
-    lines->open();
+    // The lines stay filtered on the order from one call to the next: the cursor is opened
+    // and filtered only when it is closed or shows another order (someone else used it).
+    // The sum itself is one query on the file, so it counts the lines whoever changed them.
+    if (!lines->active() || !lines->filtered() || lines->filter() != filter) {
+        lines->close();
+        lines->setFiltered(false);
+        lines->setFilter(filter);
+        lines->setFiltered(true);
+        lines->open();
+    }
     // Every row from the first to the end, in one query reading only the two fields.
     return lines->sumOfProducts(QString::fromLatin1(price), QString::fromLatin1(quantity));
 }
 
+// The order window's controls that the totals read and write, in this order.
+enum TotalsControl { Number, TaxParts, TaxLabor, Discount, Panel1, Panel2, Panel3, Panel4, Panel5 };
+
 void recalcFor(const QString& window)
 {
-    if (!FindWindow(window))
+    static WindowControls controls{"EditSERVICE_NUMBER", "EditPerTaxParts", "EditPerTaxLabor", "EditDISCOUNT",
+                                   "Panel1", "Panel2", "Panel3", "Panel4", "Panel5"};
+    if (!controls.bind(window))
         return;
-    const QString number = ControlText(window, QStringLiteral("EditSERVICE_NUMBER"));
+    const QString number = controls.text(Number);
     if (number.isEmpty())
         return;
     // The number goes to the filter as a number literal, which the filter binds as a value;
@@ -44,14 +52,13 @@ void recalcFor(const QString& window)
     const QString filter = QStringLiteral("COD_SERVICE = ") + number.trimmed();
     const db::Currency parts = sumLines(dm->Table27, filter, "SELL_PRICE", "QTY_PART");
     const db::Currency labor = sumLines(dm->Table28, filter, "HOUR_PRICE", "QTY_HOURS");
-    const ServiceTotals t = ComputeServiceTotals(parts, labor, ControlText(window, QStringLiteral("EditPerTaxParts")),
-                                                 ControlText(window, QStringLiteral("EditPerTaxLabor")),
-                                                 ControlText(window, QStringLiteral("EditDISCOUNT")));
-    SetControlText(window, QStringLiteral("Panel1"), db::formatNumber(t.total));
-    SetControlText(window, QStringLiteral("Panel2"), db::formatNumber(t.parts));
-    SetControlText(window, QStringLiteral("Panel3"), db::formatNumber(t.labor));
-    SetControlText(window, QStringLiteral("Panel4"), db::formatNumber(t.tax));
-    SetControlText(window, QStringLiteral("Panel5"), db::formatNumber(t.total));
+    const ServiceTotals t = ComputeServiceTotals(parts, labor, controls.text(TaxParts), controls.text(TaxLabor),
+                                                 controls.text(Discount));
+    controls.setText(Panel1, db::formatNumber(t.total));
+    controls.setText(Panel2, db::formatNumber(t.parts));
+    controls.setText(Panel3, db::formatNumber(t.labor));
+    controls.setText(Panel4, db::formatNumber(t.tax));
+    controls.setText(Panel5, db::formatNumber(t.total));
 }
 
 } // namespace

@@ -64,6 +64,40 @@ bool SetControlText(const QString& window, const QString& control, const QString
     return c->setProperty("text", text);
 }
 
+WindowControls::WindowControls(std::initializer_list<const char*> names)
+{
+    for (const char* n : names)
+        m_names.push_back(QString::fromLatin1(n));
+    m_controls.resize(m_names.size());
+}
+
+bool WindowControls::bind(const QString& window)
+{
+    QWidget* w = FindWindow(window);
+    bool stale = w != m_window.data() || !w;
+    // A control missing (gone, or not there yet) is searched for again.
+    for (size_t i = 0; !stale && i < m_controls.size(); ++i)
+        stale = !m_controls[i];
+    if (stale) {
+        m_window = w;
+        for (size_t i = 0; i < m_names.size(); ++i)
+            m_controls[i] = w ? (w->objectName() == m_names[i] ? w : w->findChild<QWidget*>(m_names[i])) : nullptr;
+    }
+    return w != nullptr;
+}
+
+QString WindowControls::text(int i) const
+{
+    QWidget* c = at(i);
+    return c ? c->property("text").toString() : QString();
+}
+
+bool WindowControls::setText(int i, const QString& text) const
+{
+    QWidget* c = at(i);
+    return c && c->setProperty("text", text);
+}
+
 void RegisterReceiver(const QString& name, std::function<void(const QVariant&)> receiver)
 {
     if (receiver)

@@ -12,6 +12,8 @@
 #include <QVariant>
 #include <QWidget>
 #include <functional>
+#include <initializer_list>
+#include <vector>
 
 void RegisterWindow(const QString& name, QWidget* window);
 void UnregisterWindow(const QString& name);
@@ -31,6 +33,28 @@ T* FindControl(const QString& window, const QString& control)
 QString ControlText(const QString& window, const QString& control);
 // Sets the text (caption) of a control; false when there is no such control.
 bool SetControlText(const QString& window, const QString& control, const QString& text);
+
+// Controls of a registered window by their object names, found once and kept for as long
+// as that window and its controls live: routines that run on every change (the totals, the
+// lock of a window) do not search the window's children again and again.
+class WindowControls {
+public:
+    explicit WindowControls(std::initializer_list<const char*> names);
+    // Binds to the window registered under that name now; false (every control nullptr) when
+    // there is none. The controls are searched again only for another window, or when one
+    // of them is missing.
+    bool bind(const QString& window);
+    // The control at that place in the list of names; nullptr when the window lacks it.
+    QWidget* at(int i) const { return i >= 0 && i < int(m_controls.size()) ? m_controls[size_t(i)].data() : nullptr; }
+    QString text(int i) const;
+    bool setText(int i, const QString& text) const;
+    int size() const { return int(m_names.size()); }
+
+private:
+    std::vector<QString> m_names;
+    std::vector<QPointer<QWidget>> m_controls;
+    QPointer<QWidget> m_window;
+};
 
 // A window that takes a value from its opener (a mode, a customer's key, a record to show)
 // registers a receiver under its global name; the opener passes the value before it shows the

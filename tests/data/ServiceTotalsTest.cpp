@@ -141,4 +141,32 @@ TEST_F(ServiceTotalsTest, EmptyNumberChangesNothingAndLineDatasetsStayPut)
     EXPECT_EQ(t27->filter(), "COD_SERVICE = 000010") << "the number as the edit shows it";
 }
 
+// The routine keeps its two cursors on the order from one call to the next, and still counts
+// the lines written meanwhile by anyone, and serves a window built again.
+TEST_F(ServiceTotalsTest, TheLineCursorsStayOnTheOrderAndCountEveryChange)
+{
+    makeOrder(300, {{10.0, 1.0}}, {{5.0, 2.0}});
+    QWidget* w = orderWindow("FormServicesWideScreen", "000300");
+    RecalcServiceTotals();
+    EXPECT_EQ(panels(w), QStringList({"20.00", "10.00", "10.00", "0.00", "20.00"}));
+    {
+        // Another station adds a part line.
+        db::SqliteConnection c;
+        c.open(file);
+        c.exec("INSERT INTO Parts_By_Group (COD_GROUP, COD_SERVICE, SELL_PRICE, QTY_PART) VALUES (1, 300, 2.5, 4)");
+    }
+    RecalcServiceTotals();
+    EXPECT_EQ(panels(w), QStringList({"30.00", "20.00", "10.00", "0.00", "30.00"}));
+    // Someone else moved the parts cursor to another order, or closed the labor cursor.
+    module->Table27->setFilter("COD_SERVICE = 12");
+    module->Table28->close();
+    RecalcServiceTotals();
+    EXPECT_EQ(panels(w), QStringList({"30.00", "20.00", "10.00", "0.00", "30.00"}));
+    // The window built again: its own panels are written.
+    windows.clear();
+    QWidget* again = orderWindow("FormServicesWideScreen", "000300", "10");
+    RecalcServiceTotals();
+    EXPECT_EQ(panels(again), QStringList({"32.00", "20.00", "10.00", "2.00", "32.00"}));
+}
+
 } // namespace

@@ -1446,8 +1446,11 @@ std::vector<Record> Dataset::rowsBeside(const Record& record, bool after, int co
         return rows;
     syncCache();
     const std::deque<Record>& near = after ? m_ahead : m_behind;
+    // The rows read behind the current one reach back to the first row when as many of them
+    // are held as the current row's position (the first row just read holds none).
+    const bool nearToEdge = after ? m_aheadToEnd : m_recNo >= 0 && int(near.size()) >= m_recNo;
     if (m_hasCurrent && !m_unread && record.rowid == m_current.rowid
-        && (int(near.size()) >= count || (after && m_aheadToEnd))) {
+        && (int(near.size()) >= count || nearToEdge)) {
         // The current row's read-ahead holds them.
         rows.assign(near.begin(), near.begin() + std::ptrdiff_t(std::min(near.size(), size_t(count))));
     } else if (after) {
@@ -1468,6 +1471,18 @@ std::vector<Record> Dataset::rowsBeside(const Record& record, bool after, int co
         if (!r.m_calculated)
             calculate(r);
     return rows;
+}
+
+bool Dataset::sameOrderValues(const Record& a, const Record& b) const
+{
+    if (m_order.empty())
+        return a.rowid == b.rowid; // the natural order is the rowid's
+    for (const OrderCol& c : m_order) {
+        const int i = fieldIndexOf(c.field);
+        if (i < 0 || i >= a.size() || i >= b.size() || !sameValue(a.value(i), b.value(i)))
+            return false;
+    }
+    return true;
 }
 
 bool Dataset::moveToRow(qint64 rowid)
@@ -1551,7 +1566,7 @@ void Dataset::startInsert(bool append)
     calculate(m_editBuffer);
     m_active = &m_editBuffer;
     setState(DataSetState::Insert);
-    notifyDataChanged();
+    notifyDataChanged(RowsChange::None);
     if (afterInsert)
         afterInsert(*this);
     if (afterScroll)
@@ -1675,6 +1690,8 @@ void Dataset::post()
         return;
     if (beforePost)
         beforePost(*this);
+    // An edited row is read again by itself; a new one takes a place among the others.
+    const RowsChange posted = m_state == DataSetState::Edit ? RowsChange::Current : RowsChange::All;
     for (;;) {
         try {
             doPost();
@@ -1683,20 +1700,20 @@ void Dataset::post()
             handleError(onPostError, e);
         }
     }
-    endEditing();
+    endEditing(posted);
     if (afterPost)
         afterPost(*this);
 }
 
 // The end of Post and Cancel: the row's lock released, the current row shown again, and
 // the dataset back in browse.
-void Dataset::endEditing()
+void Dataset::endEditing(RowsChange change)
 {
     unlockCurrent();
     m_modified = false;
     m_active = &m_current;
     setState(DataSetState::Browse);
-    notifyDataChanged();
+    notifyDataChanged(change);
 }
 
 void Dataset::doPost()
@@ -1706,6 +1723,9 @@ void Dataset::doPost()
             && m_editBuffer.value(f->index()).isNull())
             throw DbError(code::Constraint, QStringLiteral("Field '%1' must have a value").arg(f->fieldName()));
     }
+    m_soleWriteFrom = 0;
+    const quint64 generationBefore = m_db->generation();
+    const bool outermost = !m_db->inTransaction();
     Transaction tx(*m_db);
     qint64 rowid = 0;
     if (m_state == DataSetState::Edit)
@@ -1764,6 +1784,9 @@ void Dataset::doPost()
         runAfterPostWrite(rowid);
     tx.commit();
     m_db->bumpGeneration();
+    // The commit of a transaction of its own and the bump above: nobody else wrote.
+    if (m_db->generation() == generationBefore + (outermost ? 2 : 1))
+        m_soleWriteFrom = generationBefore;
     invalidate();
     // The cursor stays on the posted row.
     auto stored = readStored(rowid);
@@ -1796,7 +1819,7 @@ void Dataset::cancel()
         m_current = m_savedBeforeInsert;
         m_hasCurrent = m_hadCurrentBeforeInsert;
     }
-    endEditing();
+    endEditing(RowsChange::None);
     if (afterCancel)
         afterCancel(*this);
 }
@@ -1903,9 +1926,17 @@ void Dataset::notifyScroll()
             emit s->dataChanged();
 }
 
-void Dataset::notifyDataChanged()
+void Dataset::notifyDataChanged(RowsChange change)
 {
+    // Told only to this notice's own receivers: a notice sent while they answer it (a refresh,
+    // say) leaves All for the receivers still to come, which then read every row again.
+    m_rowsChange = change;
+    struct Reset {
+        RowsChange& change;
+        ~Reset() { change = RowsChange::All; }
+    } reset{m_rowsChange};
     emit dataSetChanged();
+    m_rowsChange = RowsChange::All;
     for (DataSource* s : sources())
         if (s->enabled())
             emit s->dataChanged();

@@ -34,6 +34,11 @@ class Statement;
 
 enum class DataSetState { Inactive, Browse, Insert, Edit, CalcFields };
 enum class DataAction { Fail, Abort, Retry };
+// What a dataSetChanged was about, for views that keep rows of their own: the rows may all
+// be others (All), none of them changed (None: an insert begun or a pending row dropped), or
+// only the current row was written and read again, its place in the order unchanged or not
+// (Current).
+enum class RowsChange { All, None, Current };
 
 // FromEnd finds the last matching row in the dataset's order instead of the first;
 // FromCurrent looks only at the current row and those after it (none when there is no row).
@@ -181,6 +186,14 @@ public:
     // Moves to the row with that rowid when it is still one of the dataset's rows (read
     // again); false, without moving, when it is not.
     bool moveToRow(qint64 rowid);
+    // What the dataSetChanged being sent is about; All outside of one.
+    RowsChange rowsChange() const { return m_rowsChange; }
+    // After a post: the database's generation before it when the post's own writes were the
+    // only ones since (no hook or other dataset wrote in its transaction); 0 otherwise.
+    quint64 soleWriteFrom() const { return m_soleWriteFrom; }
+    // Whether two rows have the same values in the fields of the dataset's order (so a row
+    // that became the other one keeps its place among the rows around it).
+    bool sameOrderValues(const Record& a, const Record& b) const;
 
     // ---- events (one handler each, as the original components have) ----
     Event beforeOpen, afterOpen, beforeClose, afterClose;
@@ -274,12 +287,12 @@ private:
     void masterChanged();
     QVariantList masterValues(bool* ok) const;
     void notifyScroll();
-    void notifyDataChanged();
+    void notifyDataChanged(RowsChange change = RowsChange::All);
     void setState(DataSetState s);
     void startInsert(bool append);
     void lockCurrent();
     void unlockCurrent();
-    void endEditing();
+    void endEditing(RowsChange change);
     void verifyUnchanged(const Record& as, int goneCode, int changedCode);
     bool handleError(const ErrorEvent& handler, const DbError& e);
     void doPost();
@@ -359,6 +372,8 @@ private:
     quint64 m_lookupGen = 0;
 
     std::vector<DataSource*> m_sources;
+    RowsChange m_rowsChange = RowsChange::All;
+    quint64 m_soleWriteFrom = 0;
 };
 
 } // namespace db

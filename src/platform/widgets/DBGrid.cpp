@@ -104,14 +104,22 @@ public:
         endResetModel();
     }
 
-    // Other rows altogether: every row is shown again.
-    void resetRows(int rows)
+    // The same columns with other fields (the dataset opened again).
+    void setFields(const std::vector<Column>& cols)
     {
-        Changing changing(m_grid);
-        readAgain();
-        beginResetModel();
-        m_rows = rows;
-        endResetModel();
+        for (size_t i = 0; i < cols.size() && i < m_cols.size(); ++i)
+            m_cols[i].field = cols[i].field;
+    }
+
+    bool sameColumns(const std::vector<Column>& cols) const
+    {
+        if (cols.size() != m_cols.size())
+            return false;
+        for (size_t i = 0; i < cols.size(); ++i)
+            if (cols[i].fieldName != m_cols[i].fieldName || cols[i].title != m_cols[i].title
+                || cols[i].chars != m_cols[i].chars || cols[i].pixels != m_cols[i].pixels)
+                return false;
+        return true;
     }
 
     // Rows read before the first row or after the last one.
@@ -133,8 +141,18 @@ public:
         endRemoveRows();
     }
 
-    // Same columns, rows re-read: the row count follows and every cell is shown again.
+    // Same columns, rows re-read: the row count follows and every cell is shown again. Rows
+    // come and go at the end and the cells are told they changed: no reset, so the view keeps
+    // its header sections, its scroll position and its current cell.
     void refreshRows(int rows)
+    {
+        resizeRows(rows);
+        if (m_rows > 0 && !m_cols.empty())
+            emit dataChanged(index(0, 0), index(m_rows - 1, int(m_cols.size()) - 1));
+    }
+
+    // The row count follows (a pending row shown or dropped); the cells already shown stay.
+    void resizeRows(int rows)
     {
         Changing changing(m_grid);
         readAgain();
@@ -147,8 +165,6 @@ public:
             m_rows = rows;
             endRemoveRows();
         }
-        if (m_rows > 0 && !m_cols.empty())
-            emit dataChanged(index(0, 0), index(m_rows - 1, int(m_cols.size()) - 1));
     }
 
     void refreshRow(int row)
@@ -186,6 +202,8 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent), m_model(new DBGridModel(th
     setWordWrap(false);
     verticalHeader()->hide();
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    // Every row as high as the others: the header never measures rows one by one.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, &DBGrid::scrollAction);
@@ -211,8 +229,11 @@ void DBGrid::setDataSource(db::DataSource* source)
         });
         m_conns[1] = connect(m_source, &db::DataSource::activeChanged, this, &DBGrid::rebuild);
         m_conns[2] = connect(m_source, &db::DataSource::stateChanged, this, [this] {
-            m_model->refreshRows(rowCount());
-            followDataset();
+            // A pending row shown or dropped, the current row as typed or as stored: nothing
+            // is read here. Rows that changed are told by the dataSetChanged that follows.
+            m_model->resizeRows(rowCount());
+            m_model->refreshRow(currentRow());
+            followDataset(false);
         });
         m_conns[3] = connect(m_source, &db::DataSource::fieldChanged, this, [this](db::Field*) {
             m_model->refreshRow(currentRow());
@@ -254,7 +275,7 @@ void DBGrid::connectDataSet()
     });
     m_conns[6] = connect(m_dataset, &db::Dataset::dataSetChanged, this, [this] {
         if (m_source && m_source->enabled())
-            reloadRows();
+            rowsChanged();
     });
     m_conns[7] = connect(m_dataset, &db::Dataset::activeChanged, this, &DBGrid::rebuild);
 }
@@ -361,8 +382,15 @@ void DBGrid::rebuild()
     m_windowAtStart = m_windowAtEnd = true;
     if (active)
         readAround();
-    m_model->resetAll(std::move(cols), rowCount());
-    applyWidths();
+    if (m_model->sameColumns(cols)) {
+        // The dataset opened again with the same columns (a detail, say): the rows change,
+        // the header and the widths stay.
+        m_model->setFields(cols);
+        m_model->refreshRows(rowCount());
+    } else {
+        m_model->resetAll(std::move(cols), rowCount());
+        applyWidths();
+    }
     followDataset();
 }
 
@@ -390,19 +418,19 @@ void DBGrid::applyWidths()
     viewport()->update();
 }
 
-void DBGrid::followDataset()
+void DBGrid::followDataset(bool mayRead)
 {
     if (m_following)
         return;
     m_following = true;
     db::Dataset* ds = dataSet();
     const qint64 current = currentRowid();
-    if (current && ds->state() != db::DataSetState::Insert
+    if (mayRead && current && ds->state() != db::DataSetState::Insert
         && (windowIndexOf(current) < 0
             || (ds->database() && ds->database()->generation() != m_windowGeneration))) {
         // Moved to a row not held (a locate, say), or rows changed since they were read.
         if (readAround())
-            m_model->resetRows(rowCount());
+            m_model->refreshRows(rowCount());
     }
     const int row = currentRow();
     if (row >= 0 && row < m_model->rows()) {
@@ -612,21 +640,18 @@ bool DBGrid::readWindow(int before, int after)
         bool atStart = true, atEnd = true;
         if (const db::Record* current = ds->currentRecord()) {
             const db::Record cur = *current;
-            std::vector<db::Record> prior = ds->rowsBeside(cur, false, before);
+            // The rows after first: right after a read of the dataset its read-ahead holds
+            // them, and near either end the other side is asked for the rows that are missing,
+            // from the current row, so that the dataset's batch serves them too.
             std::vector<db::Record> next = ds->rowsBeside(cur, true, after);
-            atStart = int(prior.size()) < before;
             atEnd = int(next.size()) < after;
-            // Near one end, more rows from the other side keep the grid full.
+            const int wantBefore = before + (atEnd ? after - int(next.size()) : 0);
+            std::vector<db::Record> prior = ds->rowsBeside(cur, false, wantBefore);
+            atStart = int(prior.size()) < wantBefore;
             if (atStart && !atEnd) {
-                auto more = ds->rowsBeside(next.empty() ? cur : next.back(), true, before - int(prior.size()));
-                atEnd = int(more.size()) < before - int(prior.size());
-                for (auto& r : more)
-                    next.push_back(std::move(r));
-            } else if (atEnd && !atStart) {
-                auto more = ds->rowsBeside(prior.empty() ? cur : prior.back(), false, after - int(next.size()));
-                atStart = int(more.size()) < after - int(next.size());
-                for (auto& r : more)
-                    prior.push_back(std::move(r));
+                const int wantAfter = after + before - int(prior.size());
+                next = ds->rowsBeside(cur, true, wantAfter);
+                atEnd = int(next.size()) < wantAfter;
             }
             rows.reserve(prior.size() + 1 + next.size());
             for (auto it = prior.rbegin(); it != prior.rend(); ++it)
@@ -662,8 +687,55 @@ bool DBGrid::readAround()
 void DBGrid::reloadRows()
 {
     if (readAround())
-        m_model->resetRows(rowCount());
+        m_model->refreshRows(rowCount());
     followDataset();
+}
+
+void DBGrid::rowsChanged()
+{
+    db::Dataset* ds = dataSet();
+    if (ds && ds->active() && !m_readFailed) {
+        switch (ds->rowsChange()) {
+        case db::RowsChange::None:
+            // An insert begun or a pending row dropped: the rows held are the dataset's rows.
+            m_model->resizeRows(rowCount());
+            m_model->refreshRow(currentRow());
+            followDataset();
+            return;
+        case db::RowsChange::Current:
+            if (replaceCurrent())
+                return;
+            break;
+        case db::RowsChange::All:
+            break;
+        }
+    }
+    reloadRows();
+}
+
+bool DBGrid::replaceCurrent()
+{
+    db::Dataset* ds = dataSet();
+    db::Database* database = ds->database();
+    // Only the post itself wrote since the rows were read; another write (a hook's, another
+    // dataset's) may have changed any row.
+    if (!database || ds->soleWriteFrom() != m_windowGeneration || m_windowGeneration == 0)
+        return false;
+    const db::Record* current = nullptr;
+    try {
+        current = ds->currentRecord();
+    } catch (...) {
+        return false;
+    }
+    const int row = current ? windowIndexOf(current->rowid) : -1;
+    if (row < 0 || !ds->sameOrderValues(m_window[size_t(row)], *current))
+        return false;
+    m_window[size_t(row)] = *current;
+    m_windowGeneration = database->generation();
+    m_model->resizeRows(rowCount());
+    m_model->refreshRow(row);
+    followDataset();
+    return true;
 }
 
 void DBGrid::extendWindow(bool after, int count)
@@ -776,7 +848,7 @@ void DBGrid::retryFailedRead()
         return;
     }
     m_retryTimer->stop();
-    m_model->resetRows(rowCount());
+    m_model->refreshRows(rowCount());
     followDataset();
 }
 

@@ -12,6 +12,14 @@
 // out of the grid's model: a failed read leaves the rows shown as they were, the error is
 // shown once, and the rows are read again at the dataset's next refresh or move.
 //
+// Rows are read only when the dataset's rows changed, and then first from what the dataset
+// has just read itself (its read-ahead around the current row). An insert begun or
+// cancelled and an edit begun or cancelled read nothing: the pending row is one more row at
+// the end, or the current row shown as typed. A post of the current row that leaves it at
+// its place in the order puts the row as stored in its place, again without a read. The
+// model is never reset for other rows, only for other columns: the view keeps its header
+// sections (every row as high as the others), its scroll position and its current cell.
+//
 // Columns come from the grid's own column list when it has one (a field name, a title, a
 // width and a visibility for each), else from the dataset's field declarations: every
 // visible field in field order, titled with its display label and as wide as its display
@@ -94,7 +102,15 @@ protected:
 private:
     friend class DBGridModel;
     void rebuild();          // columns and rows read again
-    void followDataset();    // select the dataset's current record
+    // Selects the dataset's current record; with mayRead, reads the rows around it first when
+    // it is not held or rows changed since they were read.
+    void followDataset(bool mayRead = true);
+    // The dataset's rows changed: read again, unless the change says no row did (an insert
+    // begun, a pending row dropped) or only the current row did.
+    void rowsChanged();
+    // After a post of the current row: its new values in its place when nothing else was
+    // written and its place in the order is the same; false when the rows must be read again.
+    bool replaceCurrent();
     void moveDatasetTo(int row);
     void applyWidths();
     void connectDataSet();
