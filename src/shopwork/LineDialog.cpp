@@ -16,21 +16,6 @@
 
 namespace shopwork {
 
-namespace {
-
-// Whether a text is a plain amount (digits and one point, as the amount keys allow); when it
-// is not (pasted), the field's conversion message is shown.
-bool amountOrSay(const QString& text)
-{
-    if (db::storableAmount(text))
-        return true;
-    widgets::showError(
-        db::DbError(db::code::FieldError, QStringLiteral("'%1' is not a valid floating point value").arg(text)));
-    return false;
-}
-
-} // namespace
-
 LineDialog::LineDialog(QWidget* parent) : RecordWindow(parent) {}
 
 void LineDialog::setupLineDialog(const QString& globalName, db::DataSource* lineSource, QPushButton* mainButton,

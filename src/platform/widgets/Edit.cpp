@@ -37,7 +37,7 @@ void Edit::keyPressEvent(QKeyEvent* event)
 bool Edit::takeAmount()
 {
     const QString t = QLineEdit::text();
-    if (!m_plainAmount || t.trimmed().isEmpty() || db::Currency::fromText(t))
+    if (!m_plainAmount || t.trimmed().isEmpty() || db::storableAmount(t))
         return true;
     widgets::showError(db::DbError(db::code::FieldError, QStringLiteral("'%1' is not a valid floating point value").arg(t)));
     return false;
