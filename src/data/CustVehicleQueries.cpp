@@ -1,5 +1,6 @@
 #include "data/CustVehicleQueries.h"
 
+#include "data/RowExists.h"
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Sqlite.h"
@@ -21,20 +22,7 @@ namespace {
 
 bool exists(db::Database& database, const char* sql, const QVariant& value)
 {
-    if (value.isNull() || !value.isValid())
-        return false;
-    // Prepared once per open file: a press costs the search alone.
-    db::Statement& st = database.preparedStatement(QString::fromLatin1(sql));
-    bool any = false;
-    try {
-        st.bind(1, value);
-        any = st.step() && st.columnInt64(0) != 0;
-    } catch (...) {
-        st.reset();
-        throw;
-    }
-    st.reset();
-    return any;
+    return anyRow(database, QString::fromLatin1(sql), value);
 }
 
 } // namespace

@@ -1,31 +1,8 @@
 #include "data/SupplierQueries.h"
 
-#include "platform/db/Database.h"
-#include "platform/db/Sqlite.h"
+#include "data/RowExists.h"
 
 namespace records {
-
-namespace {
-
-bool anyRow(db::Database& database, const QString& sql, const QVariant& key)
-{
-    if (!key.isValid() || key.isNull())
-        return false;
-    // Prepared once per open file: a press costs the search alone.
-    db::Statement& st = database.preparedStatement(sql);
-    bool any = false;
-    try {
-        st.bind(1, key);
-        any = st.step() && st.columnInt64(0) != 0;
-    } catch (...) {
-        st.reset();
-        throw;
-    }
-    st.reset();
-    return any;
-}
-
-} // namespace
 
 QString supplierPartsSql()
 {

@@ -6,7 +6,6 @@
 #include "platform/os/FileWrite.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
-#include "settings/UnitSettings.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -21,6 +20,8 @@
 TFormLogoConstructor* FormLogoConstructor = nullptr;
 
 namespace settings {
+
+using ui::showErrorBox;
 
 namespace {
 

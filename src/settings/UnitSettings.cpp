@@ -33,6 +33,8 @@ TFormSettings* FormSettings = nullptr;
 
 namespace settings {
 
+using ui::showErrorBox;
+
 namespace {
 struct PrintColour { const char* name; int r, g, b; };
 const PrintColour kColours[] = {
@@ -103,14 +105,6 @@ bool isAmountText(const QString& text)
 {
     static const QRegularExpression re(QStringLiteral("^[0-9]*\\.?[0-9]*$"));
     return re.match(text).hasMatch() && text.contains(QRegularExpression(QStringLiteral("[0-9]")));
-}
-
-void showErrorBox(const QString& message)
-{
-    QString m = message;
-    if (!m.isEmpty() && m.back() > QChar('.'))
-        m += '.';
-    ui::messageBox(m, ui::applicationTitle(), ui::Icon::Error, ui::Ok);
 }
 
 TFormSettings* createFormSettings(QWidget* parent)

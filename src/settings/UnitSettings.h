@@ -110,6 +110,4 @@ extern TFormSettings* FormSettings;
 namespace settings {
 // Creates the one settings window (the start-up sequence calls this once).
 TFormSettings* createFormSettings(QWidget* parent = nullptr);
-// Shows an error in the standard error box (the application's title as caption).
-void showErrorBox(const QString& message);
 } // namespace settings

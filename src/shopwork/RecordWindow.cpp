@@ -138,6 +138,16 @@ QString deleteUnlessRefused(db::Dataset& dataset, const std::function<QString(db
     return {};
 }
 
+QString ownedRefusal(db::Dataset& dataset, const QString& keyField, const std::vector<OwnedRows>& owned)
+{
+    db::Database& database = *dataset.database();
+    const QVariant key = dataset.fieldValue(keyField);
+    for (const OwnedRows& rows : owned)
+        if (rows.exist(database, key))
+            return rows.refusal;
+    return {};
+}
+
 RecordWindow::RecordWindow(QWidget* parent) : GuardedDialog(parent) {}
 
 RecordWindow::~RecordWindow() { qApp->removeEventFilter(this); }
@@ -269,6 +279,29 @@ void RecordWindow::refuse(QWidget* control, const QString& message, const QStrin
     if (control)
         control->setFocus(Qt::OtherFocusReason);
     db::abort();
+}
+
+void RecordWindow::refuseOwnedDelete(const std::function<QString(db::Dataset&)>& refusalFor, MessageKind kind,
+                                     const QString& caption)
+{
+    db::Dataset* ds = dataSet();
+    if (!ds || !ds->hasCurrent() || !ds->database())
+        db::abort();
+    const QString refusal = refusalFor(*ds);
+    if (!refusal.isEmpty()) {
+        say(kind, refusal, caption);
+        db::abort();
+    }
+}
+
+bool RecordWindow::deleteUnlessOwned(const std::function<QString(db::Dataset&)>& refusalFor, MessageKind kind,
+                                     const QString& caption)
+{
+    const QString refusal = deleteUnlessRefused(*dataSet(), refusalFor);
+    if (refusal.isEmpty())
+        return true;
+    say(kind, refusal, caption);
+    return false;
 }
 
 void RecordWindow::runChecks(const std::vector<Check>& checks)

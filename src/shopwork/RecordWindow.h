@@ -81,6 +81,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <QString>
+#include <QVariant>
 #include <functional>
 #include <vector>
 
@@ -88,6 +89,7 @@ class DBEdit;
 class QLineEdit;
 
 namespace db {
+class Database;
 class DataSource;
 class Dataset;
 }
@@ -145,6 +147,16 @@ private:
 // Engine errors of the delete go to the dataset's error handlers as usual.
 QString deleteUnlessRefused(db::Dataset& dataset, const std::function<QString(db::Dataset&)>& refusalFor);
 
+// One kind of row that refers to a record (a customer's vehicles, a supplier's parts): the
+// question to the file, by the record's key, and the refusal to erase while such rows exist.
+struct OwnedRows {
+    bool (*exist)(db::Database& database, const QVariant& key);
+    QString refusal;
+};
+// The refusal of the first kind of rows that refer to the dataset's current record (its key
+// in keyField); empty when none do.
+QString ownedRefusal(db::Dataset& dataset, const QString& keyField, const std::vector<OwnedRows>& owned);
+
 class RecordWindow : public widgets::GuardedDialog {
     Q_OBJECT
 public:
@@ -196,6 +208,18 @@ public:
     // What those handlers do, for a window's own key-press handler.
     void enterKey(const QWidget* edit, QChar& key, int enterMax);
     static void amountKey(const QString& current, QChar& key);
+
+    // The erase of a record that other rows refer to; refusalFor names what the record still
+    // owns (empty: nothing). Erase's guard (deleteGuard): refuses without a word when there is
+    // no current record, and refuses showing the refusal (a message of that kind and caption)
+    // when there is one.
+    void refuseOwnedDelete(const std::function<QString(db::Dataset&)>& refusalFor, MessageKind kind,
+                           const QString& caption = {});
+    // After Yes (eraseConfirmed): deletes the record unless refusalFor refuses inside the
+    // delete's write transaction (deleteUnlessRefused); the refusal is shown as above once
+    // that transaction is rolled back. True when the record was deleted.
+    bool deleteUnlessOwned(const std::function<QString(db::Dataset&)>& refusalFor, MessageKind kind,
+                           const QString& caption = {});
 
     // Runs the checks in order; the first that fails refuses (and throws the silent abort).
     void runChecks(const std::vector<Check>& checks);

@@ -1,6 +1,6 @@
 #include "shopwork/SaveChecks.h"
 
-#include "platform/widgets/DBEdit.h"
+#include "shopwork/RecordEdits.h"
 
 #include <stdexcept>
 
@@ -8,15 +8,11 @@ namespace shopwork {
 
 void bindTextEdits(RecordWindow* window, db::DataSource* source, const std::vector<EditEnter>& edits)
 {
-    for (const EditEnter& e : edits) {
-        auto* edit = window->findChild<DBEdit*>(QString::fromLatin1(e.edit));
-        if (!edit)
-            throw std::logic_error(std::string("no edit ") + e.edit);
-        edit->setDataSource(source);
-        edit->setDataField(edit->objectName().mid(4));
-        edit->setCharCase(widgets::CharCase::Upper);
-        window->bindEnter(edit, e.enterMax);
-    }
+    std::vector<EditSpec> specs;
+    specs.reserve(edits.size());
+    for (const EditEnter& e : edits)
+        specs.push_back({e.edit, e.enterMax});
+    bindEdits(*window, source, specs);
 }
 
 int enterMaximum(const std::vector<EditEnter>& edits, const QString& edit)

@@ -22,7 +22,7 @@ struct EditEnter {
 };
 
 // Binds each edit of the table to its field of the source, typing capitals, with its Enter
-// maximum.
+// maximum (as bindEdits does; every maximum of the table is above 0).
 void bindTextEdits(RecordWindow* window, db::DataSource* source, const std::vector<EditEnter>& edits);
 // The Enter maximum of an edit of the table; 0 for another control.
 int enterMaximum(const std::vector<EditEnter>& edits, const QString& edit);

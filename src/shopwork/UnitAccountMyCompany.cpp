@@ -4,7 +4,6 @@
 
 #include "data/CardNumbers.h"
 #include "data/DataModule1.h"
-#include "data/WindowRegistry.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
@@ -36,55 +35,37 @@ bool isLinked(const db::Field* link) { return link->isNull() || link->asInteger(
 } // namespace
 
 TFormAccountMyCompany::TFormAccountMyCompany(QWidget* parent)
-    : RecordWindow(parent), m_ui(std::make_unique<Ui_TFormAccountMyCompany>())
+    : AccountWindow(parent, kGlobalName, kCaption), m_ui(std::make_unique<Ui_TFormAccountMyCompany>())
 {
     m_ui->setupUi(this);
-    setObjectName(kGlobalName);
-    PageControl1 = m_ui->PageControl1;
-    TabSheet1 = m_ui->TabSheet1;
-    TabSheet2 = m_ui->TabSheet2;
-    DBGrid1 = m_ui->DBGrid1;
-    DBGrid2 = m_ui->DBGrid2;
-    DBNavigator1 = m_ui->DBNavigator1;
-    DBNavigator2 = m_ui->DBNavigator2;
-    DBNavigator3 = m_ui->DBNavigator3;
-    DBNavigator4 = m_ui->DBNavigator4;
+    takeSheetControls(*m_ui);
     Button1 = m_ui->Button1;
     Button2 = m_ui->Button2;
     Button3 = m_ui->Button3;
     Button4 = m_ui->Button4;
     Panel1 = m_ui->Panel1;
     Panel2 = m_ui->Panel2;
-    EditTRANSACTION_DATE1 = m_ui->EditTRANSACTION_DATE1;
-    EditTRANSACTION_DATE2 = m_ui->EditTRANSACTION_DATE2;
     Label2 = m_ui->Label2;
-    Label6 = m_ui->Label6;
-    EditTOTAL_VALUE1 = m_ui->EditTOTAL_VALUE1;
-    EditTOTAL_VALUE2 = m_ui->EditTOTAL_VALUE2;
     EditNOTES1 = m_ui->EditNOTES1;
     EditNOTES2 = m_ui->EditNOTES2;
 
-    m_in = new shopwork::AccountTab(this,
-                                    {DataModule1 ? DataModule1->AccountMyCompany1 : nullptr, DBNavigator1, DBNavigator2, DBGrid1,
-                                     EditTRANSACTION_DATE1, Label2, m_ui->EditTRANSACTION_DAT1, EditNOTES1,
-                                     EditTOTAL_VALUE1, {Button3, Button4}},
-                                    QStringLiteral("NOTES"));
-    m_out = new shopwork::AccountTab(this,
-                                     {DataModule1 ? DataModule1->AccountMyCompany2 : nullptr, DBNavigator3, DBNavigator4, DBGrid2,
-                                      EditTRANSACTION_DATE2, Label6, m_ui->EditTRANSACTION_DAT2, EditNOTES2,
-                                      EditTOTAL_VALUE2, {Button1, Button2}},
-                                     QStringLiteral("NOTES"));
     const shopwork::DateAmountMessages messages{
         QStringLiteral("Invalid date!                                    "),
         QStringLiteral("Date Required!                                       "),
         QStringLiteral("Total paid required!                                 ")};
-    for (shopwork::AccountTab* tab : {m_in, m_out}) {
-        const bool in = tab == m_in;
+    for (const bool in : {true, false}) {
+        Sheet own;
+        own.source = DataModule1 ? (in ? DataModule1->AccountMyCompany1 : DataModule1->AccountMyCompany2) : nullptr;
+        own.dateOrder = in ? Label2 : Label6;
+        own.text = in ? EditNOTES1 : EditNOTES2;
+        own.textField = QStringLiteral("NOTES");
+        own.locked = in ? std::vector<QWidget*>{Button3, Button4} : std::vector<QWidget*>{Button1, Button2};
+        own.textColumn = {QStringLiteral("NOTES_SHOWN"), QStringLiteral("TRANSACTION DESCRIPTION"), 440, true};
+        own.emptyListMessage = QStringLiteral("Any record available for updates                   ");
+        own.eraseQuestion = QStringLiteral("WARNING! DELETE RECORD! Are you sure?                   ");
+        shopwork::AccountTab* tab = addTab(in ? 1 : 2, own, messages);
+        (in ? m_in : m_out) = tab;
         QFrame* panel = in ? Panel1 : Panel2;
-        tab->setMessages(messages);
-        tab->messageCaption = kCaption;
-        tab->emptyListMessage = QStringLiteral("Any record available for updates                   ");
-        tab->eraseQuestion = QStringLiteral("WARNING! DELETE RECORD! Are you sure?                   ");
         tab->guard = [this, in](NavigateBtn) { refuseMirrorRow(in); };
         tab->started = [panel, tab](NavigateBtn) {
             panel->setVisible(true);
@@ -98,10 +79,6 @@ TFormAccountMyCompany::TFormAccountMyCompany(QWidget* parent)
             ds.fieldByName(QStringLiteral("TRANSACTION"))
                 ->setAsString(in ? QStringLiteral("OTHER RECEIVEMENT") : QStringLiteral("OTHER PAYMENT"));
         };
-        (in ? DBGrid1 : DBGrid2)
-            ->setColumns({{QStringLiteral("TRANSACTION_DATE"), QStringLiteral("DATE"), 90, true},
-                          {QStringLiteral("NOTES_SHOWN"), QStringLiteral("TRANSACTION DESCRIPTION"), 440, true},
-                          {QStringLiteral("TOTAL_VALUE"), QStringLiteral("TOTAL"), 90, true}});
         const auto& c = tab->controls();
         shopwork::enterMovesTo(c.date, c.amount);
         shopwork::enterMovesTo(c.amount, c.text);
@@ -116,16 +93,11 @@ TFormAccountMyCompany::TFormAccountMyCompany(QWidget* parent)
     connect(Button4, &QPushButton::clicked, this, [this] { close(); });
     connect(Button2, &QPushButton::clicked, this, [this] { close(); });
 
-    setupRecord(nullptr, nullptr, nullptr);
-    setWindowTitle(QStringLiteral("My Money Manager"));
-    PageControl1->setCurrentWidget(TabSheet2);
-    RegisterWindow(kGlobalName, this);
+    finishSetup(QStringLiteral("My Money Manager"));
 }
 
 TFormAccountMyCompany::~TFormAccountMyCompany()
 {
-    if (FindWindow(kGlobalName) == this)
-        UnregisterWindow(kGlobalName);
     if (FormAccountMyCompany == this)
         FormAccountMyCompany = nullptr;
 }
@@ -150,7 +122,7 @@ void TFormAccountMyCompany::refuseMirrorRow(bool in)
 
 void TFormAccountMyCompany::becameActive()
 {
-    if (!DataModule1 || m_in->pending() || m_out->pending())
+    if (!DataModule1 || tabPending())
         return;
     // The money-out filter, set again (or the rows re-read under it); the money-in rows
     // re-read: the account windows may have written mirror rows meanwhile.
@@ -162,13 +134,7 @@ void TFormAccountMyCompany::becameActive()
     if (company->active() && company->hasCurrent())
         name = company->fieldByName(QStringLiteral("COMPANY_NAME"))->asString();
     setWindowTitle(name + QStringLiteral("  -  My Money Manager"));
-    for (shopwork::AccountTab* tab : {m_in, m_out})
-        tab->showDate();
-}
-
-bool TFormAccountMyCompany::mayClose()
-{
-    return shopwork::mayCloseTabs({m_in, m_out}, kCaption);
+    showDates();
 }
 
 bool TFormAccountMyCompany::eventFilter(QObject* watched, QEvent* event)
@@ -182,7 +148,7 @@ bool TFormAccountMyCompany::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    return RecordWindow::eventFilter(watched, event);
+    return AccountWindow::eventFilter(watched, event);
 }
 
 namespace shopwork {

@@ -4,47 +4,29 @@
 // here; the mirror rows of customer payments, supplier payments and purchases are only shown:
 // they belong to the account windows, which keep them in step with their sources.
 
-#include "shopwork/AccountTab.h"
-#include "shopwork/RecordWindow.h"
+#include "shopwork/AccountWindow.h"
 
 #include <memory>
 
 class DBEdit;
-class DBGrid;
-class MaskEdit;
 class QFrame;
 class QLabel;
 class QPushButton;
-class QTabWidget;
 class Ui_TFormAccountMyCompany;
 
-class TFormAccountMyCompany : public shopwork::RecordWindow {
+class TFormAccountMyCompany : public shopwork::AccountWindow {
     Q_OBJECT
 public:
     explicit TFormAccountMyCompany(QWidget* parent = nullptr);
     ~TFormAccountMyCompany() override;
 
-    QTabWidget* PageControl1 = nullptr;
-    QWidget* TabSheet1 = nullptr;
-    QWidget* TabSheet2 = nullptr;
-    DBGrid* DBGrid1 = nullptr;
-    DBGrid* DBGrid2 = nullptr;
-    DBNavigator* DBNavigator1 = nullptr;
-    DBNavigator* DBNavigator2 = nullptr;
-    DBNavigator* DBNavigator3 = nullptr;
-    DBNavigator* DBNavigator4 = nullptr;
     QPushButton* Button1 = nullptr;
     QPushButton* Button2 = nullptr;
     QPushButton* Button3 = nullptr;
     QPushButton* Button4 = nullptr;
     QFrame* Panel1 = nullptr;
     QFrame* Panel2 = nullptr;
-    MaskEdit* EditTRANSACTION_DATE1 = nullptr;
-    MaskEdit* EditTRANSACTION_DATE2 = nullptr;
     QLabel* Label2 = nullptr;
-    QLabel* Label6 = nullptr;
-    DBEdit* EditTOTAL_VALUE1 = nullptr;
-    DBEdit* EditTOTAL_VALUE2 = nullptr;
     DBEdit* EditNOTES1 = nullptr;
     DBEdit* EditNOTES2 = nullptr;
 
@@ -53,7 +35,6 @@ public:
 
 protected:
     void becameActive() override;
-    bool mayClose() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

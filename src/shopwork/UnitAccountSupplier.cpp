@@ -4,7 +4,6 @@
 
 #include "data/CardNumbers.h"
 #include "data/DataModule1.h"
-#include "data/WindowRegistry.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
@@ -32,63 +31,43 @@ const QString kCaption = QStringLiteral("Suppliers Account");
 const QString kNewCaption = QStringLiteral("NEW TRANSACTION");
 const QString kTextField = QStringLiteral("BILL_NOTES");
 
-
 } // namespace
 
 TFormAccountSupplier::TFormAccountSupplier(QWidget* parent)
-    : RecordWindow(parent), m_ui(std::make_unique<Ui_TFormAccountSupplier>())
+    : AccountWindow(parent, kGlobalName, kCaption), m_ui(std::make_unique<Ui_TFormAccountSupplier>())
 {
     m_ui->setupUi(this);
-    setObjectName(kGlobalName);
+    takeSheetControls(*m_ui);
     EditCOD_SUPPLIER = m_ui->EditCOD_SUPPLIER;
     Label7 = m_ui->Label7;
     ButtonPrint_Account_Supplier = m_ui->ButtonPrint_Account_Supplier;
     Button4 = m_ui->Button4;
-    PageControl1 = m_ui->PageControl1;
-    TabSheet1 = m_ui->TabSheet1;
-    TabSheet2 = m_ui->TabSheet2;
-    DBGrid1 = m_ui->DBGrid1;
-    DBGrid2 = m_ui->DBGrid2;
-    DBNavigator1 = m_ui->DBNavigator1;
-    DBNavigator2 = m_ui->DBNavigator2;
-    DBNavigator3 = m_ui->DBNavigator3;
-    DBNavigator4 = m_ui->DBNavigator4;
-    EditTRANSACTION_DATE1 = m_ui->EditTRANSACTION_DATE1;
-    EditTRANSACTION_DATE2 = m_ui->EditTRANSACTION_DATE2;
     Label4 = m_ui->Label4;
-    Label6 = m_ui->Label6;
     EditCK_CARD_CASH1 = m_ui->EditCK_CARD_CASH1;
     EditCK_CARD_CASH2 = m_ui->EditCK_CARD_CASH2;
-    EditTOTAL_VALUE1 = m_ui->EditTOTAL_VALUE1;
-    EditTOTAL_VALUE2 = m_ui->EditTOTAL_VALUE2;
     RB1 = m_ui->RB1;
     RB2 = m_ui->RB2;
     RB3 = m_ui->RB3;
 
-    const std::vector<QWidget*> locked{ButtonPrint_Account_Supplier, Button4};
-    m_payments = new shopwork::AccountTab(this,
-                                          {DataModule1 ? DataModule1->AccountSupplier1 : nullptr, DBNavigator1, DBNavigator2, DBGrid1,
-                                           EditTRANSACTION_DATE1, Label4, m_ui->EditTRANSACTION_DAT1,
-                                           EditCK_CARD_CASH1, EditTOTAL_VALUE1, locked},
-                                          kTextField);
-    m_purchases = new shopwork::AccountTab(this,
-                                           {DataModule1 ? DataModule1->AccountSupplier2 : nullptr, DBNavigator3, DBNavigator4, DBGrid2,
-                                            EditTRANSACTION_DATE2, Label6, m_ui->EditTRANSACTION_DAT2,
-                                            EditCK_CARD_CASH2, EditTOTAL_VALUE2, locked},
-                                           kTextField);
     const shopwork::DateAmountMessages messages{
         QStringLiteral("Invalid date!                                   "),
         QStringLiteral("Date Required!                                     "),
         QStringLiteral("Total paid required!                               ")};
-    for (shopwork::AccountTab* tab : {m_payments, m_purchases}) {
-        const bool pay = tab == m_payments;
-        tab->setMessages(messages);
-        tab->messageCaption = kCaption;
+    for (const bool pay : {true, false}) {
+        Sheet own;
+        own.source = DataModule1 ? (pay ? DataModule1->AccountSupplier1 : DataModule1->AccountSupplier2) : nullptr;
+        own.dateOrder = pay ? Label4 : Label6;
+        own.text = pay ? EditCK_CARD_CASH1 : EditCK_CARD_CASH2;
+        own.textField = kTextField;
+        own.locked = {ButtonPrint_Account_Supplier, Button4};
+        own.textColumn = {QStringLiteral("INVOICPAYM"), QStringLiteral("NOTES"), 440, true};
+        own.emptyListMessage = pay ? QStringLiteral("Any record available for updates                   ")
+                                   : QStringLiteral("Any record available for updates!                   ");
+        own.eraseQuestion = pay ? QStringLiteral("WARNING! SUPPLIER PAYMENT DELETE! Are you sure?         ")
+                                : QStringLiteral("WARNING! SUPPLIER PURCHASE DELETE! Are you sure?        ");
+        shopwork::AccountTab* tab = addTab(pay ? 1 : 2, own, messages);
+        (pay ? m_payments : m_purchases) = tab;
         tab->roundAmountToCents = true;
-        tab->emptyListMessage = pay ? QStringLiteral("Any record available for updates                   ")
-                                    : QStringLiteral("Any record available for updates!                   ");
-        tab->eraseQuestion = pay ? QStringLiteral("WARNING! SUPPLIER PAYMENT DELETE! Are you sure?         ")
-                                 : QStringLiteral("WARNING! SUPPLIER PURCHASE DELETE! Are you sure?        ");
         tab->started = [this, pay](NavigateBtn b) { afterTab(pay, b); };
         tab->ended = [this, pay](NavigateBtn b) { afterTab(pay, b); };
         tab->fill = [this, pay](db::Dataset& ds) {
@@ -97,10 +76,6 @@ TFormAccountSupplier::TFormAccountSupplier(QWidget* parent)
             if (pay) // card numbers are never stored in the clear
                 ds.fieldByName(kTextField)->setAsString(::data::maskCardNumbers(EditCK_CARD_CASH1->text()));
         };
-        const std::vector<DBGridColumn> columns{{QStringLiteral("TRANSACTION_DATE"), QStringLiteral("DATE"), 90, true},
-                                                {QStringLiteral("INVOICPAYM"), QStringLiteral("NOTES"), 440, true},
-                                                {QStringLiteral("TOTAL_VALUE"), QStringLiteral("TOTAL"), 90, true}};
-        (pay ? DBGrid1 : DBGrid2)->setColumns(columns);
     }
     m_payments->checks = [this] { paymentChecks(); };
     for (shopwork::AccountTab* tab : {m_payments, m_purchases}) {
@@ -121,18 +96,13 @@ TFormAccountSupplier::TFormAccountSupplier(QWidget* parent)
     connect(ButtonPrint_Account_Supplier, &QPushButton::clicked, this, [this] { widgets::guarded([&] { printClicked(); }); });
     connect(Button4, &QPushButton::clicked, this, [this] { close(); });
 
-    setupRecord(nullptr, nullptr, nullptr);
-    setWindowTitle(QStringLiteral("Suppliers Payment"));
-    PageControl1->setCurrentWidget(TabSheet2);
     installWriteHooks();
-    RegisterWindow(kGlobalName, this);
+    finishSetup(QStringLiteral("Suppliers Payment"));
 }
 
 TFormAccountSupplier::~TFormAccountSupplier()
 {
     removeWriteHooks();
-    if (FindWindow(kGlobalName) == this)
-        UnregisterWindow(kGlobalName);
     if (FormAccountSupplier == this)
         FormAccountSupplier = nullptr;
 }
@@ -169,7 +139,7 @@ void TFormAccountSupplier::removeWriteHooks()
 
 void TFormAccountSupplier::becameActive()
 {
-    if (!DataModule1 || m_payments->pending() || m_purchases->pending())
+    if (!DataModule1 || tabPending())
         return;
     ButtonPrint_Account_Supplier->setFocus(Qt::OtherFocusReason);
     db::Dataset* suppliers = DataModule1->Table21;
@@ -188,11 +158,6 @@ void TFormAccountSupplier::becameActive()
                               QStringLiteral("(COD_SUPPLIER  = %1)and(INVOICE_PAYM = %2)").arg(key, QLatin1String(kind)));
         tab->showDate();
     }
-}
-
-bool TFormAccountSupplier::mayClose()
-{
-    return shopwork::mayCloseTabs({m_payments, m_purchases}, kCaption);
 }
 
 // ---- the tabs ----
@@ -241,7 +206,7 @@ bool TFormAccountSupplier::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::FocusIn)
         if (const auto type = paymentButtons().typeOf(watched))
             widgets::guarded([&] { radioEntered(*type); });
-    return RecordWindow::eventFilter(watched, event);
+    return AccountWindow::eventFilter(watched, event);
 }
 
 void TFormAccountSupplier::printClicked() { shopwork::openPeriodDialog(QStringLiteral("Supp Account")); }

@@ -6,22 +6,17 @@
 // erase deletes it, inside the same write transaction as the row itself, so that the ledger
 // and the cash book never disagree.
 
-#include "shopwork/AccountTab.h"
-#include "shopwork/RecordWindow.h"
+#include "shopwork/AccountWindow.h"
 
 #include <memory>
 
 class DBEdit;
-class DBGrid;
-class MaskEdit;
 class QLabel;
 class QPushButton;
 class QRadioButton;
-class QTabWidget;
-class QWidget;
 class Ui_TFormAccountSupplier;
 
-class TFormAccountSupplier : public shopwork::RecordWindow {
+class TFormAccountSupplier : public shopwork::AccountWindow {
     Q_OBJECT
 public:
     explicit TFormAccountSupplier(QWidget* parent = nullptr);
@@ -31,23 +26,9 @@ public:
     QLabel* Label7 = nullptr;
     QPushButton* ButtonPrint_Account_Supplier = nullptr;
     QPushButton* Button4 = nullptr;
-    QTabWidget* PageControl1 = nullptr;
-    QWidget* TabSheet1 = nullptr;
-    QWidget* TabSheet2 = nullptr;
-    DBGrid* DBGrid1 = nullptr;
-    DBGrid* DBGrid2 = nullptr;
-    DBNavigator* DBNavigator1 = nullptr;
-    DBNavigator* DBNavigator2 = nullptr;
-    DBNavigator* DBNavigator3 = nullptr;
-    DBNavigator* DBNavigator4 = nullptr;
-    MaskEdit* EditTRANSACTION_DATE1 = nullptr;
-    MaskEdit* EditTRANSACTION_DATE2 = nullptr;
     QLabel* Label4 = nullptr;
-    QLabel* Label6 = nullptr;
     DBEdit* EditCK_CARD_CASH1 = nullptr;
     DBEdit* EditCK_CARD_CASH2 = nullptr;
-    DBEdit* EditTOTAL_VALUE1 = nullptr;
-    DBEdit* EditTOTAL_VALUE2 = nullptr;
     QRadioButton* RB1 = nullptr;
     QRadioButton* RB2 = nullptr;
     QRadioButton* RB3 = nullptr;
@@ -57,7 +38,6 @@ public:
 
 protected:
     void becameActive() override;
-    bool mayClose() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -36,13 +36,9 @@ const QString kLedgerRefusal = QStringLiteral(
 // What the customer still owns, the refusal to show; empty when it owns nothing.
 QString refusalFor(db::Dataset& customers)
 {
-    db::Database& database = *customers.database();
-    const QVariant key = customers.fieldValue(QStringLiteral("COD_CUST"));
-    if (records::customerHasVehicles(database, key))
-        return kVehiclesRefusal;
-    if (records::customerHasAccountRows(database, key))
-        return kLedgerRefusal;
-    return {};
+    return shopwork::ownedRefusal(customers, QStringLiteral("COD_CUST"),
+                                  {{records::customerHasVehicles, kVehiclesRefusal},
+                                   {records::customerHasAccountRows, kLedgerRefusal}});
 }
 
 } // namespace
@@ -132,26 +128,14 @@ void TFormCust::afterSaveOrCancel(NavigateBtn button, bool wasNew)
         FormVehicles->showNewVehicleFor(key);
 }
 
-void TFormCust::deleteGuard()
-{
-    db::Dataset* ds = dataSet();
-    if (!ds || !ds->hasCurrent() || !ds->database())
-        db::abort();
-    const QString refusal = refusalFor(*ds);
-    if (!refusal.isEmpty()) {
-        shopwork::say(MessageKind::InformationDialog, refusal);
-        db::abort();
-    }
-}
+void TFormCust::deleteGuard() { refuseOwnedDelete(refusalFor, MessageKind::InformationDialog); }
 
 void TFormCust::eraseConfirmed()
 {
     // While the question was open another station may have added a vehicle, an invoice or a
     // payment of the customer: the delete asks again inside its write transaction, and the
     // refusal is shown once that transaction has been rolled back.
-    const QString refusal = shopwork::deleteUnlessRefused(*dataSet(), refusalFor);
-    if (!refusal.isEmpty())
-        shopwork::say(MessageKind::InformationDialog, refusal);
+    deleteUnlessOwned(refusalFor, MessageKind::InformationDialog);
     // Deleted or refused, the bar's own delete must not run after this.
     db::abort();
 }

@@ -5,23 +5,20 @@
 #include "data/DataModule1.h"
 #include "data/SupplierQueries.h"
 #include "data/WindowRegistry.h"
-#include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
 #include "platform/widgets/DBEdit.h"
 #include "shopwork/RecordEdits.h"
-
+#include "shopwork/SaveChecks.h"
 
 TFormSupplier* FormSupplier = nullptr;
 
 namespace {
 
 using shopwork::MessageKind;
+using shopwork::Refuse;
 
 const QString kGlobalName = QStringLiteral("FormSupplier");
-
-bool empty(const QWidget* edit) { return shopwork::text(edit).isEmpty(); }
-bool shorterThan3(const QWidget* edit) { return shopwork::textLength(edit) < 3; }
 
 const QString kPartsRefusal = QStringLiteral(
     "WARNING! This supplier can not be deleted. This Supplier sold some parts for us. If you have to delete this "
@@ -35,14 +32,24 @@ const QString kLedgerRefusal = QStringLiteral(
 // What the supplier still owns, the refusal to show; empty when it owns nothing.
 QString refusalFor(db::Dataset& suppliers)
 {
-    db::Database& database = *suppliers.database();
-    const QVariant key = suppliers.fieldValue(QStringLiteral("COD_SUPPLIER"));
-    if (records::supplierHasParts(database, key))
-        return kPartsRefusal;
-    if (records::supplierHasLedgerOrReturns(database, key))
-        return kLedgerRefusal;
-    return {};
+    return shopwork::ownedRefusal(suppliers, QStringLiteral("COD_SUPPLIER"),
+                                  {{records::supplierHasParts, kPartsRefusal},
+                                   {records::supplierHasLedgerOrReturns, kLedgerRefusal}});
 }
+
+// The checks of Save, in their order.
+// clang-format off
+const std::vector<shopwork::TextCheck> kSaveChecks = {
+    {"EditSUPPLIER_NAME",    Refuse::Empty,       0, nullptr, "Supplier name required!                            "},
+    {"EditSUPPLIER_NAME",    Refuse::ShorterThan, 3, nullptr, "Supplier name required with minimal 3 caracters!   "},
+    {"EditSUPPLIER_ADDRESS", Refuse::Empty,       0, nullptr, "Supplier address required!                         "},
+    {"EditSUPPLIER_ADDRESS", Refuse::ShorterThan, 3, nullptr, "Supplier address required with minimal 3 caracters!"},
+    {"EditSUPPLIER_CITY",    Refuse::Empty,       0, nullptr, "Supplier city required!                            "},
+    {"EditSUPPLIER_CITY",    Refuse::ShorterThan, 3, nullptr, "Supplier city required with minimal 3 caracters!   "},
+    {"EditSUPPLIER_PHONE",   Refuse::Empty,       0, nullptr, "Supplier phone required!                           "},
+    {"EditSUPPLIER_PHONE",   Refuse::ShorterThan, 3, nullptr, "Supplier phone required with minimal 3 caracters!  "},
+};
+// clang-format on
 
 } // namespace
 
@@ -89,57 +96,23 @@ TFormSupplier::~TFormSupplier()
         FormSupplier = nullptr;
 }
 
-void TFormSupplier::validateRecord()
-{
-    runChecks({
-        {EditSUPPLIER_NAME, [this] { return empty(EditSUPPLIER_NAME); },
-         QStringLiteral("Supplier name required!                            ")},
-        {EditSUPPLIER_NAME, [this] { return shorterThan3(EditSUPPLIER_NAME); },
-         QStringLiteral("Supplier name required with minimal 3 caracters!   ")},
-        {EditSUPPLIER_ADDRESS, [this] { return empty(EditSUPPLIER_ADDRESS); },
-         QStringLiteral("Supplier address required!                         ")},
-        {EditSUPPLIER_ADDRESS, [this] { return shorterThan3(EditSUPPLIER_ADDRESS); },
-         QStringLiteral("Supplier address required with minimal 3 caracters!")},
-        {EditSUPPLIER_CITY, [this] { return empty(EditSUPPLIER_CITY); },
-         QStringLiteral("Supplier city required!                            ")},
-        {EditSUPPLIER_CITY, [this] { return shorterThan3(EditSUPPLIER_CITY); },
-         QStringLiteral("Supplier city required with minimal 3 caracters!   ")},
-        {EditSUPPLIER_PHONE, [this] { return empty(EditSUPPLIER_PHONE); },
-         QStringLiteral("Supplier phone required!                           ")},
-        {EditSUPPLIER_PHONE, [this] { return shorterThan3(EditSUPPLIER_PHONE); },
-         QStringLiteral("Supplier phone required with minimal 3 caracters!  ")},
-    });
-}
+void TFormSupplier::validateRecord() { runChecks(shopwork::textChecks(this, kSaveChecks)); }
 
 void TFormSupplier::afterBrowseAction(NavigateBtn) { EditSUPPLIER_NAME->setFocus(Qt::OtherFocusReason); }
 
 void TFormSupplier::afterSaveOrCancel(NavigateBtn, bool) { EditSUPPLIER_NAME->setFocus(Qt::OtherFocusReason); }
 
-void TFormSupplier::deleteGuard()
-{
-    db::Dataset* ds = dataSet();
-    if (!ds || !ds->hasCurrent() || !ds->database())
-        db::abort();
-    const QString refusal = refusalFor(*ds);
-    if (!refusal.isEmpty()) {
-        shopwork::say(MessageKind::InformationDialog, refusal);
-        db::abort();
-    }
-}
+void TFormSupplier::deleteGuard() { refuseOwnedDelete(refusalFor, MessageKind::InformationDialog); }
 
 void TFormSupplier::eraseConfirmed()
 {
     // While the question was open another station may have recorded a part, a purchase or a
     // return of the supplier: the delete asks again inside its write transaction, and the
     // refusal is shown once that transaction has been rolled back.
-    db::Dataset* ds = dataSet();
-    const QString refusal = shopwork::deleteUnlessRefused(*ds, refusalFor);
-    if (!refusal.isEmpty()) {
-        shopwork::say(MessageKind::InformationDialog, refusal);
-        db::abort();
-    }
-    // The supplier is deleted: the bar's own delete must not take the next one too.
-    afterBrowseAction(nbDelete);
+    if (deleteUnlessOwned(refusalFor, MessageKind::InformationDialog))
+        afterBrowseAction(nbDelete);
+    // Deleted or refused, the bar's own delete must not run after this (and take the next
+    // supplier too).
     db::abort();
 }
 

@@ -312,17 +312,7 @@ void TFormVehicles::afterSaveOrCancel(NavigateBtn button, bool wasNew)
     EditVEHICLE_PLATE->setFocus(Qt::OtherFocusReason);
 }
 
-void TFormVehicles::deleteGuard()
-{
-    db::Dataset* ds = dataSet();
-    if (!ds || !ds->hasCurrent() || !ds->database())
-        db::abort();
-    const QString refusal = refusalFor(*ds);
-    if (!refusal.isEmpty()) {
-        shopwork::say(MessageKind::MessageBox, refusal, kBrowseCaption);
-        db::abort();
-    }
-}
+void TFormVehicles::deleteGuard() { refuseOwnedDelete(refusalFor, MessageKind::MessageBox, kBrowseCaption); }
 
 QString TFormVehicles::eraseQuestion()
 {
@@ -337,11 +327,8 @@ void TFormVehicles::eraseConfirmed()
     // While the question was open another station may have opened an order for the vehicle:
     // the delete asks again inside its write transaction, and the refusal is shown once that
     // transaction has been rolled back; the window then stays open, as after the guard.
-    const QString refusal = shopwork::deleteUnlessRefused(*dataSet(), refusalFor);
-    if (!refusal.isEmpty()) {
-        shopwork::say(MessageKind::MessageBox, refusal, kBrowseCaption);
+    if (!deleteUnlessOwned(refusalFor, MessageKind::MessageBox, kBrowseCaption))
         db::abort();
-    }
     close();
     // The vehicle is deleted: the bar's own delete must not take the next one too.
     db::abort();

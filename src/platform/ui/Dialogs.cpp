@@ -216,6 +216,14 @@ int messageDlg(const QString& text, Icon icon, int buttons)
     return ask(r).button;
 }
 
+void showErrorBox(const QString& message)
+{
+    QString m = message;
+    if (!m.isEmpty() && m.back() > QChar('.'))
+        m += '.';
+    messageBox(m, applicationTitle(), Icon::Error, Ok);
+}
+
 void showMessage(const QString& text)
 {
     Request r;

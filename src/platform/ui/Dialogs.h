@@ -78,6 +78,9 @@ QString standardCaption(Icon icon);
 int messageBox(const QString& text, const QString& caption, Icon icon, int buttons = Ok);
 // A box with the standard caption for its icon; returns the button pressed.
 int messageDlg(const QString& text, Icon icon, int buttons = Ok);
+// An error in the standard error box: the application's title as caption, the error icon and
+// OK. A message that ends in a letter or a digit gets a full stop.
+void showErrorBox(const QString& message);
 // A plain message with the application title as caption and OK.
 void showMessage(const QString& text);
 // An input box; returns false when cancelled (value then unchanged).

@@ -83,3 +83,29 @@ TEST(Dialogs, MessageBoxIsWideEnoughForItsCaption)
         EXPECT_GE(width, neededWidth(caption)) << caption.toStdString();
     }
 }
+
+// The error box that the settings and logo windows share: the application's title, the error
+// icon, OK, and a full stop after a message that ends in a letter or a digit.
+TEST(Dialogs, ErrorBoxEndsAWordWithAFullStop)
+{
+    struct Case { const char* message; const char* shown; };
+    const Case cases[] = {
+        {"Cannot write INVNOTES.txt", "Cannot write INVNOTES.txt."},
+        {"'1x' is not a valid integer value", "'1x' is not a valid integer value."},
+        {"Disk full.", "Disk full."},
+        {"Disk full!", "Disk full!"},
+        {"Error 5", "Error 5."},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        ui::script()->clear();
+        ui::showErrorBox(QString::fromLatin1(c.message));
+        const ui::Request* box = ui::script()->last();
+        ASSERT_NE(box, nullptr) << c.message;
+        EXPECT_EQ(box->text, QString::fromLatin1(c.shown)) << c.message;
+        EXPECT_EQ(box->kind, ui::Kind::MessageBox);
+        EXPECT_EQ(box->caption, ui::applicationTitle());
+        EXPECT_EQ(box->icon, ui::Icon::Error);
+        EXPECT_EQ(box->buttons, int(ui::Ok));
+    }
+}
