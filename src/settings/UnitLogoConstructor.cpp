@@ -6,6 +6,7 @@
 #include "platform/os/FileWrite.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/widgets/WindowHelpers.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -348,7 +349,7 @@ void TFormLogoConstructor::done(int result)
 void TFormLogoConstructor::keyPressEvent(QKeyEvent* event)
 {
     // Alt+F4 (Alt alone) is swallowed; so is Escape, which would close the window.
-    if ((event->key() == Qt::Key_F4 && event->modifiers() == Qt::AltModifier) || event->key() == Qt::Key_Escape) {
+    if (widgets::isCloseKey(event)) {
         event->accept();
         return;
     }

@@ -10,6 +10,7 @@
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/widgets/ColumnWrap.h"
+#include "platform/widgets/WindowHelpers.h"
 #include "settings/LiveSettings.h"
 #include "settings/RadioGroup.h"
 #include "settings/Skin.h"
@@ -44,16 +45,6 @@ const PrintColour kColours[] = {
     {"clYELLOW", 255, 255, 0},
 };
 constexpr int kColourCount = int(sizeof(kColours) / sizeof(kColours[0]));
-
-class UpperCaseValidator : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString& input, int&) const override
-    {
-        input = input.toUpper();
-        return Acceptable;
-    }
-};
 
 const QString kSecCurrency = QStringLiteral("CurrencySymbol");
 const QString kSecParts = QStringLiteral("PartsSale");
@@ -173,7 +164,7 @@ TFormSettings::TFormSettings(QWidget* parent) : QDialog(parent), m_ui(std::make_
             QRegularExpression(QStringLiteral("[0-9]*\\.?[0-9]*")), e));
     }
     // The title edit turns typed letters into capitals.
-    Edit5->setValidator(new UpperCaseValidator(Edit5));
+    Edit5->setValidator(new widgets::UpperCaseValidator(Edit5));
     Memo1->installEventFilter(this);
     Memo2->installEventFilter(this);
 
@@ -481,7 +472,7 @@ bool TFormSettings::eventFilter(QObject* watched, QEvent* event)
 void TFormSettings::keyPressEvent(QKeyEvent* event)
 {
     // Alt+F4 (Alt alone) is swallowed; so is Escape, which would close the window.
-    if ((event->key() == Qt::Key_F4 && event->modifiers() == Qt::AltModifier) || event->key() == Qt::Key_Escape) {
+    if (widgets::isCloseKey(event)) {
         event->accept();
         return;
     }

@@ -33,6 +33,11 @@ QString fieldText(db::Dataset* ds, const char* field);
 
 // F4 with Alt as the only modifier: the key that the windows' key guards drop.
 bool isAltF4(int key, Qt::KeyboardModifiers shift);
+// Alt+F4 or Escape: the keys that a window closed only by its own buttons swallows.
+inline bool isCloseKey(const QKeyEvent* event)
+{
+    return isAltF4(event->key(), event->modifiers()) || event->key() == Qt::Key_Escape;
+}
 
 // Runs a window's key guard (its FormKeyDown) on a key event: true when the guard dropped the
 // key (set it to 0), which then goes no further.
