@@ -283,6 +283,7 @@ private:
     int fieldIndexOf(const QString& name) const;
     void afterMove();
     bool stepStart(bool& edge);
+    void stepTo(std::deque<Record>& from, std::deque<Record>& to, int step);
     void jumpTo(Record rec);   // makes a row found by key the current one
     void masterChanged();
     QVariantList masterValues(bool* ok) const;
@@ -295,6 +296,7 @@ private:
     void endEditing(RowsChange change);
     void verifyUnchanged(const Record& as, int goneCode, int changedCode);
     bool handleError(const ErrorEvent& handler, const DbError& e);
+    void retryLocked(const ErrorEvent& handler, const std::function<void()>& step);
     void doPost();
     void runAfterPostWrite(qint64 rowid);
     void doDelete();

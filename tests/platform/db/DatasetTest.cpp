@@ -166,6 +166,39 @@ TEST_F(DatasetTest, NavigatesAcrossBatchesWithEmptyOrderValues)
     EXPECT_EQ(ds->moveBy(-3), -3);
 }
 
+// Only so many rows are kept on either side of the current one: a walk forward past those kept
+// behind, back past those kept ahead and forward again meets each row at its place and
+// position, and stops on the last.
+TEST_F(DatasetTest, WalksBackAndForthPastTheRowsKeptAroundTheCurrentOne)
+{
+    const auto name = [](int i) { return QString("N%1").arg(i, 3, 10, QChar('0')); };
+    auto ds = make(testtables::person());
+    ds->open();
+    database.startTransaction();
+    for (int i = 0; i < 150; ++i)
+        addPerson(*ds, name(i));
+    database.commit();
+    ds->setIndexName("BYNAME");
+
+    ds->first();
+    ASSERT_EQ(ds->moveBy(140), 140);
+    ASSERT_EQ(ds->recNo(), 140);
+    for (int i = 139; i >= 10; --i) {
+        ds->prior();
+        ASSERT_EQ(ds->fieldByName("NAME")->asString(), name(i));
+        ASSERT_EQ(ds->recNo(), i);
+    }
+    for (int i = 11; i < 150; ++i) {
+        ds->next();
+        ASSERT_FALSE(ds->eof()) << "at " << i;
+        ASSERT_EQ(ds->fieldByName("NAME")->asString(), name(i));
+        ASSERT_EQ(ds->recNo(), i);
+    }
+    ds->next();
+    EXPECT_TRUE(ds->eof());
+    EXPECT_EQ(ds->fieldByName("NAME")->asString(), name(149));
+}
+
 TEST_F(DatasetTest, FilterLanguage)
 {
     auto ds = make(testtables::person());

@@ -1,0 +1,293 @@
+// The grid's window of rows: the records read around the dataset's current one, kept in step
+// with the dataset as it moves and changes, and read again after a failure.
+
+#include "platform/widgets/DBGrid.h"
+#include "platform/widgets/DBGridModel.h"
+
+#include "platform/db/DataSource.h"
+#include "platform/db/Database.h"
+#include "platform/db/Dataset.h"
+
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTimer>
+
+using namespace dbgridimpl;
+
+int DBGrid::shownRows() const
+{
+    const int rowHeight = std::max(1, verticalHeader()->defaultSectionSize());
+    return std::max(1, (viewport()->height() + rowHeight - 1) / rowHeight);
+}
+
+int DBGrid::windowIndexOf(qint64 rowid) const
+{
+    for (size_t i = 0; i < m_window.size(); ++i)
+        if (m_window[i].rowid == rowid)
+            return int(i);
+    return -1;
+}
+
+bool DBGrid::readWindow(int before, int after)
+{
+    db::Dataset* ds = dataSet();
+    if (!ds || !ds->active())
+        return true;
+    try {
+        std::vector<db::Record> rows;
+        bool atStart = true, atEnd = true;
+        if (const db::Record* current = ds->currentRecord()) {
+            const db::Record cur = *current;
+            // The rows after first: right after a read of the dataset its read-ahead holds
+            // them, and near either end the other side is asked for the rows that are missing,
+            // from the current row, so that the dataset's batch serves them too.
+            std::vector<db::Record> next = ds->rowsBeside(cur, true, after);
+            atEnd = int(next.size()) < after;
+            const int wantBefore = before + (atEnd ? after - int(next.size()) : 0);
+            std::vector<db::Record> prior = ds->rowsBeside(cur, false, wantBefore);
+            atStart = int(prior.size()) < wantBefore;
+            if (atStart && !atEnd) {
+                const int wantAfter = after + before - int(prior.size());
+                next = ds->rowsBeside(cur, true, wantAfter);
+                atEnd = int(next.size()) < wantAfter;
+            }
+            rows.reserve(prior.size() + 1 + next.size());
+            for (auto it = prior.rbegin(); it != prior.rend(); ++it)
+                rows.push_back(std::move(*it));
+            rows.push_back(cur);
+            for (auto& r : next)
+                rows.push_back(std::move(r));
+        }
+        m_window = std::move(rows);
+        m_windowAtStart = atStart;
+        m_windowAtEnd = atEnd;
+        m_windowGeneration = ds->database() ? ds->database()->generation() : 0;
+        m_readFailed = false;
+        return true;
+    } catch (...) {
+        // The rows shown stay as they were; the next refresh reads them again.
+        reportReadError(std::current_exception());
+        return false;
+    }
+}
+
+bool DBGrid::readAround()
+{
+    const int rows = std::max(shownRows(), kMinWindow);
+    const qint64 current = currentRowid();
+    int at = current ? windowIndexOf(current) : -1;
+    if (at < 0 || at >= rows)
+        at = (rows - 1) / 2;
+    return readWindow(at, rows - 1 - at);
+}
+
+void DBGrid::reloadRows()
+{
+    if (readAround())
+        m_model->refreshRows(rowCount());
+    followDataset();
+}
+
+void DBGrid::rowsChanged()
+{
+    db::Dataset* ds = dataSet();
+    if (ds && ds->active() && !m_readFailed) {
+        switch (ds->rowsChange()) {
+        case db::RowsChange::None:
+            // An insert begun or a pending row dropped: the rows held are the dataset's rows.
+            m_model->resizeRows(rowCount());
+            m_model->refreshRow(currentRow());
+            followDataset();
+            return;
+        case db::RowsChange::Current:
+            if (replaceCurrent())
+                return;
+            break;
+        case db::RowsChange::All:
+            break;
+        }
+    }
+    reloadRows();
+}
+
+bool DBGrid::replaceCurrent()
+{
+    db::Dataset* ds = dataSet();
+    db::Database* database = ds->database();
+    // Only the post itself wrote since the rows were read; another write (a hook's, another
+    // dataset's) may have changed any row.
+    if (!database || ds->soleWriteFrom() != m_windowGeneration || m_windowGeneration == 0)
+        return false;
+    const db::Record* current = nullptr;
+    try {
+        current = ds->currentRecord();
+    } catch (...) {
+        return false;
+    }
+    const int row = current ? windowIndexOf(current->rowid) : -1;
+    if (row < 0 || !ds->sameOrderValues(m_window[size_t(row)], *current))
+        return false;
+    m_window[size_t(row)] = *current;
+    m_windowGeneration = database->generation();
+    m_model->resizeRows(rowCount());
+    m_model->refreshRow(row);
+    followDataset();
+    return true;
+}
+
+void DBGrid::extendWindow(bool after, int count)
+{
+    db::Dataset* ds = dataSet();
+    if (!ds || !ds->active() || m_window.empty() || count <= 0 || ds->state() == db::DataSetState::Insert)
+        return;
+    // After a failed read, no more rows until the next refresh: scrolling does not wait
+    // for the file again and again.
+    if (m_readFailed)
+        return;
+    std::vector<db::Record> rows;
+    try {
+        rows = ds->rowsBeside(after ? m_window.back() : m_window.front(), after, count);
+    } catch (...) {
+        reportReadError(std::current_exception());
+        return;
+    }
+    QScrollBar* bar = verticalScrollBar();
+    const int n = int(rows.size());
+    if (after) {
+        m_windowAtEnd = n < count;
+        if (n > 0) {
+            const int first = int(m_window.size());
+            for (auto& r : rows)
+                m_window.push_back(std::move(r));
+            m_model->insertedRows(first, n);
+        }
+        // Too many rows held: let go of the first ones.
+        const int extra = int(m_window.size()) - kMaxWindow;
+        if (extra > 0) {
+            const int value = bar->value();
+            m_window.erase(m_window.begin(), m_window.begin() + extra);
+            m_windowAtStart = false;
+            m_model->removedRows(0, extra);
+            bar->setValue(value - extra);
+        }
+    } else {
+        m_windowAtStart = n < count;
+        if (n > 0) {
+            // The rows shown stay where they are on the screen.
+            const int value = bar->value();
+            std::vector<db::Record> joined;
+            joined.reserve(size_t(n) + m_window.size());
+            for (auto it = rows.rbegin(); it != rows.rend(); ++it)
+                joined.push_back(std::move(*it));
+            for (auto& r : m_window)
+                joined.push_back(std::move(r));
+            m_window = std::move(joined);
+            m_model->insertedRows(0, n);
+            bar->setValue(value + n);
+        }
+        const int extra = int(m_window.size()) - kMaxWindow;
+        if (extra > 0) {
+            m_window.resize(size_t(kMaxWindow));
+            m_windowAtEnd = false;
+            m_model->removedRows(kMaxWindow, extra);
+        }
+    }
+}
+
+void DBGrid::ensureRowsFor(int distance)
+{
+    const int row = currentRow();
+    if (row < 0)
+        return;
+    if (distance > 0 && row + distance >= int(m_window.size()) && !m_windowAtEnd)
+        extendWindow(true, std::max({distance, shownRows(), kMinWindow}));
+    else if (distance < 0 && row + distance < 0 && !m_windowAtStart)
+        extendWindow(false, std::max({-distance, shownRows(), kMinWindow}));
+}
+
+void DBGrid::scrollAction(int action)
+{
+    QScrollBar* bar = verticalScrollBar();
+    const int to = bar->sliderPosition();
+    const bool down = action == QAbstractSlider::SliderSingleStepAdd || action == QAbstractSlider::SliderPageStepAdd
+        || (action == QAbstractSlider::SliderMove && bar->isSliderDown() && to >= bar->maximum());
+    const bool up = action == QAbstractSlider::SliderSingleStepSub || action == QAbstractSlider::SliderPageStepSub
+        || (action == QAbstractSlider::SliderMove && bar->isSliderDown() && to <= bar->minimum());
+    if (down && to >= bar->maximum() && !m_windowAtEnd)
+        extendWindow(true, std::max(shownRows(), kMinWindow));
+    else if (up && to <= bar->minimum() && !m_windowAtStart)
+        extendWindow(false, std::max(shownRows(), kMinWindow));
+}
+
+void DBGrid::retryFailedRead()
+{
+    if (!m_readFailed) {
+        m_retryTimer->stop();
+        return;
+    }
+    db::Dataset* ds = dataSet();
+    if (!ds || !ds->active() || !ds->database() || !isVisible() || pending())
+        return; // tried again at the next tick
+    db::Database* database = ds->database();
+    const int wait = database->busyTimeout();
+    database->setBusyTimeout(0);
+    m_quietRetry = true;
+    m_readFailed = false;
+    bool read = false;
+    try {
+        read = readAround();
+    } catch (...) {
+    }
+    m_quietRetry = false;
+    database->setBusyTimeout(wait);
+    if (!read) {
+        m_readFailed = true;
+        return;
+    }
+    m_retryTimer->stop();
+    m_model->refreshRows(rowCount());
+    followDataset();
+}
+
+void DBGrid::readAgainSoon()
+{
+    if (m_rereadPending || m_readFailed)
+        return;
+    m_rereadPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_rereadPending = false;
+            db::Dataset* ds = dataSet();
+            if (ds && ds->active() && m_source && m_source->enabled())
+                reloadRows();
+        },
+        Qt::QueuedConnection);
+}
+
+void DBGrid::reportReadError(std::exception_ptr error)
+{
+    if (m_readFailed)
+        return;
+    m_readFailed = true;
+    if (!m_retryTimer) {
+        m_retryTimer = new QTimer(this);
+        m_retryTimer->setInterval(kRetryMs);
+        connect(m_retryTimer, &QTimer::timeout, this, [this] { retryFailedRead(); });
+    }
+    m_retryTimer->start();
+    if (m_quietRetry)
+        return;
+    // Shown after the paint or the move that failed, once until a read succeeds.
+    QMetaObject::invokeMethod(
+        this,
+        [error] {
+            try {
+                std::rethrow_exception(error);
+            } catch (const std::exception& e) {
+                widgets::showError(e);
+            } catch (...) {
+            }
+        },
+        Qt::QueuedConnection);
+}
