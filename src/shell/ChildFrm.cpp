@@ -97,3 +97,26 @@ TChildForm* TChildForm::AddChildSheet(ChildFormClass cls, QTabWidget* pc, const 
     QCoreApplication::sendPostedEvents(sheet->Panel, QEvent::MetaCall);
     return form;
 }
+
+TChildForm* TChildForm::DockChildSheet(QPointer<TFormSheet>& kept, ChildFormClass cls, QTabWidget* pc,
+                                       const QString& caption)
+{
+    if (!pc || !cls)
+        return nullptr;
+    if (kept && kept->Form) {
+        TFormSheet* sheet = kept;
+        sheet->Form->startAgain();
+        pc->setUpdatesEnabled(false);
+        pc->addTab(sheet, caption);
+        pc->setUpdatesEnabled(true);
+        pc->setCurrentWidget(sheet);
+        return sheet->Form;
+    }
+    TChildForm* form = AddChildSheet(cls, pc, caption);
+    if (form) {
+        auto* sheet = static_cast<TFormSheet*>(pc->currentWidget());
+        sheet->Kept = true;
+        kept = sheet;
+    }
+    return form;
+}

@@ -2,6 +2,7 @@
 // The sheets of the main window's page control that hold the docked search bars: each
 // sheet has a panel, and a bar lives in that panel as a borderless child window.
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -17,6 +18,9 @@ public:
 
     QFrame* Panel = nullptr;
     TChildForm* Form = nullptr;
+    // Kept for the next time its view opens: closing the sheet takes it out of the page
+    // control rather than freeing it.
+    bool Kept = false;
 
     // Makes a sheet, puts it into the page control, named "Sheet%d" after the sheet counter,
     // with the caption as its tab text when one is given.
@@ -46,6 +50,23 @@ public:
     {
         return static_cast<T*>(AddChildSheet([](QWidget* owner) -> TChildForm* { return new T(owner); }, pc, caption));
     }
+
+    // Puts the kept sheet back into the page control as its active page, its bar as a new
+    // one; without a kept sheet (or with one whose bar was never made) builds one as
+    // AddChildSheet does and keeps it. A view's bar is thus made once and shown again.
+    static TChildForm* DockChildSheet(QPointer<TFormSheet>& kept, ChildFormClass cls, QTabWidget* pc,
+                                      const QString& caption);
+
+    template <class T>
+    static T* DockChildSheet(QPointer<TFormSheet>& kept, QTabWidget* pc, const QString& caption)
+    {
+        return static_cast<T*>(DockChildSheet(kept, [](QWidget* owner) -> TChildForm* { return new T(owner); }, pc,
+                                              caption));
+    }
+
+    // Back to the state of a bar just made (empty edits, the first choices), when its sheet is
+    // docked again.
+    virtual void startAgain() {}
 
 protected:
     // Makes the window a child of the pending sheet panel, filling it.

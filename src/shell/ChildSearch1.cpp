@@ -44,17 +44,26 @@ TFormSearchCust::TFormSearchCust(QWidget* owner) : TChildForm(owner), m_ui(std::
     }
     Button1->installEventFilter(this);
     Button1->setMouseTracking(true);
-    // White text on navy at the start.
-    QPalette p = Button1->palette();
-    p.setColor(QPalette::Window, kNavy);
-    p.setColor(QPalette::WindowText, Qt::white);
-    Button1->setPalette(p);
     Button1MouseMove();
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1000);
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+    startAgain();
+}
+
+void TFormSearchCust::startAgain()
+{
+    Edit1->clear();
+    Edit2->clear();
+    // White text on navy, raised, and the blink from its start.
+    QPalette p = Button1->palette();
+    p.setColor(QPalette::Window, kNavy);
+    p.setColor(QPalette::WindowText, Qt::white);
+    Button1->setPalette(p);
+    Button1->setFrameShape(QFrame::Panel);
+    Button1->setFrameShadow(QFrame::Raised);
     Timer1->start();
 }
 

@@ -19,6 +19,8 @@ public:
     explicit TFormSearchCust(QWidget* owner = nullptr);
     ~TFormSearchCust() override;
 
+    void startAgain() override;
+
     // The controls, under their own names.
     QLabel* Label1 = nullptr;
     QLineEdit* Edit1 = nullptr;

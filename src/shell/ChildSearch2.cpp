@@ -42,4 +42,6 @@ void TFormSearchSupplier::Edit1Change()
     dm->Table21->locate(QStringLiteral("SUPPLIER_NAME"), text, db::PartialKey);
 }
 
+void TFormSearchSupplier::startAgain() { Edit1->clear(); }
+
 TFormSearchSupplier::~TFormSearchSupplier() = default;

@@ -16,6 +16,8 @@ public:
     explicit TFormSearchSupplier(QWidget* owner = nullptr);
     ~TFormSearchSupplier() override;
 
+    void startAgain() override;
+
     // The controls, under their own names.
     QLabel* Label1 = nullptr;
     QLineEdit* Edit1 = nullptr;

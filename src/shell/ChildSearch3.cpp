@@ -38,6 +38,13 @@ void TFormSearchParts::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
         key = 0;
 }
 
+void TFormSearchParts::startAgain()
+{
+    RadioButton1->setChecked(true);
+    Label1->setText(RadioButton1->text());
+    Edit1->clear(); // an empty text moves nothing
+}
+
 void TFormSearchParts::RadioButton1Click()
 {
     Label1->setText(RadioButton1->text());

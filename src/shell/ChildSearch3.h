@@ -18,6 +18,8 @@ public:
     explicit TFormSearchParts(QWidget* owner = nullptr);
     ~TFormSearchParts() override;
 
+    void startAgain() override;
+
     // The controls, under their own names.
     QRadioButton* RadioButton1 = nullptr;
     QRadioButton* RadioButton2 = nullptr;

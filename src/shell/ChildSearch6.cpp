@@ -60,4 +60,6 @@ void TFormSearchService::Edit1KeyPress(QChar& key)
         services->last();
 }
 
+void TFormSearchService::startAgain() { Edit1->clear(); }
+
 TFormSearchService::~TFormSearchService() = default;

@@ -15,6 +15,8 @@ public:
     explicit TFormSearchService(QWidget* owner = nullptr);
     ~TFormSearchService() override;
 
+    void startAgain() override;
+
     // The controls, under their own names.
     QLabel* Label1 = nullptr;
     QLineEdit* Edit1 = nullptr;

@@ -168,9 +168,13 @@ void CloseActiveSheet()
     int index = pc->currentIndex();
     if (index < 0)
         return; // no active sheet
-    QWidget* sheet = pc->widget(index);
+    QWidget* page = pc->widget(index);
     pc->removeTab(index);
-    delete sheet; // its panel and its bar go with it
+    // A view's sheet stays, hidden, for the next time the view opens; any other sheet (one
+    // whose bar could not be made) is freed with its panel.
+    auto* sheet = qobject_cast<TFormSheet*>(page);
+    if (!sheet || !sheet->Kept)
+        delete page;
     index = std::max(index - 1, 0);
     if (index >= pc->count())
         index = pc->count() - 1;
@@ -638,7 +642,7 @@ void TFormMain::SpeedButton2Click(QObject*)
 {
     Panel3->hide();
     CloseActiveSheet();
-    TChildForm::AddChildSheet<TFormSearchCust>(pc, QStringLiteral("Search"));
+    TChildForm::DockChildSheet<TFormSearchCust>(m_barSheets[0], pc, QStringLiteral("Search"));
     Panel2->setVisible(true);
     Panel2->setText(kCustomersTitle);
     showViewPanels(true, 0);
@@ -661,7 +665,7 @@ void TFormMain::SpeedButton1Click(QObject*)
 {
     Panel3->hide();
     CloseActiveSheet();
-    TChildForm::AddChildSheet<TFormSearchService>(pc, QStringLiteral("Search by Service"));
+    TChildForm::DockChildSheet<TFormSearchService>(m_barSheets[1], pc, QStringLiteral("Search by Service"));
     Panel2->setVisible(true);
     Panel2->setText(kStartedTitle);
     showViewPanels(false, 10);
@@ -677,7 +681,7 @@ void TFormMain::SpeedButton5Click(QObject*)
 {
     Panel3->hide();
     CloseActiveSheet();
-    TChildForm::AddChildSheet<TFormSearchSupplier>(pc, QStringLiteral("Search by Supplier"));
+    TChildForm::DockChildSheet<TFormSearchSupplier>(m_barSheets[2], pc, QStringLiteral("Search by Supplier"));
     Panel2->setVisible(true);
     Panel2->setText(kSuppliersTitle);
     showViewPanels(false, 4);
@@ -692,7 +696,7 @@ void TFormMain::SpeedButton3Click(QObject*)
 {
     Panel3->hide();
     CloseActiveSheet();
-    TChildForm::AddChildSheet<TFormSearchParts>(pc, QStringLiteral("Search Parts"));
+    TChildForm::DockChildSheet<TFormSearchParts>(m_barSheets[3], pc, QStringLiteral("Search Parts"));
     Panel2->setVisible(true);
     Panel2->setText(kPartsTitle);
     showViewPanels(false, 4);

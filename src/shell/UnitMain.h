@@ -8,6 +8,7 @@
 #include "platform/widgets/DBGrid.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -21,6 +22,7 @@ class QTabWidget;
 class QTimer;
 class QToolButton;
 class TChildForm;
+class TFormSheet;
 class Ui_TFormMain;
 
 class TFormMain : public QMainWindow {
@@ -173,6 +175,9 @@ private:
     void dailyBackupCheck();
 
     std::unique_ptr<Ui_TFormMain> m_ui;
+    // Each view's search bar sheet, made the first time the view opens: customers, started
+    // services, suppliers, parts.
+    QPointer<TFormSheet> m_barSheets[4];
     bool m_firstShowDone = false;
     bool m_inFormShow = false;
 };

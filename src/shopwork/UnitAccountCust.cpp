@@ -290,7 +290,8 @@ void TFormAccountCust::applyFilters()
     const struct {
         db::Dataset* ds;
         const char* invoices;
-    } cursors[] = {{dm->Table11, "False"}, {dm->Table1, "True"}};
+        DBGrid* grid;
+    } cursors[] = {{dm->Table11, "False", DBGrid2}, {dm->Table1, "True", DBGrid1}};
     for (const auto& c : cursors) {
         if (!c.ds || !c.ds->active())
             continue;
@@ -299,6 +300,20 @@ void TFormAccountCust::applyFilters()
         const QString filter =
             QStringLiteral("(COD_CUST  = %1)and(INVOICE_PAYM = %2)").arg(code, QLatin1String(c.invoices));
         if (c.ds->filtered() && c.ds->filter() == filter) {
+            // The window's controls are told once, at the first row: the grid reads its rows
+            // from the first row's read-ahead rather than around the old row and again.
+            db::DataSource* source = c.grid->dataSet() == c.ds ? c.grid->dataSource() : nullptr;
+            const bool quiet = source && source->enabled();
+            struct Tell {
+                db::DataSource* source;
+                ~Tell()
+                {
+                    if (source)
+                        source->setEnabled(true);
+                }
+            } tell{quiet ? source : nullptr};
+            if (quiet)
+                source->setEnabled(false);
             c.ds->refresh();
             c.ds->first();
         } else {

@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 
 #include <functional>
+#include <map>
 
 using namespace shelltest;
 
@@ -359,11 +360,15 @@ TEST_F(MainWindowTest, EachViewShowsItsPanelsSourcesAndSearchBar)
          "Search"},
     };
     const QStringList viewPanels = {"Panel6", "Panel4", "Panel7", "Panel8", "Panel9", "Panel10"};
+    // Each view's sheet is made the first time the view opens, and docked again afterwards.
     int sheets = childfrm::SheetCount();
+    std::map<std::string, int> sheetOf;
     for (const ViewCase& c : cases) {
         SCOPED_TRACE(c.name);
         (FormMain->*c.open)(nullptr);
-        ++sheets;
+        if (!sheetOf.count(c.barClass))
+            sheetOf[c.barClass] = ++sheets;
+        const int sheet = sheetOf[c.barClass];
         EXPECT_EQ(FormMain->Panel2->text(), c.title);
         EXPECT_TRUE(shown(FormMain->Panel2));
         EXPECT_FALSE(shown(FormMain->Panel3));
@@ -376,15 +381,17 @@ TEST_F(MainWindowTest, EachViewShowsItsPanelsSourcesAndSearchBar)
         EXPECT_EQ(FormMain->DBGrid1->dataSource(), DataModule1->dataSource(c.grid1Source));
         EXPECT_EQ(FormMain->DBGrid2->dataSource(), DataModule1->VehiclesByCust);
         EXPECT_EQ(FormMain->DBGrid3->dataSource(), DataModule1->dataSource(c.grid3Source));
-        // One sheet at a time, a new one for every view.
+        // One sheet at a time: the view's own.
         ASSERT_EQ(FormMain->pc->count(), 1);
         EXPECT_EQ(FormMain->pc->tabText(0), c.sheetCaption);
-        EXPECT_EQ(FormMain->pc->widget(0)->objectName(), QString("Sheet%1").arg(sheets));
+        EXPECT_EQ(FormMain->pc->widget(0)->objectName(), QString("Sheet%1").arg(sheet));
         ASSERT_NE(FormMain->activeBar(), nullptr);
         EXPECT_TRUE(FormMain->activeBar()->inherits(c.barClass));
-        EXPECT_EQ(FormMain->activeBar()->parentWidget()->objectName(), QString("SheetPanel%1").arg(sheets));
+        EXPECT_TRUE(shown(FormMain->activeBar()));
+        EXPECT_EQ(FormMain->activeBar()->parentWidget()->objectName(), QString("SheetPanel%1").arg(sheet));
         EXPECT_FALSE(FormMain->activeBar()->isWindow());
     }
+    EXPECT_EQ(childfrm::SheetCount(), sheets) << "no bar is made twice";
     EXPECT_EQ(FormMain->DBGrid1->toolTip(), "Open Customer Record with double click on this grid");
     EXPECT_EQ(FormMain->Label4->text(), "Open Customer Record with double click on this grid");
     EXPECT_EQ(FormMain->Label10->text(), "Vehicle records by customer:");
@@ -434,19 +441,43 @@ TEST_F(MainWindowTest, TheGridsFillTheWindowInTheDesignedProportions)
     }
 }
 
-TEST_F(MainWindowTest, ChoosingTheOpenViewAgainBuildsANewEmptyBar)
+TEST_F(MainWindowTest, AViewOpenedAgainShowsItsBarAsNew)
 {
     addCompany("SHOP");
     start();
     FormMain->SpeedButton2Click();
     QPointer<TChildForm> first = FormMain->activeBar();
-    static_cast<TFormSearchCust*>(first.data())->Edit1->setText("ADAMS");
-    FormMain->SpeedButton2Click();
-    EXPECT_TRUE(first.isNull()) << "the old bar went with its sheet";
-    auto* bar = qobject_cast<TFormSearchCust*>(FormMain->activeBar());
-    ASSERT_NE(bar, nullptr);
-    EXPECT_TRUE(bar->Edit1->text().isEmpty());
-    EXPECT_EQ(FormMain->pc->count(), 1);
+    auto* cust = qobject_cast<TFormSearchCust*>(first.data());
+    ASSERT_NE(cust, nullptr);
+    cust->Edit1->setText("ADAMS");
+    cust->Edit2->setText("AB1");
+    cust->Timer1Timer(); // the new-order panel in its other colours
+    FormMain->SpeedButton3Click();
+    auto* parts = qobject_cast<TFormSearchParts*>(FormMain->activeBar());
+    ASSERT_NE(parts, nullptr);
+    parts->RadioButton2->click();
+    parts->Edit1->setText("Q");
+    const long long part = DataModule1->Table4->currentRowId();
+    // The open view again, and another view and back: the same bar each time, as new.
+    for (auto open : {&TFormMain::SpeedButton2Click, &TFormMain::SpeedButton1Click, &TFormMain::SpeedButton2Click}) {
+        (FormMain->*open)(nullptr);
+        EXPECT_EQ(FormMain->pc->count(), 1);
+    }
+    ASSERT_FALSE(first.isNull()) << "the bar is kept for its view";
+    EXPECT_EQ(FormMain->activeBar(), first.data());
+    EXPECT_TRUE(cust->Edit1->text().isEmpty());
+    EXPECT_TRUE(cust->Edit2->text().isEmpty());
+    EXPECT_EQ(cust->Button1->palette().color(QPalette::WindowText), QColor(Qt::white));
+    EXPECT_EQ(cust->Button1->palette().color(QPalette::Window), QColor(0, 0, 128));
+    EXPECT_EQ(cust->Button1->frameShape(), QFrame::Panel);
+    EXPECT_TRUE(cust->Timer1->isActive());
+    FormMain->SpeedButton3Click();
+    EXPECT_EQ(FormMain->activeBar(), parts);
+    EXPECT_TRUE(parts->RadioButton1->isChecked());
+    EXPECT_EQ(parts->Label1->text(), "Part Number");
+    EXPECT_TRUE(parts->Edit1->text().isEmpty());
+    EXPECT_EQ(DataModule1->Table4->indexFieldNames(), "DESCRIPTION_PART");
+    EXPECT_EQ(DataModule1->Table4->currentRowId(), part) << "an emptied bar moves nothing";
 }
 
 TEST_F(MainWindowTest, ABarThatCannotBeBuiltLeavesTheViewWithoutABar)

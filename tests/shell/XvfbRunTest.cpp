@@ -76,6 +76,11 @@ TEST_F(XvfbInner, MainWindowOfThisProcessShowsItsViewAndClosesOnRequest)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(FormMain, 10000));
     EXPECT_EQ(os::screenWidth(), width);
     EXPECT_FALSE(FormMain->Image1->pixmap().isNull()) << "the idle picture";
+    // The customers view's bar docked again after another view's: in its place, whole.
+    FormMain->SpeedButton2Click();
+    FormMain->SpeedButton3Click();
+    settle(300);
+    ASSERT_FALSE(screenshot(shotFile("xvfb-parts-view.png")).isNull());
     FormMain->SpeedButton2Click();
     ASSERT_TRUE(DataModule1->Table25->locate("CUST_NAME", "BAKER ANN"));
     settle(1500);

@@ -12,6 +12,8 @@
 #include <QRadioButton>
 #include <QTabWidget>
 
+#include <sqlite3.h>
+
 using namespace accounttest;
 
 namespace {
@@ -58,6 +60,43 @@ TEST_F(AccountCust, ShowsTheCustomersAccountAndFollowsTheHeaderNavigator)
     EXPECT_EQ(form->windowTitle(), "NEW TRANSACTION");
     form->DBNavigator2->btnClick(nbCancel);
     EXPECT_EQ(form->windowTitle(), "Customers Account");
+}
+
+TEST_F(AccountCust, OpenedAgainReadsTheLedgerAfreshOnceFromItsFirstRow)
+{
+    showActive();
+    // Rows written meanwhile, one before every row shown; the cursor left on the last row.
+    sql("INSERT INTO Account_Cust (COD_TRANSACTION, COD_SERVICE, COD_CUST, VEHICLE_VIN, TRANSACTION_DATE, INVOICE_PAYM, "
+        "CASH_CHECK_CARD, TOTAL_VALUE) VALUES (3, 0, ?1, '000000', '2024-01-05', 0, 'CHECK', 7), "
+        "(4, 0, ?1, '000000', '2024-05-05', 0, 'CARD', 8), (5, 11, ?1, 'VIN-1', '2024-01-04', 1, 'INVOICE: 11', 9)",
+        {adams});
+    payments()->last();
+    // Statements on the ledger while the window becomes active again.
+    struct Counter {
+        sqlite3* handle;
+        int ledger = 0;
+        static int traced(unsigned, void* self, void* stmt, void*)
+        {
+            if (QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(stmt))).contains("Account_Cust"))
+                ++static_cast<Counter*>(self)->ledger;
+            return 0;
+        }
+    } counter{DataModule1->ABSDatabase->connection().handle()};
+    sqlite3_trace_v2(counter.handle, SQLITE_TRACE_STMT, &Counter::traced, &counter);
+    form->activate();
+    sqlite3_trace_v2(counter.handle, 0, nullptr, nullptr);
+    // Each grid shows the rows as they are now, from the first.
+    ASSERT_EQ(form->DBGrid2->rowCount(), 3);
+    EXPECT_EQ(form->DBGrid2->cellText(0, 1), "CUST PAYMENT - CHECK");
+    EXPECT_EQ(form->DBGrid2->cellText(2, 1), "CUST PAYMENT - CARD");
+    EXPECT_EQ(form->DBGrid2->currentIndex().row(), 0);
+    EXPECT_EQ(payments()->fieldByName("COD_TRANSACTION")->asInteger(), 3);
+    EXPECT_EQ(form->EditTRANSACTION_DATE->text(), "05/01/2024");
+    ASSERT_EQ(form->DBGrid1->rowCount(), 2);
+    EXPECT_EQ(form->DBGrid1->cellText(0, 1), "INVOICE: 11");
+    EXPECT_EQ(form->DBGrid1->currentIndex().row(), 0);
+    // Per cursor: its current row again and its first rows, not read around the old row too.
+    EXPECT_LE(counter.ledger, 4);
 }
 
 TEST_F(AccountCust, SaveChecksInTheirOrder)
