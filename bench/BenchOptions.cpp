@@ -26,7 +26,7 @@ QString usageText(const char* program, const BenchOptions& defaults, const std::
          QStringLiteral("where the generated shop file is kept (default $KV_BENCH_CACHE or <tmp>/kv-bench)"));
     line(QStringLiteral("--scale F"), QStringLiteral("size of the shop against twenty busy years (default 1)"));
     line(QStringLiteral("--repeat N"),
-         QStringLiteral("runs of each measurement; the median is printed (default %1)").arg(defaults.repeat));
+         QStringLiteral("runs of each measurement; the median and the minimum are printed (default %1)").arg(defaults.repeat));
     for (const CountOption& c : counts) {
         const QString option = QStringLiteral("%1 %2").arg(QString::fromLatin1(c.name), QString::fromLatin1(c.metavar));
         synopsis += QStringLiteral(" [%1]").arg(option);

@@ -111,8 +111,8 @@ int main(int argc, char** argv)
             throw std::runtime_error("a copy does not hold every order");
         printRuns("backup: online copy + quick check (vs shell)", "backup", ours, "shell", shell);
         printRuns("backup: online copy + quick check (vs cp)", "backup", ours, "cp", base);
-        printFigure("  of which the quick check", "check", median(check), "cp", median(base));
-        printFigure("  the full integrity check, not run", "full", median(full), "quick", median(check));
+        printRuns("  of which the quick check", "check", check, "cp", base);
+        printRuns("  the full integrity check, not run", "full", full, "quick", check);
         QFile::remove(shellCopy);
 
         // ---- 2. restore ----
@@ -135,7 +135,7 @@ int main(int argc, char** argv)
         if (rows(live) != orders)
             throw std::runtime_error("the restored file does not hold every order");
         printRuns("restore: check + copy in one write (vs cp)", "restore", ours, "cp", base);
-        printFigure("  of which the integrity check", "check", median(check), "cp", median(base));
+        printRuns("  of which the integrity check", "check", check, "cp", base);
         database.close();
         QFile::remove(copy);
         QFile::remove(plain);

@@ -416,8 +416,7 @@ int main(int argc, char** argv)
                 onEmpty.push_back(timeOpen(empty.folder));
                 onShop.push_back(timeOpen(shop.folder));
             }
-            printFigure("open the data module and first show (shop vs empty):", "shop", median(onShop), "empty",
-                        median(onEmpty));
+            printRuns("open the data module and first show (shop vs empty):", "shop", onShop, "empty", onEmpty);
         }
 
         // ---- 2. moving the customer cursor ----
@@ -472,8 +471,7 @@ int main(int argc, char** argv)
                 ours.push_back(walkModule());
                 base.push_back(walkRaw());
             }
-            printFigure("move the customer cursor, details following:", "module", median(ours), "raw",
-                        median(base));
+            printRuns("move the customer cursor, details following:", "module", ours, "raw", base);
         }
 
         // ---- 3. prefix locate on customer names ----

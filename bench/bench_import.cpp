@@ -146,8 +146,10 @@ int main(int argc, char** argv)
                 data::reopenAllDatasets(*module);
             }));
         }
-        printFigure("import of the old-version file:", "import", median(engine), "raw INSERT...SELECT", median(plain));
-        std::printf("%-44s %s\n", "whole import, datasets read again:", formatDuration(median(whole), buf, sizeof buf));
+        printRuns("import of the old-version file:", "import", engine, "raw INSERT...SELECT", plain);
+        char low[32];
+        std::printf("%-44s %s; minimum %s\n", "whole import, datasets read again:",
+                    formatDuration(median(whole), buf, sizeof buf), formatDuration(minimum(whole), low, sizeof low));
         module.reset();
         DataModule1 = nullptr;
         removeProgramFolder(target);

@@ -140,8 +140,8 @@ int main(int argc, char** argv)
         }
         QDir(folder).removeRecursively();
         std::printf("%lld rows on %lld pages\n", rawRows, qint64(recording.pages.size()));
-        printFigure("Company account report, busiest year:", "report", median(mine), "raw", median(base));
-        printFigure("Its pages replayed to PDF:", "PDF", median(pdf), "by hand", median(hand));
+        printRuns("Company account report, busiest year:", "report", mine, "raw", base);
+        printRuns("Its pages replayed to PDF:", "PDF", pdf, "by hand", hand);
         ui::setResponder(nullptr);
         DataModule1 = nullptr;
         module.reset();

@@ -205,7 +205,7 @@ int main(int argc, char** argv)
             w->close();
             base.push_back(timed(rawOpen));
         }
-        printFigure("Opening a 60-line order, wide window:", "window", median(ours), "raw queries", median(base));
+        printRuns("Opening a 60-line order, wide window:", "window", ours, "raw queries", base);
         // Where the time goes: the statements of one opening, and the opening without the
         // window system's show (the handler alone).
         {
@@ -220,7 +220,7 @@ int main(int argc, char** argv)
                     readGrid(w->DBGrid3);
                 })));
             w->close();
-            printFigure("  the opening handler alone:", "handler", median(handler), "raw queries", median(base));
+            printRuns("  the opening handler alone:", "handler", handler, "raw queries", base);
             std::printf("  statements of one opening: %zu\n", statements.size());
             for (const std::string& sql : statements)
                 std::printf("    %s\n", sql.substr(0, 140).c_str());
@@ -294,7 +294,7 @@ int main(int argc, char** argv)
             ours.push_back(timed(save));
             base.push_back(timed(rawSave));
         }
-        printFigure("Save as CLOSED (post, register, invoice):", "window", median(ours), "raw transaction", median(base));
+        printRuns("Save as CLOSED (post, register, invoice):", "window", ours, "raw transaction", base);
 
         w->close();
         window.reset();

@@ -166,7 +166,7 @@ int main(int argc, char** argv)
             mine.push_back(timed([&] { reports::recordReport(account); }));
             base.push_back(timed([&] { rawAccount(); }));
         }
-        printFigure("Customer account report, busiest customer:", "report", median(mine), "raw", median(base));
+        printRuns("Customer account report, busiest customer:", "report", mine, "raw", base);
 
         // Not received, the busiest year.
         printPlan(raw.handle(), reports::kNotReceivedSql);
@@ -203,7 +203,7 @@ int main(int argc, char** argv)
             mine.push_back(timed([&] { reports::recordReport(notReceived); }));
             base.push_back(timed([&] { rawGrouped(); }));
         }
-        printFigure("Not-received report, busiest year:", "report", median(mine), "raw", median(base));
+        printRuns("Not-received report, busiest year:", "report", mine, "raw", base);
 
         DataModule1 = nullptr;
         module.reset();

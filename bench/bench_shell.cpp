@@ -301,7 +301,7 @@ void measure(const char* what, int repeat, const Keys& keys, Ours ours, Base bas
         settle();
         b.push_back(timedPerKey(keys, base));
     }
-    printFigure(what, "window", median(a), "raw+paint", median(b));
+    printRuns(what, "window", a, "raw+paint", b);
 }
 
 } // namespace
@@ -582,7 +582,7 @@ int main(int argc, char** argv)
                 }
             }
             for (size_t v = 0; v < views.size(); ++v)
-                printFigure(views[v].what, "window", median(ours[v]), "raw+paint", median(base[v]));
+                printRuns(views[v].what, "window", ours[v], "raw+paint", base[v]);
             std::printf("  (the view's panels, grids and search bar built and painted; the baseline shows the plain "
                         "grids of the view in place of the others' and reads and paints the rows they show)\n");
             std::printf("(checksum %llu)\n", sink);

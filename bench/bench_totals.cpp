@@ -125,7 +125,7 @@ int main(int argc, char** argv)
             ours.push_back(timed([] { RecalcServiceTotals(); }));
             base.push_back(timed(rawTotals));
         }
-        printFigure("RecalcServiceTotals, order of 60 lines:", "routine", median(ours), "raw sums", median(base));
+        printRuns("RecalcServiceTotals, order of 60 lines:", "routine", ours, "raw sums", base);
 
         // Where the time goes: the statements of one call.
         const std::vector<std::string> statements =
