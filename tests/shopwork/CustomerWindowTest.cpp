@@ -24,6 +24,15 @@ protected:
     }
 };
 
+// The erase question and its two refusals, with their blanks.
+const QString vehiclesText =
+    "WARNING! This customer can not be deleted. Exist vehicles registered for this customer. If you really need to "
+    "delete this customer, first delete all vehicles and services associated.";
+const QString ledgerText =
+    "WARNING! This customer can not be deleted. Exist invoices or payments registered for this customer. If you "
+    "really need to delete this customer, first delete all payments and services associated.";
+const QString question = "WARNING! Delete customer?                                       ";
+
 } // namespace
 
 TEST_F(CustomerWindow, SaveChecksInTheirOrder)
@@ -147,13 +156,6 @@ TEST_F(CustomerWindow, NewCustomerHandsOverToANewVehicleOfHis)
 
 TEST_F(CustomerWindow, EraseGuardAsksTheFileWhateverTheMainWindowShows)
 {
-    const QString vehiclesText =
-        "WARNING! This customer can not be deleted. Exist vehicles registered for this customer. If you really need to "
-        "delete this customer, first delete all vehicles and services associated.";
-    const QString ledgerText =
-        "WARNING! This customer can not be deleted. Exist invoices or payments registered for this customer. If you "
-        "really need to delete this customer, first delete all payments and services associated.";
-    const QString question = "WARNING! Delete customer?                                       ";
     struct Case {
         const char* customer;
         QString shown;
@@ -195,13 +197,6 @@ TEST_F(CustomerWindow, EraseGuardAsksTheFileWhateverTheMainWindowShows)
 // without its customer.
 TEST_F(CustomerWindow, RowsAddedByAnotherStationWhileTheQuestionShowsStillRefuse)
 {
-    const QString vehiclesText =
-        "WARNING! This customer can not be deleted. Exist vehicles registered for this customer. If you really need to "
-        "delete this customer, first delete all vehicles and services associated.";
-    const QString ledgerText =
-        "WARNING! This customer can not be deleted. Exist invoices or payments registered for this customer. If you "
-        "really need to delete this customer, first delete all payments and services associated.";
-    const QString question = "WARNING! Delete customer?                                       ";
     showActive(cust);
     testsupport::PeerProcess peer("kvpeer", database);
     const QString owner = QString::number(davis);

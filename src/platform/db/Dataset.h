@@ -300,6 +300,10 @@ private:
     void doPost();
     void runAfterPostWrite(qint64 rowid);
     void doDelete();
+    // Makes the row after `old` in the order current, else the last row; no row when none is
+    // left. Tells which it took.
+    enum class RowTaken { Next, Last, None };
+    RowTaken takeRowAfter(const Record& old);
     QString columnSql(const QString& field, bool nocase) const;
     bool hasNocaseIndex(const QString& field) const;
     QString equalsSql(const QString& field, bool caseInsensitive) const;

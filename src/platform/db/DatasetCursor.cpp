@@ -271,17 +271,7 @@ void Dataset::refresh()
         setCurrent(rec);
     } else if (had) {
         // The row is gone: the next one in order, else the last.
-        auto [w, b] = keysetWhere(old, true, true);
-        auto rows = fetch(w, b, false, 1);
-        if (rows.empty())
-            rows = fetch({}, {}, true, 1);
-        if (rows.empty()) {
-            clearCurrent();
-            m_bof = m_eof = true;
-        } else {
-            setCurrent(std::move(rows.front()));
-            m_bof = m_eof = false;
-        }
+        m_bof = m_eof = takeRowAfter(old) == RowTaken::None;
     } else {
         loadFirst();
     }

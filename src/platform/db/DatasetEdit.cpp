@@ -320,22 +320,26 @@ void Dataset::doDelete()
     const Record old = m_current;
     invalidate();
     // The next row takes the deleted one's place; at the end, the new last row.
+    const RowTaken taken = takeRowAfter(old);
+    m_bof = taken == RowTaken::None;
+    m_eof = taken != RowTaken::Next;
+}
+
+Dataset::RowTaken Dataset::takeRowAfter(const Record& old)
+{
     auto [w, b] = keysetWhere(old, true, true);
     auto rows = fetch(w, b, false, 1);
     if (!rows.empty()) {
         setCurrent(std::move(rows.front()));
-        m_bof = m_eof = false;
-        return;
+        return RowTaken::Next;
     }
     rows = fetch({}, {}, true, 1);
     if (rows.empty()) {
         clearCurrent();
-        m_bof = m_eof = true;
-    } else {
-        setCurrent(std::move(rows.front()));
-        m_bof = false;
-        m_eof = true;
+        return RowTaken::None;
     }
+    setCurrent(std::move(rows.front()));
+    return RowTaken::Last;
 }
 
 } // namespace db

@@ -10,22 +10,16 @@
 
 namespace {
 
-class DBGridPendingTest : public peoplefixture::PeopleFixture {
+class DBGridPendingTest : public peoplefixture::PeopleGridFixture {
 protected:
     void SetUp() override
     {
-        PeopleFixture::SetUp();
-        grid = new DBGrid(&window);
-        auto* layout = new QVBoxLayout(&window);
-        layout->addWidget(grid);
-        grid->setDataSource(&peopleSource);
-        window.show();
+        PeopleGridFixture::SetUp();
         QApplication::setActiveWindow(&window);
         grid->setFocus();
     }
     QPoint cellCenter(int row) const { return grid->visualRect(grid->model()->index(row, 1)).center(); }
 
-    DBGrid* grid = nullptr;
 };
 
 TEST_F(DBGridPendingTest, NoClickKeyOrWheelMovesAPendingRecord)

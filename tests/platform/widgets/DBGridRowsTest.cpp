@@ -29,17 +29,8 @@ struct StatementCounter {
     int count = 0;
 };
 
-class DBGridRowsTest : public peoplefixture::PeopleFixture {
+class DBGridRowsTest : public peoplefixture::PeopleGridFixture {
 protected:
-    void SetUp() override
-    {
-        PeopleFixture::SetUp();
-        grid = new DBGrid(&window);
-        auto* layout = new QVBoxLayout(&window);
-        layout->addWidget(grid);
-        grid->setDataSource(&peopleSource);
-        window.show();
-    }
     int nameColumn() const
     {
         for (int c = 0; c < grid->columnCount(); ++c)
@@ -62,7 +53,6 @@ protected:
         people.post();
     }
 
-    DBGrid* grid = nullptr;
 };
 
 // The statements of a step with the grid showing the dataset are those of the same step

@@ -7,9 +7,11 @@
 #include "platform/db/Dataset.h"
 #include "platform/db/TestTables.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/widgets/DBGrid.h"
 #include "support/TempDir.h"
 
 #include <QApplication>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -54,6 +56,22 @@ protected:
     db::Dataset people, cars;
     db::DataSource peopleSource, carsSource;
     QWidget window;
+};
+
+// The same, with a grid over the people filling the window, shown.
+class PeopleGridFixture : public PeopleFixture {
+protected:
+    void SetUp() override
+    {
+        PeopleFixture::SetUp();
+        grid = new DBGrid(&window);
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(grid);
+        grid->setDataSource(&peopleSource);
+        window.show();
+    }
+
+    DBGrid* grid = nullptr;
 };
 
 } // namespace peoplefixture
