@@ -314,8 +314,7 @@ void TFormAccountCust::applyFilters()
             } tell{quiet ? source : nullptr};
             if (quiet)
                 source->setEnabled(false);
-            c.ds->refresh();
-            c.ds->first();
+            c.ds->refreshToFirst();
         } else {
             c.ds->setFilter(filter);
             c.ds->setFiltered(true);

@@ -101,6 +101,10 @@ Record Dataset::emptyRecord() const
 
 Field* Dataset::findField(const QString& name) const
 {
+    // Names are nearly always written as declared: that quick test first.
+    for (const auto& f : m_fields)
+        if (f->fieldName() == name)
+            return f.get();
     for (const auto& f : m_fields)
         if (f->fieldName().compare(name, Qt::CaseInsensitive) == 0)
             return f.get();

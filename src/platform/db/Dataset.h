@@ -137,7 +137,11 @@ public:
     // options are locate's (a prefix, without case).
     QVariant lookup(const QString& keyFields, const QVariantList& keyValues, const QString& resultField,
                     int options = 0);
+    // Reads the rows again, on the same row where it is still there (else the next one in
+    // order, else the last).
     void refresh();
+    // Reads the rows again from the first one: refresh and first in one read.
+    void refreshToFirst();
     qint64 currentRowId() const { ensureRead(); return m_hasCurrent ? m_current.rowid : 0; }
     bool hasCurrent() const { ensureRead(); return m_hasCurrent; }
 
@@ -279,6 +283,7 @@ private:
     void setCurrent(Record rec);
     void clearCurrent();
     bool fetchCurrentByRowid(qint64 rowid, Record& out);
+    bool rereadFrom(const Record& old);
     std::pair<QString, QVariantList> keysetWhere(const Record& rec, bool after, bool withNulls) const;
     int fieldIndexOf(const QString& name) const;
     void afterMove();

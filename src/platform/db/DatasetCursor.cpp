@@ -267,7 +267,9 @@ void Dataset::refresh()
     invalidate();
     m_lookupCache.clear();
     Record rec;
-    if (had && fetchCurrentByRowid(old.rowid, rec)) {
+    if (had && rereadFrom(old)) {
+        // The row and the rows after it, read at once.
+    } else if (had && fetchCurrentByRowid(old.rowid, rec)) {
         setCurrent(rec);
     } else if (had) {
         // The row is gone: the next one in order, else the last.
@@ -278,6 +280,44 @@ void Dataset::refresh()
     notifyDataChanged();
     if (afterRefresh)
         afterRefresh(*this);
+}
+
+void Dataset::refreshToFirst()
+{
+    requireActive();
+    checkBrowseMode();
+    if (beforeScroll)
+        beforeScroll(*this);
+    buildQuery();
+    m_lookupCache.clear();
+    loadFirst();
+    notifyDataChanged();
+    if (afterRefresh)
+        afterRefresh(*this);
+    afterMove();
+}
+
+// Reads the old current row as the file holds it now together with the rows that follow it,
+// in one read, and makes it current with those rows ahead of it. False, with nothing changed,
+// when the row is no longer the first at or after its old place in the order (gone, filtered
+// out, or moved back by a change of its sort values).
+bool Dataset::rereadFrom(const Record& old)
+{
+    // From the old place on, the old row included: every order ends on the rowid, and
+    // "rowid > old - 1" is "rowid >= old".
+    Record from = old;
+    from.rowid = old.rowid - 1;
+    auto [w, b] = keysetWhere(from, true, true);
+    auto rows = fetch(w, b, false, kBatch + 1);
+    if (rows.empty() || rows.front().rowid != old.rowid)
+        return false;
+    // Whatever sort values it has now, nothing lies between its old place and it: the rows
+    // read after it are the rows that follow it.
+    setCurrent(std::move(rows.front()));
+    for (size_t i = 1; i < rows.size(); ++i)
+        m_ahead.push_back(std::move(rows[i]));
+    m_aheadToEnd = int(rows.size()) < kBatch + 1;
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------

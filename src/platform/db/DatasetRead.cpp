@@ -276,6 +276,9 @@ std::pair<QString, QVariantList> Dataset::keysetWhere(const Record& rec, bool af
 int Dataset::fieldIndexOf(const QString& name) const
 {
     for (size_t i = 0; i < m_fields.size(); ++i)
+        if (m_fields[i]->fieldName() == name)
+            return int(i);
+    for (size_t i = 0; i < m_fields.size(); ++i)
         if (m_fields[i]->fieldName().compare(name, Qt::CaseInsensitive) == 0)
             return int(i);
     throw DbError(code::FieldNotFound, QStringLiteral("%1: the order field '%2' has no field component")

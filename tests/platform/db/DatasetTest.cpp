@@ -635,6 +635,95 @@ TEST_F(DatasetTest, DetailsAreReadWhenLookedAtWithTheMasterRowOfThatMoment)
     EXPECT_EQ(cars->fieldByName("VIN")->asString(), "V3");
 }
 
+// A refresh reads the current row and the rows after it in one read when the row still
+// stands where it stood; whatever another copy did to the rows, it ends on the right row with
+// the right rows on both sides of it.
+TEST_F(DatasetTest, RefreshReadsItsRowAndTheRowsAfterItAtOnceAndFollowsOtherCopiesChanges)
+{
+    struct Case {
+        const char* what;
+        const char* otherCopy;   // what another copy did meanwhile
+        const char* current;     // the row current after the refresh
+        QStringList order;       // every row, as a walk from the first shows them
+        int reads;               // statements of the refresh
+    } cases[] = {
+        {"nothing changed", "", "M3", {"M1", "M2", "M3", "M4", "M5"}, 1},
+        {"a row added before it", "INSERT INTO Person (NAME) VALUES ('M25')", "M3",
+         {"M1", "M2", "M25", "M3", "M4", "M5"}, 1},
+        {"its name changed, its place not", "UPDATE Person SET NAME = 'M35' WHERE NAME = 'M3'", "M35",
+         {"M1", "M2", "M35", "M4", "M5"}, 1},
+        {"its name moved it on", "UPDATE Person SET NAME = 'M45' WHERE NAME = 'M3'", "M45",
+         {"M1", "M2", "M4", "M45", "M5"}, 2},
+        {"its name moved it back", "UPDATE Person SET NAME = 'M15' WHERE NAME = 'M3'", "M15",
+         {"M1", "M15", "M2", "M4", "M5"}, 2},
+        {"it was erased", "DELETE FROM Person WHERE NAME = 'M3'", "M4", {"M1", "M2", "M4", "M5"}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        database.connection().exec("DELETE FROM Person");
+        auto ds = make(testtables::person());
+        ds->setIndexName("BYNAME");
+        ds->open();
+        for (const char* n : {"M1", "M2", "M3", "M4", "M5"})
+            addPerson(*ds, n);
+        ds->first();
+        ds->next();
+        ds->next();
+        ASSERT_EQ(ds->fieldByName("NAME")->asString(), "M3");
+        if (*c.otherCopy) {
+            // Another connection: this copy's caches know nothing of it.
+            sqlite3* other = nullptr;
+            ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &other), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(other, c.otherCopy, nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(other);
+        }
+        {
+            StatementCounter reads(database, "Person");
+            ds->refresh();
+            EXPECT_EQ(reads.count, c.reads);
+        }
+        EXPECT_EQ(ds->fieldByName("NAME")->asString(), c.current);
+        // The rows on both sides of it, stepping from it.
+        QStringList after, before;
+        const qint64 at = ds->currentRowId();
+        for (ds->next(); !ds->eof(); ds->next())
+            after << ds->fieldByName("NAME")->asString();
+        ASSERT_TRUE(ds->moveToRow(at));
+        for (ds->prior(); !ds->bof(); ds->prior())
+            before.prepend(ds->fieldByName("NAME")->asString());
+        EXPECT_EQ(before + QStringList{c.current} + after, c.order);
+        EXPECT_EQ(walk(*ds), c.order);
+    }
+}
+
+// Read again from the first row: one read, the events of a refresh and of a move.
+TEST_F(DatasetTest, RefreshToFirstReadsOnceAndTellsBothTheRefreshAndTheMove)
+{
+    auto ds = make(testtables::person());
+    ds->setIndexName("BYNAME");
+    ds->open();
+    for (const char* n : {"M2", "M3", "M4"})
+        addPerson(*ds, n);
+    ds->last();
+    database.connection().exec("INSERT INTO Person (NAME) VALUES ('M1')");
+    int refreshes = 0, scrolls = 0;
+    ds->afterRefresh = [&](Dataset&) { ++refreshes; };
+    ds->afterScroll = [&](Dataset&) { ++scrolls; };
+    {
+        StatementCounter reads(database, "Person");
+        ds->refreshToFirst();
+        EXPECT_EQ(reads.count, 1);
+        EXPECT_EQ(ds->fieldByName("NAME")->asString(), "M1");
+        ds->first();
+        ds->next();
+        EXPECT_EQ(ds->fieldByName("NAME")->asString(), "M2");
+        EXPECT_EQ(reads.count, 1) << "the rows after the first were read with it";
+    }
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(scrolls, 3);
+    EXPECT_TRUE(ds->recNo() == 1);
+}
+
 TEST_F(DatasetTest, TextsOfARowReadFromTheFileCanBeClearedAndKept)
 {
     auto ds = make(testtables::person());
