@@ -211,29 +211,10 @@ int main(int argc, char** argv)
             }
         }
 
-        std::vector<double> openMine, openRaw;
-        CycleRuns mine, base;
-        for (int r = 0; r < opt.repeat; ++r) {
-            openMine.push_back(timedPerCall(opt.cycles, [&] {
-                form->activate();
-                firstScreen(payments);
-                firstScreen(purchases);
-            }));
-            openRaw.push_back(timedPerCall(opt.cycles, [&] { raw.open(supplier); }));
-
-            auto fillNew = [&] {
-                form->EditTRANSACTION_DATE1->setText(QStringLiteral("05/03/2024"));
-                payments->fieldByName(QStringLiteral("TOTAL_VALUE"))->setAsFloat(12.34);
-            };
-            auto fillEdit = [&] { payments->fieldByName(QStringLiteral("TOTAL_VALUE"))->setAsFloat(56.78); };
-            CycleSeconds seconds;
-            for (int i = 0; i < opt.cycles; ++i)
-                same = timeWindowCycle(form, script, payments, kProgram, fillNew, fillEdit, seconds) && same;
-            mine.push(seconds, opt.cycles);
-            base.push(timeRawCycles(raw, supplier, opt.cycles), opt.cycles);
-        }
         // Opening as the user does: the window shown, both sheets' screens read and the
-        // sheet in view painted; it is closed between openings. Raw: the supplier by key and
+        // sheet in view painted; it is closed between openings (each opening reads the
+        // screens from the first rows: the payments below move the cursor, and the window
+        // opened again on the same supplier keeps its place). Raw: the supplier by key and
         // the two screens into plain grids in a plain window of the same controls, shown and
         // painted, hidden between openings too.
         {
@@ -288,6 +269,27 @@ int main(int argc, char** argv)
             plain.setVisible(false);
             settle();
             printRuns("Opening the account, shown and painted:", "window", shownMine, "raw+paint", shownRaw);
+        }
+        std::vector<double> openMine, openRaw;
+        CycleRuns mine, base;
+        for (int r = 0; r < opt.repeat; ++r) {
+            openMine.push_back(timedPerCall(opt.cycles, [&] {
+                form->activate();
+                firstScreen(payments);
+                firstScreen(purchases);
+            }));
+            openRaw.push_back(timedPerCall(opt.cycles, [&] { raw.open(supplier); }));
+
+            auto fillNew = [&] {
+                form->EditTRANSACTION_DATE1->setText(QStringLiteral("05/03/2024"));
+                payments->fieldByName(QStringLiteral("TOTAL_VALUE"))->setAsFloat(12.34);
+            };
+            auto fillEdit = [&] { payments->fieldByName(QStringLiteral("TOTAL_VALUE"))->setAsFloat(56.78); };
+            CycleSeconds seconds;
+            for (int i = 0; i < opt.cycles; ++i)
+                same = timeWindowCycle(form, script, payments, kProgram, fillNew, fillEdit, seconds) && same;
+            mine.push(seconds, opt.cycles);
+            base.push(timeRawCycles(raw, supplier, opt.cycles), opt.cycles);
         }
         printRuns("  reads alone:", "window", openMine, "raw", openRaw);
         printCycleFigures(mine, base);
