@@ -210,6 +210,8 @@ int main(int argc, char** argv)
         // three, the totals computed from the two sums and the order's percentages and
         // discount into plain labels in the places of the total panels.
         PlainWindow plain(w, PlainWindow::MirrorControls{});
+        std::printf("window %dx%d, its grids' rows shown: groups %d, parts %d, labor %d\n", w->width(), w->height(),
+                    plain.grid(w->DBGrid1).rows(), plain.grid(w->DBGrid4).rows(), plain.grid(w->DBGrid3).rows());
         PlainGrid& plainGroups = plain.grid(w->DBGrid1);
         PlainGrid& plainParts = plain.grid(w->DBGrid4);
         PlainGrid& plainLabor = plain.grid(w->DBGrid3);
