@@ -4,9 +4,13 @@
 //   kv_bench_accounts [--cache DIR] [--scale F] [--repeat N] [--payments P]
 //
 // On the customer with the most ledger rows:
-//   - opening the account: the window's activation (header, both filters) and the first
-//     screen (20 rows) of both grids; raw: the name by key and the two filtered, dated
-//     selects of 20 rows;
+//   - opening the account as the user does: the window shown (header, both filters, both
+//     grids' rows) and painted; raw+paint: the name by key and the two filtered, dated selects
+//     of the rows the grids show, filled into a plain window of the same controls (plain
+//     grids, labels, edits and buttons in their places, the same tab in view), shown and
+//     painted; each side is hidden between openings;
+//   - the same opening as reads and cell texts alone: the window's activation and every cell
+//     text of both grids' first screens (20 rows); raw: the name and the two selects;
 //   - saving a new payment with its mirror (Add, date, amount, Save); raw: one transaction
 //     with the two inserts;
 //   - saving it after an edit (Edit, amount, Save); raw: the two updates, the mirror found by
@@ -22,10 +26,12 @@
 #include "BenchMain.h"
 #include "BenchTiming.h"
 #include "PaymentCycle.h"
+#include "PlainGrids.h"
 #include "RawSqlite.h"
 #include "ShopGenerator.h"
 
 #include "data/DataModule1.h"
+#include "data/LedgerTexts.h"
 #include "platform/db/Dataset.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
@@ -34,6 +40,8 @@
 #include "platform/widgets/DBNavigator.h"
 #include "platform/widgets/MaskEdit.h"
 #include "shopwork/UnitAccountCust.h"
+
+#include <QLabel>
 
 #include <sqlite3.h>
 
@@ -73,6 +81,11 @@ void prepareCopy(const QString& fileName, bool ownIndexes)
 const char* const kName = "SELECT CUST_NAME FROM Cust WHERE COD_CUST = ?1";
 const char* const kScreen =
     "SELECT COD_TRANSACTION, TRANSACTION_DATE, CASH_CHECK_CARD, TOTAL_VALUE FROM Account_Cust "
+    "WHERE COD_CUST = ?1 AND INVOICE_PAYM = ?2 ORDER BY TRANSACTION_DATE, COD_TRANSACTION LIMIT ?3";
+// The screen with what the grid and the edits show of its rows: the notes are made from the
+// text and the kind.
+const char* const kScreenShown =
+    "SELECT COD_TRANSACTION, TRANSACTION_DATE, CASH_CHECK_CARD, TOTAL_VALUE, INVOICE_PAYM FROM Account_Cust "
     "WHERE COD_CUST = ?1 AND INVOICE_PAYM = ?2 ORDER BY TRANSACTION_DATE, COD_TRANSACTION LIMIT ?3";
 const char* const kInsertPayment =
     "INSERT INTO Account_Cust (COD_CUST, TRANSACTION_DATE, COD_SERVICE, VEHICLE_VIN, INVOICE_PAYM, CASH_CHECK_CARD, "
@@ -228,7 +241,56 @@ bool run(const char* title, const PrivateCopy& copy, const Options& opt, long lo
         }));
         openBase.push_back(timedPerCall(opt.payments, [&] { rawAccount.open(customer, paymentRows, invoiceRows); }));
     }
-    printRuns("Opening the account, first screens:", "window", openMine, "raw", openBase);
+
+    // Opening as the user does: the window shown, both sheets' screens read and the sheet in
+    // view painted; it is closed between openings. Raw: the name by key and the two screens
+    // into plain grids in a plain window of the same controls, shown and painted, hidden
+    // between openings too.
+    // The plain controls take their places from the window shown (its bars laid out).
+    form->show();
+    settle();
+    PlainWindow plain(form, PlainWindow::MirrorControls{});
+    PlainGrid& plainPayments = plain.grid(form->DBGrid2);
+    PlainGrid& plainInvoices = plain.grid(form->DBGrid1);
+    RawQuery nameRow(raw.handle(), QString::fromLatin1(kName));
+    RawQuery screenRows(raw.handle(), QString::fromLatin1(kScreenShown));
+    for (PlainGrid* g : {&plainPayments, &plainInvoices}) {
+        g->showLikeGrid();
+        g->setColumnText(1, [](const RawQuery& q) { return data::notesCompleteText(q.integer(4) != 0, q.textOf(2)); });
+    }
+    QLabel* plainCode = plain.label(form->EditCOD_CUST);
+    QLabel* plainName = plain.label(form->Label1);
+    auto rawShown = [&] {
+        plain.setVisible(true);
+        nameRow.bind(1, customer);
+        plainName->setText(nameRow.step() ? nameRow.textOf(0) : QString());
+        nameRow.reset();
+        plainCode->setText(QStringLiteral("%1").arg(customer, 6, 10, QLatin1Char('0')));
+        for (int invoices : {0, 1}) {
+            screenRows.bind(1, customer);
+            screenRows.bind(2, invoices);
+            if (invoices)
+                plainInvoices.fill(screenRows, 3);
+            else
+                plainPayments.fill(screenRows, 3, [&] { plain.fillEdits(module->AccountCust1, screenRows); });
+        }
+    };
+    auto windowShown = [&] { form->show(); };
+    windowShown();
+    rawShown();
+    settle();
+    if (!sameTexts(kProgram, form->DBGrid2, plainPayments) || !sameTexts(kProgram, form->DBGrid1, plainInvoices))
+        same = false;
+    std::vector<double> shownMine, shownBase;
+    for (int r = 0; r < opt.repeat; ++r) {
+        shownMine.push_back(timedOpenings(opt.payments, windowShown, [&] { form->hide(); }));
+        shownBase.push_back(timedOpenings(opt.payments, rawShown, [&] { plain.setVisible(false); }));
+    }
+    form->hide();
+    plain.setVisible(false);
+    settle();
+    printRuns("Opening the account, shown and painted:", "window", shownMine, "raw+paint", shownBase);
+    printRuns("  reads and cell texts alone:", "window", openMine, "raw", openBase);
 
     // Add, Edit and Erase, each timed on its own.
     const long long ledgerBefore = countOf(raw.handle(), "SELECT count(*) FROM Account_Cust");

@@ -4,8 +4,13 @@
 //   kv_bench_accsupp [--cache DIR] [--scale F] [--repeat N] [--cycles C]
 //
 // On the supplier with the most ledger rows:
-//   - opening the account: the activation (header, both filters) and the first screen (20
-//     rows) of both grids; raw: the supplier's name and the two filtered, ordered queries;
+//   - opening the account as the user does: the window shown (header, both filters, both
+//     grids' rows) and painted; raw+paint: the supplier by key and the two filtered, ordered
+//     queries of the rows the grids show, filled into a plain window of the same controls
+//     (plain grids, labels, edits and buttons in their places, the same tab in view), shown
+//     and painted; each side is hidden between openings;
+//   - the same opening as reads alone: the activation and the first screen (20 rows) of both
+//     grids; raw: the supplier's name and the two filtered, ordered queries;
 //   - saving a new payment with its cash-book mirror (one transaction); raw: the two inserts
 //     in one transaction;
 //   - saving it after an edit (the mirror rewritten); raw: the two updates;
@@ -19,10 +24,13 @@
 #include "BenchMain.h"
 #include "BenchTiming.h"
 #include "PaymentCycle.h"
+#include "PlainGrids.h"
 #include "RawSqlite.h"
 #include "ShopGenerator.h"
 
 #include "data/DataModule1.h"
+#include "data/LedgerTexts.h"
+#include "platform/db/Format.h"
 #include "platform/db/Dataset.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
@@ -30,12 +38,15 @@
 #include "platform/widgets/MaskEdit.h"
 #include "shopwork/UnitAccountSupplier.h"
 
+#include <QLabel>
+
 #include <sqlite3.h>
 
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 
 using namespace bench;
 
@@ -51,6 +62,11 @@ struct Options : BenchOptions {
 const char* const kFilterSql = "SELECT TRANSACTION_DATE, BILL_NOTES, TOTAL_VALUE, INVOICE_PAYM, COD_TRANSACTION "
                                "FROM Account_Supp WHERE COD_SUPPLIER = ? AND INVOICE_PAYM = ? "
                                "ORDER BY TRANSACTION_DATE, COD_TRANSACTION LIMIT 20";
+// The screen with what the grid and the edits show of its rows: the notes are made from the
+// kind and the text.
+const char* const kScreenShownSql = "SELECT COD_TRANSACTION, TRANSACTION_DATE, BILL_NOTES, TOTAL_VALUE, INVOICE_PAYM "
+                                    "FROM Account_Supp WHERE COD_SUPPLIER = ?1 AND INVOICE_PAYM = ?2 "
+                                    "ORDER BY TRANSACTION_DATE, COD_TRANSACTION LIMIT ?3";
 const char* const kMirrorFindSql = "SELECT COD_TRANSACTION FROM Account_My_Company WHERE COD_TRANS_SUPP = ?";
 
 void printPlan(sqlite3* db, const char* sql)
@@ -195,6 +211,65 @@ int main(int argc, char** argv)
             }
         }
 
+        // Opening as the user does: the window shown, both sheets' screens read and the
+        // sheet in view painted; it is closed between openings (each opening reads the
+        // screens from the first rows: the payments below move the cursor, and the window
+        // opened again on the same supplier keeps its place). Raw: the supplier by key and
+        // the two screens into plain grids in a plain window of the same controls, shown and
+        // painted, hidden between openings too.
+        {
+            // The plain controls take their places from the window shown (its bars laid out).
+            form->show();
+            settle();
+            PlainWindow plain(form, PlainWindow::MirrorControls{});
+            PlainGrid& plainPayments = plain.grid(form->DBGrid1);
+            PlainGrid& plainPurchases = plain.grid(form->DBGrid2);
+            const QStringList kinds =
+                payments->fieldByName(QStringLiteral("INVOICE_PAYM"))->displayValues().split(QLatin1Char(';'));
+            for (PlainGrid* g : {&plainPayments, &plainPurchases}) {
+                g->showLikeGrid();
+                g->setColumnText(1, [kinds](const RawQuery& q) {
+                    return data::invoicPaymText(kinds.value(q.integer(4) ? 0 : 1), q.textOf(2));
+                });
+            }
+            const QString codeFormat = module->Table21->fieldByName(QStringLiteral("COD_SUPPLIER"))->displayFormat();
+            QLabel* plainCode = plain.label(form->EditCOD_SUPPLIER);
+            QLabel* plainName = plain.label(form->Label7);
+            RawQuery supplierRow(rawDb.handle(), QStringLiteral("SELECT COD_SUPPLIER, SUPPLIER_NAME FROM Suppliers "
+                                                                "WHERE COD_SUPPLIER = ?"));
+            RawQuery screenRows(rawDb.handle(), QString::fromLatin1(kScreenShownSql));
+            auto rawShown = [&] {
+                plain.setVisible(true);
+                supplierRow.bind(1, supplier);
+                if (supplierRow.step()) {
+                    plainCode->setText(codeFormat.isEmpty() ? QString::number(supplierRow.integer(0))
+                                                            : db::formatFloat(double(supplierRow.integer(0)), codeFormat));
+                    plainName->setText(supplierRow.textOf(1));
+                }
+                supplierRow.reset();
+                for (auto [kind, grid, source] : {std::tuple{0, &plainPayments, module->AccountSupplier1},
+                                                  std::tuple{1, &plainPurchases, module->AccountSupplier2}}) {
+                    screenRows.bind(1, supplier);
+                    screenRows.bind(2, kind);
+                    grid->fill(screenRows, 3, [&, source = source] { plain.fillEdits(source, screenRows); });
+                }
+            };
+            auto windowShown = [&] { form->show(); };
+            windowShown();
+            rawShown();
+            settle();
+            same = sameTexts(kProgram, form->DBGrid1, plainPayments) && same;
+            same = sameTexts(kProgram, form->DBGrid2, plainPurchases) && same;
+            std::vector<double> shownMine, shownRaw;
+            for (int r = 0; r < opt.repeat; ++r) {
+                shownMine.push_back(timedOpenings(opt.cycles, windowShown, [&] { form->hide(); }));
+                shownRaw.push_back(timedOpenings(opt.cycles, rawShown, [&] { plain.setVisible(false); }));
+            }
+            form->hide();
+            plain.setVisible(false);
+            settle();
+            printRuns("Opening the account, shown and painted:", "window", shownMine, "raw+paint", shownRaw);
+        }
         std::vector<double> openMine, openRaw;
         CycleRuns mine, base;
         for (int r = 0; r < opt.repeat; ++r) {
@@ -216,7 +291,7 @@ int main(int argc, char** argv)
             mine.push(seconds, opt.cycles);
             base.push(timeRawCycles(raw, supplier, opt.cycles), opt.cycles);
         }
-        printRuns("Opening the account (both grids' first screen):", "window", openMine, "raw", openRaw);
+        printRuns("  reads alone:", "window", openMine, "raw", openRaw);
         printCycleFigures(mine, base);
 
         // The window and the raw side left the file as they found it.

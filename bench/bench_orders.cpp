@@ -3,9 +3,12 @@
 //   kv_bench_orders [--cache DIR] [--scale F] [--repeat N] [--regenerate]
 //
 // 1. Opening an existing order of 60 lines (4 groups; 30 part lines, 30 labor lines) in the
-//    wide window: the line filters, the three grids' visible rows and the totals, against
-//    the raw queries that read the same rows (the order, its groups, the current group's
-//    lines, the two sums).
+//    wide window, shown and painted: the line filters, the three grids' visible rows and the
+//    totals, against the raw queries that read the same rows (the order, its groups, the
+//    current group's lines as many as the grids show, the two sums) filled into a plain window
+//    of the window's size and controls (plain grids in the places of the three grids, plain
+//    labels for the totals, the order's fields in plain edits), shown and painted. Each side
+//    is closed between openings. Then the opening handler alone against the raw queries alone.
 // 2. Its Save as "CLOSED" (the order's post, the register's mark, the invoice row), against
 //    the same writes in one raw transaction.
 // The order is added to a private copy of the cached shop file. Both sides are first checked
@@ -13,6 +16,7 @@
 
 #include "BenchMain.h"
 #include "BenchTiming.h"
+#include "PlainGrids.h"
 #include "RawSqlite.h"
 #include "ShopGenerator.h"
 
@@ -199,13 +203,103 @@ int main(int argc, char** argv)
             for (db::Dataset* lines : {module->Table18, module->Table19})
                 lines->setFilter(QStringLiteral("COD_SERVICE = 1"));
         };
+
+        // ---- the painted baseline: a plain window of the order window's controls ----
+        // The order row into the edits bound to the order, the groups and the first group's
+        // lines (as many as the grids show) into plain grids in the places of the window's
+        // three, the totals computed from the two sums and the order's percentages and
+        // discount into plain labels in the places of the total panels.
+        PlainWindow plain(w, PlainWindow::MirrorControls{});
+        std::printf("window %dx%d, its grids' rows shown: groups %d, parts %d, labor %d\n", w->width(), w->height(),
+                    plain.grid(w->DBGrid1).rows(), plain.grid(w->DBGrid4).rows(), plain.grid(w->DBGrid3).rows());
+        PlainGrid& plainGroups = plain.grid(w->DBGrid1);
+        PlainGrid& plainParts = plain.grid(w->DBGrid4);
+        PlainGrid& plainLabor = plain.grid(w->DBGrid3);
+        for (PlainGrid* g : {&plainGroups, &plainParts, &plainLabor})
+            g->showLikeGrid();
+        QLabel* const plainPanels[] = {plain.label(w->Panel1), plain.label(w->Panel2), plain.label(w->Panel3),
+                                       plain.label(w->Panel4), plain.label(w->Panel5)};
+        plain.setVisible(false);
+        RawQuery orderShown(raw.handle(), QStringLiteral("SELECT * FROM Services WHERE rowid = ?"));
+        const int taxParts = orderShown.column(QStringLiteral("TAX_PAR_PERC")),
+                  taxLabor = orderShown.column(QStringLiteral("TAX_LAB_PERC")),
+                  discount = orderShown.column(QStringLiteral("DISCOUNT"));
+        RawQuery groupsShown(raw.handle(), QStringLiteral(
+            "SELECT sg.COD_GROUP, g.GROUP_NAME FROM Service_Group sg LEFT JOIN \"Group\" g ON g.COD_GROUP = sg.COD_GROUP "
+            "WHERE sg.COD_SERVICE = ?1 ORDER BY sg.COD_SERVICE LIMIT ?2"));
+        RawQuery partsShown(raw.handle(), QStringLiteral(
+            "SELECT rowid, COD_PART, DESCRIPTION_PART, QTY_PART, SELL_PRICE, SELL_PRICE * QTY_PART AS PART_TOTAL, "
+            "SUPPLIER_NAME FROM Parts_By_Group WHERE COD_GROUP = ?1 AND COD_SERVICE = ?2 ORDER BY rowid LIMIT ?3"));
+        RawQuery laborShown(raw.handle(), QStringLiteral(
+            "SELECT rowid, LABOR_DESCRIPTION, QTY_HOURS, HOUR_PRICE, QTY_HOURS * HOUR_PRICE AS LABOR_TOTAL "
+            "FROM Labor_By_Group WHERE COD_GROUP = ?1 AND COD_SERVICE = ?2 ORDER BY rowid LIMIT ?3"));
+        db::DataSource* const orderSource = w->EditSERVICE_NUMBER->dataSource();
+        auto rawShown = [&] {
+            plain.setVisible(true);
+            QString percentParts, percentLabor, discountText;
+            orderShown.bind(1, orderRowid);
+            if (orderShown.step()) {
+                plain.fillEdits(orderSource, orderShown);
+                percentParts = orderShown.textOf(taxParts);
+                percentLabor = orderShown.textOf(taxLabor);
+                discountText = orderShown.textOf(discount);
+            }
+            orderShown.reset();
+            groupsShown.bind(1, order);
+            const long long firstGroup = plainGroups.fill(groupsShown, 2);
+            for (auto [lines, grid] : {std::pair{&partsShown, &plainParts}, std::pair{&laborShown, &plainLabor}}) {
+                lines->bind(1, firstGroup);
+                lines->bind(2, order);
+                grid->fill(*lines, 3);
+            }
+            double sums[2] = {};
+            for (int k = 0; k < 2; ++k) {
+                sqlite3_stmt* st = k ? laborSum : partSum;
+                sqlite3_bind_int64(st, 1, order);
+                sums[k] = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_double(st, 0) : 0;
+                sqlite3_reset(st);
+            }
+            const ServiceTotals t = ComputeServiceTotals(db::Currency::fromDouble(sums[0]), db::Currency::fromDouble(sums[1]),
+                                                         percentParts, percentLabor, discountText);
+            const db::Currency shown[] = {t.total, t.parts, t.labor, t.tax, t.total};
+            for (int p = 0; p < 5; ++p)
+                plainPanels[p]->setText(db::formatNumber(shown[p]));
+        };
+        // Both sides show the same rows and totals, or the ratio means nothing.
+        {
+            elsewhere();
+            w->show();
+            rawShown();
+            settle();
+            bool sameShown = sameTexts("kv_bench_orders", w->DBGrid1, plainGroups)
+                             && sameTexts("kv_bench_orders", w->DBGrid4, plainParts)
+                             && sameTexts("kv_bench_orders", w->DBGrid3, plainLabor);
+            const QLabel* const panels[] = {w->Panel1, w->Panel2, w->Panel3, w->Panel4, w->Panel5};
+            for (int p = 0; p < 5 && sameShown; ++p)
+                if (panels[p]->text() != plainPanels[p]->text()) {
+                    std::fprintf(stderr, "kv_bench_orders: %s shows %s, its plain label %s\n",
+                                 qPrintable(panels[p]->objectName()), qPrintable(panels[p]->text()),
+                                 qPrintable(plainPanels[p]->text()));
+                    sameShown = false;
+                }
+            w->close();
+            plain.setVisible(false);
+            settle();
+            if (!sameShown)
+                return 1;
+        }
         for (int i = 0; i < opt.repeat; ++i) {
             elsewhere();
-            ours.push_back(timed(open));
-            w->close();
-            base.push_back(timed(rawOpen));
+            ours.push_back(timedOpenings(1, [&] { w->show(); }, [&] { w->close(); }));
+            base.push_back(timedOpenings(1, rawShown, [&] { plain.setVisible(false); }));
         }
-        printRuns("Opening a 60-line order, wide window:", "window", ours, "raw queries", base);
+        printRuns("Opening a 60-line order, wide window:", "window", ours, "raw+paint", base);
+        std::printf("  (shown and painted; raw+paint: the same rows and totals read raw into a plain window of the "
+                    "window's controls, plain grids and labels, shown and painted; each side closed between openings)\n");
+        // The raw side's reads alone, for the handler's figure below.
+        base.clear();
+        for (int i = 0; i < opt.repeat; ++i)
+            base.push_back(timed(rawOpen));
         // Where the time goes: the statements of one opening, and the opening without the
         // window system's show (the handler alone).
         {

@@ -16,6 +16,7 @@
 
 #include "BenchMain.h"
 #include "BenchTiming.h"
+#include "PlainGrids.h"
 #include "RawSqlite.h"
 #include "ShopGenerator.h"
 
@@ -32,13 +33,10 @@
 #include "shell/ChildSearch1.h"
 #include "shell/UnitMain.h"
 
-#include <QAbstractTableModel>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QHeaderView>
 #include <QStringList>
-#include <QTableView>
 
 #include <sqlite3.h>
 
@@ -75,39 +73,6 @@ public:
 
 // ---- raw SQLite, as a hand-written program would read the same rows ---------------------
 
-class RawQuery : public RawStatement {
-public:
-    using RawStatement::RawStatement;
-
-    // The result column of that name; -1 when none.
-    int column(const QString& name) const
-    {
-        for (int c = 0; c < sqlite3_column_count(st()); ++c)
-            if (name.compare(QString::fromUtf8(sqlite3_column_name(st(), c)), Qt::CaseInsensitive) == 0)
-                return c;
-        return -1;
-    }
-    // Reads every value of the row.
-    void consume(unsigned long long& sink) const
-    {
-        sqlite3_stmt* const row = st();
-        const int n = sqlite3_column_count(row);
-        for (int c = 0; c < n; ++c) {
-            switch (sqlite3_column_type(row, c)) {
-            case SQLITE_INTEGER: sink += (unsigned long long)sqlite3_column_int64(row, c); break;
-            case SQLITE_FLOAT: sink += (unsigned long long)(sqlite3_column_double(row, c) * 100); break;
-            case SQLITE_TEXT: sink += (unsigned long long)sqlite3_column_bytes(row, c); break;
-            default: break;
-            }
-        }
-    }
-    QString textOf(int col) const
-    {
-        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st(), col));
-        return p ? QString::fromUtf8(p, sqlite3_column_bytes(st(), col)) : QString();
-    }
-};
-
 QString columns(const char* table)
 {
     QStringList out{QStringLiteral("rowid")};
@@ -118,142 +83,6 @@ QString columns(const char* table)
 
 // Past every text that begins with a prefix, for an index range.
 const std::string kPastPrefix = "\xF4\x8F\xBF\xBF";
-
-// Runs what the step left to do (layouts, paints, deferred deletes) until nothing is left, so
-// that no side's work is timed with the other's.
-void settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-    }
-}
-
-// ---- the painted baseline: plain table views standing in for the window's grids ----------
-
-// Rows of texts.
-class TextModel : public QAbstractTableModel {
-public:
-    explicit TextModel(QStringList titles, QObject* parent) : QAbstractTableModel(parent), m_titles(std::move(titles)) {}
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
-    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_titles.size()); }
-    QVariant data(const QModelIndex& index, int role) const override
-    {
-        if (role != Qt::DisplayRole || !index.isValid())
-            return {};
-        return m_rows[size_t(index.row())][index.column()];
-    }
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
-    {
-        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section < m_titles.size())
-            return m_titles[section];
-        return {};
-    }
-    void setRows(std::vector<QStringList> rows)
-    {
-        beginResetModel();
-        m_rows = std::move(rows);
-        endResetModel();
-    }
-
-private:
-    QStringList m_titles;
-    std::vector<QStringList> m_rows;
-};
-
-// A plain table view in the place of one of the window's grids: the same size, columns,
-// column widths, font, palette and row height; it shows as many rows as fit in the grid.
-class PlainGrid {
-public:
-    PlainGrid(DBGrid* grid, QWidget* window)
-    {
-        QStringList titles;
-        for (int c = 0; c < grid->columnCount(); ++c) {
-            titles << grid->columnTitle(c);
-            db::Field* f = grid->columnField(c);
-            m_fields << (f ? f->fieldName() : QString());
-        }
-        m_view = new QTableView(window);
-        m_model = new TextModel(titles, m_view);
-        m_view->setModel(m_model);
-        m_view->setFont(grid->font());
-        m_view->setPalette(grid->palette());
-        m_view->setShowGrid(grid->showGrid());
-        m_view->setWordWrap(false);
-        m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
-        m_view->verticalHeader()->hide();
-        m_view->verticalHeader()->setDefaultSectionSize(grid->verticalHeader()->defaultSectionSize());
-        for (int c = 0; c < grid->columnCount(); ++c)
-            m_view->setColumnWidth(c, grid->columnWidth(c));
-        m_view->setGeometry(QRect(grid->mapTo(grid->window(), QPoint(0, 0)), grid->size()));
-        const int rowHeight = std::max(1, grid->verticalHeader()->defaultSectionSize());
-        m_rows = std::max(1, (grid->viewport()->height() + rowHeight - 1) / rowHeight);
-    }
-    int rows() const { return m_rows; }
-
-    // Reads the rows of the query, as many as the grid shows (the query's last parameter is
-    // its limit), into the view's texts; the first row's rowid (0 when none) and, through
-    // onFirst, what the caller needs of it.
-    long long fill(RawQuery& q, int limitParameter, const std::function<void()>& onFirst = {})
-    {
-        q.bind(limitParameter, (long long)m_rows);
-        if (m_columns.empty())
-            for (const QString& f : m_fields)
-                m_columns.push_back(f.isEmpty() ? -1 : q.column(f));
-        std::vector<QStringList> rows;
-        long long first = 0;
-        while (q.step()) {
-            QStringList texts;
-            for (int c : m_columns)
-                texts << (c < 0 ? QString() : q.textOf(c));
-            rows.push_back(std::move(texts));
-            if (!first) {
-                first = q.integer(0);
-                if (onFirst)
-                    onFirst();
-            }
-        }
-        q.reset();
-        m_model->setRows(std::move(rows));
-        return first;
-    }
-
-private:
-    QStringList m_fields;
-    std::vector<int> m_columns;
-    QTableView* m_view;
-    TextModel* m_model;
-    int m_rows = 1;
-};
-
-// A window of the main window's size holding plain grids in the places of the grids given;
-// or, with a host window, a pane of it that a view switch shows in place of the others.
-class PlainWindow {
-public:
-    explicit PlainWindow(std::initializer_list<DBGrid*> grids, QWidget* host = nullptr)
-    {
-        if (host) {
-            m_window = new QWidget(host);
-            m_window->setGeometry(host->rect());
-        } else {
-            m_own = std::make_unique<QWidget>();
-            m_window = m_own.get();
-            m_window->setGeometry(FormMain->geometry());
-        }
-        for (DBGrid* g : grids)
-            m_grids.push_back(std::make_unique<PlainGrid>(g, m_window));
-        m_window->show();
-        settle();
-    }
-    PlainGrid& operator[](size_t i) { return *m_grids[i]; }
-    void setVisible(bool on) { m_window->setVisible(on); }
-
-private:
-    std::unique_ptr<QWidget> m_own;
-    QWidget* m_window;
-    std::vector<std::unique_ptr<PlainGrid>> m_grids;
-};
 
 // The details the customers view shows for a customer: its vehicles, and one vehicle's
 // orders (the first one's, unless a VIN is given).
@@ -356,7 +185,7 @@ int main(int argc, char** argv)
         if (!bar)
             throw std::runtime_error("the customers view has no customer bar");
         settle();
-        PlainWindow custView{FormMain->DBGrid1, FormMain->DBGrid2, FormMain->DBGrid3};
+        PlainWindow custView(FormMain, {FormMain->DBGrid1, FormMain->DBGrid2, FormMain->DBGrid3});
         std::printf("window %dx%d; rows shown: customers %d, vehicles %d, services %d\n\n", FormMain->width(),
                     FormMain->height(), custView[0].rows(), custView[1].rows(), custView[2].rows());
         std::fflush(stdout);

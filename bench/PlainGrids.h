@@ -1,0 +1,511 @@
+#pragma once
+// The painted baselines of the window benchmarks: rows read raw, as a hand-written program
+// reads them, shown in plain Qt views standing in for a window's grids (same sizes, columns,
+// fonts and row heights), in a plain window of the window's size; shown and painted as the
+// window is (settle() runs the paints).
+
+#include "BenchTiming.h"
+#include "RawSqlite.h"
+
+#include "platform/db/Dataset.h"
+#include "platform/db/Field.h"
+#include "platform/db/Format.h"
+#include "platform/widgets/DBCheckBox.h"
+#include "platform/widgets/DBComboBox.h"
+#include "platform/widgets/DBEdit.h"
+#include "platform/widgets/DBGrid.h"
+#include "platform/widgets/DBMemo.h"
+
+#include <QAbstractTableModel>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDate>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStringList>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace bench {
+
+// Runs what the step left to do (layouts, paints, deferred deletes) until nothing is left, so
+// that no side's work is timed with the other's.
+inline void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+}
+
+// A raw statement whose result columns are also found by name.
+class RawQuery : public RawStatement {
+public:
+    using RawStatement::RawStatement;
+
+    // The result column of that name; -1 when none.
+    int column(const QString& name) const
+    {
+        for (int c = 0; c < sqlite3_column_count(st()); ++c)
+            if (name.compare(QString::fromUtf8(sqlite3_column_name(st(), c)), Qt::CaseInsensitive) == 0)
+                return c;
+        return -1;
+    }
+    // Reads every value of the row.
+    void consume(unsigned long long& sink) const
+    {
+        sqlite3_stmt* const row = st();
+        const int n = sqlite3_column_count(row);
+        for (int c = 0; c < n; ++c) {
+            switch (sqlite3_column_type(row, c)) {
+            case SQLITE_INTEGER: sink += (unsigned long long)sqlite3_column_int64(row, c); break;
+            case SQLITE_FLOAT: sink += (unsigned long long)(sqlite3_column_double(row, c) * 100); break;
+            case SQLITE_TEXT: sink += (unsigned long long)sqlite3_column_bytes(row, c); break;
+            default: break;
+            }
+        }
+    }
+    QString textOf(int col) const
+    {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st(), col));
+        return p ? QString::fromUtf8(p, sqlite3_column_bytes(st(), col)) : QString();
+    }
+    double real(int col) const { return sqlite3_column_double(st(), col); }
+    bool isNull(int col) const { return sqlite3_column_type(st(), col) == SQLITE_NULL; }
+};
+
+// A value of the row as a field of that type and display format shows it: dates in the short
+// date format, amounts and numbers in their format.
+inline QString shownText(const RawQuery& q, int col, db::FieldType type, const QString& format)
+{
+    if (q.isNull(col))
+        return QString();
+    switch (type) {
+    case db::FieldType::Date: {
+        const QString text = q.textOf(col);
+        const QDate d = QDate::fromString(text, Qt::ISODate);
+        return d.isValid() ? db::formatDate(d) : text;
+    }
+    case db::FieldType::Currency: return db::formatFloat(q.real(col), format);
+    case db::FieldType::AutoInc:
+    case db::FieldType::Integer:
+        return format.isEmpty() ? QString::number(q.integer(col)) : db::formatFloat(double(q.integer(col)), format);
+    default: return q.textOf(col);
+    }
+}
+
+// Rows of texts.
+class TextModel : public QAbstractTableModel {
+public:
+    explicit TextModel(QStringList titles, QObject* parent) : QAbstractTableModel(parent), m_titles(std::move(titles)) {}
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_titles.size()); }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid())
+            return {};
+        if (role == Qt::TextAlignmentRole && size_t(index.column()) < m_alignments.size())
+            return m_alignments[size_t(index.column())];
+        if (role != Qt::DisplayRole)
+            return {};
+        return m_rows[size_t(index.row())][index.column()];
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section < m_titles.size())
+            return m_titles[section];
+        return {};
+    }
+    void setRows(std::vector<QStringList> rows)
+    {
+        beginResetModel();
+        m_rows = std::move(rows);
+        endResetModel();
+    }
+    const std::vector<QStringList>& rows() const { return m_rows; }
+    // Each column's text alignment (Qt::Alignment values); none: the view's own.
+    void setAlignments(std::vector<int> alignments) { m_alignments = std::move(alignments); }
+
+private:
+    QStringList m_titles;
+    std::vector<int> m_alignments;
+    std::vector<QStringList> m_rows;
+};
+
+// A plain table view in the place of one of the window's grids: the same size, columns,
+// column widths, font, palette and row height; it shows as many rows as fit in the grid.
+// Without a parent and place it sits where the grid sits in its window, in window.
+class PlainGrid {
+public:
+    PlainGrid(DBGrid* grid, QWidget* window) : PlainGrid(grid, window, QRect(grid->mapTo(grid->window(), QPoint(0, 0)), grid->size())) {}
+    PlainGrid(DBGrid* grid, QWidget* parent, const QRect& place)
+    {
+        QStringList titles;
+        for (int c = 0; c < grid->columnCount(); ++c) {
+            titles << grid->columnTitle(c);
+            db::Field* f = grid->columnField(c);
+            m_fields << (f ? f->fieldName() : QString());
+            m_kinds.push_back({f ? f->dataType() : db::FieldType::String, f ? f->displayFormat() : QString()});
+            m_alignments.push_back(int((f && f->isNumeric() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
+        }
+        m_headerFont = grid->horizontalHeader()->font();
+        m_view = new QTableView(parent);
+        m_model = new TextModel(titles, m_view);
+        m_view->setModel(m_model);
+        m_view->setFont(grid->font());
+        m_view->setPalette(grid->palette());
+        m_view->setShowGrid(grid->showGrid());
+        m_view->setWordWrap(false);
+        m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+        m_view->verticalHeader()->hide();
+        m_view->verticalHeader()->setDefaultSectionSize(grid->verticalHeader()->defaultSectionSize());
+        for (int c = 0; c < grid->columnCount(); ++c)
+            m_view->setColumnWidth(c, grid->columnWidth(c));
+        m_view->setGeometry(place);
+        const int rowHeight = std::max(1, grid->verticalHeader()->defaultSectionSize());
+        m_rows = std::max(1, (grid->viewport()->height() + rowHeight - 1) / rowHeight);
+    }
+    int rows() const { return m_rows; }
+
+    // Shown as the grid shows its rows rather than as the file holds them: dates in the short
+    // date format, amounts and numbers in their display format and to the right, the titles
+    // in the grid's header font, the first row current.
+    void showLikeGrid()
+    {
+        m_likeGrid = true;
+        m_model->setAlignments(m_alignments);
+        m_view->horizontalHeader()->setFont(m_headerFont);
+    }
+    // The text of a column made from the row by text, as a calculated field makes it.
+    void setColumnText(int column, std::function<QString(const RawQuery&)> text)
+    {
+        m_texts.resize(std::max<size_t>(m_texts.size(), size_t(column) + 1));
+        m_texts[size_t(column)] = std::move(text);
+    }
+
+    // Reads the rows of the query, as many as the grid shows (the query's last parameter is
+    // its limit), into the view's texts; the first row's rowid (0 when none) and, through
+    // onFirst, what the caller needs of it.
+    long long fill(RawQuery& q, int limitParameter, const std::function<void()>& onFirst = {})
+    {
+        q.bind(limitParameter, (long long)m_rows);
+        if (m_columns.empty())
+            for (const QString& f : m_fields)
+                m_columns.push_back(f.isEmpty() ? -1 : q.column(f));
+        std::vector<QStringList> rows;
+        long long first = 0;
+        while (q.step()) {
+            QStringList texts;
+            for (size_t c = 0; c < m_columns.size(); ++c)
+                texts << cellText(q, c);
+            rows.push_back(std::move(texts));
+            if (!first) {
+                first = q.integer(0);
+                if (onFirst)
+                    onFirst();
+            }
+        }
+        q.reset();
+        const bool any = !rows.empty();
+        m_model->setRows(std::move(rows));
+        if (m_likeGrid && any)
+            m_view->selectRow(0);
+        return first;
+    }
+
+    // The texts shown, by row.
+    const std::vector<QStringList>& shown() const { return m_model->rows(); }
+    QTableView* view() const { return m_view; }
+
+private:
+    QString cellText(const RawQuery& q, size_t c) const
+    {
+        if (c < m_texts.size() && m_texts[c])
+            return m_texts[c](q);
+        const int col = m_columns[c];
+        if (col < 0)
+            return QString();
+        if (!m_likeGrid)
+            return q.textOf(col);
+        return shownText(q, col, m_kinds[c].first, m_kinds[c].second);
+    }
+
+    QStringList m_fields;
+    std::vector<std::pair<db::FieldType, QString>> m_kinds;
+    std::vector<std::function<QString(const RawQuery&)>> m_texts;
+    std::vector<int> m_alignments;
+    QFont m_headerFont;
+    bool m_likeGrid = false;
+    std::vector<int> m_columns;
+    QTableView* m_view;
+    TextModel* m_model;
+    int m_rows = 1;
+};
+
+// A plain window standing in for one of the program's windows.
+//  - PlainWindow(window, grids): a window of the window's size and place holding plain grids
+//    in the places of the grids given, nothing else;
+//  - PlainWindow(grids, host): the same as a pane of host, which a view switch shows in place
+//    of the others;
+//  - PlainWindow(window, MirrorControls): every control the window shows, as a plain Qt one
+//    in its place (labels with their texts, edits, buttons, check and radio boxes, lists, tab
+//    pages with their titles), its grids as plain grids; the edits bound to a dataset can be
+//    filled from a raw row (fillEdits).
+// The first two are shown and painted when made.
+class PlainWindow {
+public:
+    struct MirrorControls {};
+
+    PlainWindow(QWidget* window, std::initializer_list<DBGrid*> grids)
+    {
+        m_own = std::make_unique<QWidget>();
+        m_window = m_own.get();
+        m_window->setGeometry(window->geometry());
+        addGrids(grids);
+    }
+    PlainWindow(std::initializer_list<DBGrid*> grids, QWidget* host)
+    {
+        m_window = new QWidget(host);
+        m_window->setGeometry(host->rect());
+        addGrids(grids);
+    }
+    PlainWindow(QWidget* window, MirrorControls)
+    {
+        m_own = std::make_unique<QWidget>();
+        m_window = m_own.get();
+        m_window->resize(window->size());
+        m_window->setFont(window->font());
+        m_window->setPalette(window->palette());
+        m_window->setWindowTitle(window->windowTitle());
+        if (!window->styleSheet().isEmpty())
+            m_window->setStyleSheet(window->styleSheet());
+        mirrorChildren(window, m_window);
+    }
+
+    PlainGrid& operator[](size_t i) { return *m_grids[i]; }
+    // The plain grid in the place of the window's grid.
+    PlainGrid& grid(DBGrid* of)
+    {
+        const auto it = m_gridOf.find(of);
+        if (it == m_gridOf.end())
+            throw std::runtime_error("the plain window has no grid in the place of " + of->objectName().toStdString());
+        return *it->second;
+    }
+    // The plain label in the place of the window's label.
+    QLabel* label(QLabel* of)
+    {
+        const auto it = m_labelOf.find(of);
+        if (it == m_labelOf.end())
+            throw std::runtime_error("the plain window has no label in the place of " + of->objectName().toStdString());
+        return it->second;
+    }
+    // The plain edits in the places of the window's edits bound to source take the row's
+    // values of their fields, as the fields show them.
+    void fillEdits(db::DataSource* source, const RawQuery& row)
+    {
+        for (BoundEdit& e : m_bound) {
+            if (e.source != source)
+                continue;
+            if (e.column == kUnknown)
+                e.column = row.column(e.field);
+            if (e.column >= 0)
+                e.setText(shownText(row, e.column, e.type, e.format));
+        }
+    }
+    void setVisible(bool on) { m_window->setVisible(on); }
+    QWidget* widget() const { return m_window; }
+
+private:
+    static constexpr int kUnknown = -2;
+    // An edit of the plain window in the place of a data-aware control.
+    struct BoundEdit {
+        db::DataSource* source = nullptr;
+        QString field;
+        std::function<void(const QString&)> setText;
+        db::FieldType type = db::FieldType::String;
+        QString format;
+        int column = kUnknown;
+    };
+
+    void addGrids(std::initializer_list<DBGrid*> grids)
+    {
+        for (DBGrid* g : grids)
+            m_grids.push_back(std::make_unique<PlainGrid>(g, m_window));
+        m_window->show();
+        settle();
+    }
+
+    template <typename Control>
+    void bind(Control* control, const std::function<void(const QString&)>& setText)
+    {
+        if (!control || !control->dataSource() || control->dataField().isEmpty())
+            return;
+        BoundEdit e;
+        e.source = control->dataSource();
+        e.field = control->dataField();
+        e.setText = setText;
+        db::Dataset* ds = control->dataSource()->dataSet();
+        if (db::Field* f = ds && ds->active() ? ds->findField(control->dataField()) : nullptr) {
+            e.type = f->dataType();
+            e.format = f->displayFormat();
+        }
+        m_bound.push_back(std::move(e));
+    }
+
+    void mirrorChildren(QWidget* from, QWidget* to)
+    {
+        for (QObject* o : from->children()) {
+            auto* w = qobject_cast<QWidget*>(o);
+            if (!w || w->isWindow() || w->isHidden())
+                continue;
+            if (QWidget* copy = mirror(w, to)) {
+                copy->setGeometry(w->geometry());
+                copy->setFont(w->font());
+                if (!w->styleSheet().isEmpty())
+                    copy->setStyleSheet(w->styleSheet());
+                copy->setEnabled(w->isEnabled());
+            }
+        }
+    }
+
+    // The plain control in the place of w, made in to; nullptr when placed already.
+    QWidget* mirror(QWidget* w, QWidget* to)
+    {
+        if (auto* g = qobject_cast<DBGrid*>(w)) {
+            m_grids.push_back(std::make_unique<PlainGrid>(g, to, g->geometry()));
+            m_gridOf[g] = m_grids.back().get();
+            return nullptr;
+        }
+        if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
+            auto* t = new QTabWidget(to);
+            for (int i = 0; i < tabs->count(); ++i) {
+                auto* page = new QWidget;
+                t->addTab(page, tabs->tabText(i));
+                page->resize(tabs->widget(i)->size());
+                mirrorChildren(tabs->widget(i), page);
+            }
+            t->setCurrentIndex(tabs->currentIndex());
+            return t;
+        }
+        if (auto* l = qobject_cast<QLabel*>(w)) {
+            auto* c = new QLabel(l->text(), to);
+            c->setAlignment(l->alignment());
+            c->setFrameStyle(l->frameStyle());
+            c->setAutoFillBackground(l->autoFillBackground());
+            c->setPalette(l->palette());
+            m_labelOf[l] = c;
+            return c;
+        }
+        if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            auto* c = new QLineEdit(e->text(), to);
+            c->setAlignment(e->alignment());
+            bind(qobject_cast<DBEdit*>(e), [c](const QString& t) { c->setText(t); });
+            return c;
+        }
+        if (auto* m = qobject_cast<QPlainTextEdit*>(w)) {
+            auto* c = new QPlainTextEdit(m->toPlainText(), to);
+            bind(qobject_cast<DBMemo*>(m), [c](const QString& t) { c->setPlainText(t); });
+            return c;
+        }
+        if (auto* box = qobject_cast<QComboBox*>(w)) {
+            auto* c = new QComboBox(to);
+            c->addItem(box->currentText());
+            bind(qobject_cast<DBComboBox*>(box), [c](const QString& t) { c->setItemText(0, t); });
+            return c;
+        }
+        if (auto* r = qobject_cast<QRadioButton*>(w)) {
+            auto* c = new QRadioButton(r->text(), to);
+            c->setChecked(r->isChecked());
+            return c;
+        }
+        if (auto* x = qobject_cast<QCheckBox*>(w)) {
+            auto* c = new QCheckBox(x->text(), to);
+            c->setChecked(x->isChecked());
+            bind(qobject_cast<DBCheckBox*>(x), [c](const QString& t) { c->setChecked(t != QLatin1String("0") && !t.isEmpty()); });
+            return c;
+        }
+        if (auto* b = qobject_cast<QToolButton*>(w)) {
+            auto* c = new QToolButton(to);
+            c->setIcon(b->icon());
+            c->setText(b->text());
+            c->setIconSize(b->iconSize());
+            c->setToolButtonStyle(b->toolButtonStyle());
+            return c;
+        }
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+            auto* c = new QPushButton(b->icon(), b->text(), to);
+            c->setIconSize(b->iconSize());
+            return c;
+        }
+        // A container (a panel, a navigator's bar): a plain widget holding its controls.
+        auto* c = new QWidget(to);
+        c->setAutoFillBackground(w->autoFillBackground());
+        c->setPalette(w->palette());
+        mirrorChildren(w, c);
+        return c;
+    }
+
+    std::unique_ptr<QWidget> m_own;
+    QWidget* m_window;
+    std::vector<std::unique_ptr<PlainGrid>> m_grids;
+    std::map<DBGrid*, PlainGrid*> m_gridOf;
+    std::map<QLabel*, QLabel*> m_labelOf;
+    std::vector<BoundEdit> m_bound;
+};
+
+// Seconds per opening of times openings: open() shows the window and fills it, then its
+// paints run (settle); between openings close() hides it again, untimed.
+inline double timedOpenings(int times, const std::function<void()>& open, const std::function<void()>& close)
+{
+    double seconds = 0;
+    for (int i = 0; i < times; ++i) {
+        settle();
+        seconds += timed([&] {
+            open();
+            settle();
+        });
+        close();
+        settle();
+    }
+    return seconds / std::max(1, times);
+}
+
+// The plain grid shows the grid's texts, row by row, as many rows as both show; false, with
+// the first difference printed on stderr, when not.
+inline bool sameTexts(const char* program, DBGrid* grid, const PlainGrid& plain)
+{
+    const auto& shown = plain.shown();
+    const int rows = std::min(grid->rowCount(), plain.rows());
+    if (int(shown.size()) != rows) {
+        std::fprintf(stderr, "%s: %s shows %d rows, its plain grid %zu\n", program, qPrintable(grid->objectName()), rows,
+                     shown.size());
+        return false;
+    }
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < grid->columnCount(); ++c)
+            if (grid->cellText(r, c) != shown[size_t(r)].value(c)) {
+                std::fprintf(stderr, "%s: %s shows \"%s\" in row %d, column %d; its plain grid \"%s\"\n", program,
+                             qPrintable(grid->objectName()), qPrintable(grid->cellText(r, c)), r, c,
+                             qPrintable(shown[size_t(r)].value(c)));
+                return false;
+            }
+    return true;
+}
+
+} // namespace bench
