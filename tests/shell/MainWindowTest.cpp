@@ -565,6 +565,65 @@ TEST_F(MainWindowData, CustomerVehicleAndServiceGridsFollowTheSelectedRows)
     EXPECT_EQ(services->rowCount(), 0);
 }
 
+// A view opened again shows its grids as the first time: the same columns, titles and widths,
+// and the row chosen in it still chosen, whichever views were shown in between.
+TEST_F(MainWindowData, AViewOpenedAgainShowsItsGridsAsTheFirstTime)
+{
+    fill();
+    addSupplier("BOLT SUPPLY");
+    addSupplier("CHAIN WORKS");
+    addPart("B-200", "BRAKE PAD");
+    addPart("C-300", "CLUTCH");
+    start();
+    struct View {
+        const char* name;
+        void (TFormMain::*open)(QObject*);
+        DBGrid* TFormMain::*grid;
+        int row; // chosen the first time
+    };
+    const std::vector<View> views = {
+        {"customers", &TFormMain::SpeedButton2Click, &TFormMain::DBGrid1, 1},
+        {"started", &TFormMain::SpeedButton1Click, &TFormMain::DBGrid3, 1},
+        {"suppliers", &TFormMain::SpeedButton5Click, &TFormMain::DBGrid1, 2},
+        {"parts", &TFormMain::SpeedButton3Click, &TFormMain::DBGrid1, 1},
+    };
+    struct Shown {
+        QStringList titles;
+        std::vector<int> widths;
+        int row = -1;
+        QString first; // the chosen row's first cell
+    };
+    const auto shown = [](DBGrid* g) {
+        Shown s;
+        for (int c = 0; c < g->columnCount(); ++c) {
+            s.titles << g->columnTitle(c);
+            s.widths.push_back(g->columnWidth(c));
+        }
+        s.row = g->currentIndex().row();
+        s.first = g->cellText(g->currentRow(), 0);
+        return s;
+    };
+    std::map<std::string, Shown> firstTime;
+    for (const View& v : views) {
+        (FormMain->*v.open)(nullptr);
+        DBGrid* grid = FormMain->*v.grid;
+        selectRow(grid, v.row);
+        firstTime[v.name] = shown(grid);
+        EXPECT_EQ(firstTime[v.name].row, v.row) << v.name;
+    }
+    EXPECT_NE(firstTime["suppliers"].titles, firstTime["parts"].titles);
+    for (const View& v : {views[2], views[0], views[3], views[1], views[2]}) {
+        SCOPED_TRACE(v.name);
+        (FormMain->*v.open)(nullptr);
+        const Shown now = shown(FormMain->*v.grid);
+        const Shown& before = firstTime[v.name];
+        EXPECT_EQ(now.titles.join("|").toStdString(), before.titles.join("|").toStdString());
+        EXPECT_EQ(now.widths, before.widths);
+        EXPECT_EQ(now.row, before.row);
+        EXPECT_EQ(now.first.toStdString(), before.first.toStdString());
+    }
+}
+
 TEST_F(MainWindowData, ViewsThatRefreshShowRowsWrittenWhileAnotherViewWasShown)
 {
     fill();

@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -106,6 +107,55 @@ TEST_F(XvfbInner, MainWindowOfThisProcessShowsItsViewAndClosesOnRequest)
     ASSERT_TRUE(os::closeWindowByTitle(caption));
     EXPECT_TRUE(waitFor([] { return !FormMain->isVisible(); }, 10000));
     EXPECT_EQ(os::screenWidth(), width);
+}
+
+// The views one after another and again, on the smallest screens the window meets: each
+// shows its grid with its header where it stands (xvfb-view-<view>-<screen>.png).
+TEST(XvfbRun, ViewsSwitchedOnSmallScreens)
+{
+    const std::string why = testsupport::outerXvfbSkip("the views were not switched on a real display");
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    testsupport::runUnderXvfbOn("XvfbInnerViews*", {QStringLiteral("1280x768x24"), QStringLiteral("800x600x24")});
+}
+
+class XvfbInnerViews : public XvfbInner {};
+
+TEST_F(XvfbInnerViews, EachViewShowsItsGridWhereItStandsEachTime)
+{
+    fill();
+    addSupplier("ACME PARTS");
+    addSupplier("BOLT SUPPLY");
+    addPart("A-100", "OIL FILTER");
+    addPart("B-200", "BRAKE PAD");
+    os::setDisplayChanger(nullptr);
+    os::setScreenWidthOverride(0);
+    start();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FormMain, 10000));
+    struct View {
+        const char* name;
+        void (TFormMain::*open)(QObject*);
+        DBGrid* TFormMain::*grid;
+    };
+    const View customers{"customers", &TFormMain::SpeedButton2Click, &TFormMain::DBGrid1};
+    const View started{"started", &TFormMain::SpeedButton1Click, &TFormMain::DBGrid3};
+    const View suppliers{"suppliers", &TFormMain::SpeedButton5Click, &TFormMain::DBGrid1};
+    const View parts{"parts", &TFormMain::SpeedButton3Click, &TFormMain::DBGrid1};
+    int turn = 0;
+    for (const View& v : {customers, started, suppliers, parts, customers, parts, suppliers}) {
+        SCOPED_TRACE(v.name);
+        (FormMain->*v.open)(nullptr);
+        settle(300);
+        const QImage shot = testsupport::screenshotOfScreen(
+            shotFile(QStringLiteral("xvfb-view-%1-%2").arg(++turn).arg(QString::fromLatin1(v.name))));
+        ASSERT_FALSE(shot.isNull());
+        DBGrid* grid = FormMain->*v.grid;
+        ASSERT_TRUE(grid->isVisible());
+        ASSERT_GT(grid->columnCount(), 0);
+        QWidget* header = grid->horizontalHeader();
+        testsupport::expectDrawnWhereItStands(shot, header, QPoint(grid->columnWidth(0) / 2, header->height() / 2));
+        testsupport::expectDrawnWhereItStands(shot, grid->viewport(), QPoint(4, 4));
+    }
 }
 
 TEST_F(XvfbInner, BuiltProgramShowsItsMainWindowAndEndsWhenAskedToClose)
