@@ -462,8 +462,12 @@ void ServiceOrderWindow::setLineFilters()
             db::DataSource* source;
             ~Tell()
             {
-                if (source)
-                    source->setEnabled(true);
+                try {
+                    if (source)
+                        source->setEnabled(true);
+                } catch (...) {
+                    // A grid shows its own read errors; nothing leaves the opening.
+                }
             }
         } tell{quiet ? source : nullptr};
         if (quiet)
