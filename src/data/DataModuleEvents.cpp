@@ -158,18 +158,37 @@ void switchOrderWindow(bool editing)
 
 // ---- calculated fields ----
 
+// A field of the lines, found by its name once and afterwards at its place: the line totals
+// are worked out for every line a grid is given, and the fields of a dataset keep their places.
+class LineField {
+public:
+    explicit LineField(const char* name) : m_name(QString::fromLatin1(name)) {}
+    db::Field* in(db::Dataset& ds)
+    {
+        const auto& fields = ds.fields();
+        if (m_index >= 0 && m_index < int(fields.size()) && fields[size_t(m_index)]->fieldName() == m_name)
+            return fields[size_t(m_index)].get();
+        db::Field* f = ds.fieldByName(m_name);
+        m_index = f->index();
+        m_name = f->fieldName();
+        return f;
+    }
+
+private:
+    QString m_name;
+    int m_index = -1;
+};
+
 void partLineTotal(db::Dataset& ds)
 {
-    ds.fieldByName(QStringLiteral("PART_TOTAL"))
-        ->setAsFloat(ds.fieldByName(QStringLiteral("SELL_PRICE"))->asFloat()
-                     * ds.fieldByName(QStringLiteral("QTY_PART"))->asFloat());
+    static LineField total("PART_TOTAL"), price("SELL_PRICE"), quantity("QTY_PART");
+    total.in(ds)->setAsFloat(price.in(ds)->asFloat() * quantity.in(ds)->asFloat());
 }
 
 void laborLineTotal(db::Dataset& ds)
 {
-    ds.fieldByName(QStringLiteral("LABOR_TOTAL"))
-        ->setAsFloat(ds.fieldByName(QStringLiteral("HOUR_PRICE"))->asFloat()
-                     * ds.fieldByName(QStringLiteral("QTY_HOURS"))->asFloat());
+    static LineField total("LABOR_TOTAL"), price("HOUR_PRICE"), hours("QTY_HOURS");
+    total.in(ds)->setAsFloat(price.in(ds)->asFloat() * hours.in(ds)->asFloat());
 }
 
 // Ledger texts show their card numbers masked (rows stored before they were masked at Save).

@@ -450,7 +450,28 @@ void ServiceOrderWindow::createNewOrder()
 void ServiceOrderWindow::setLineFilters()
 {
     const QString number = EditSERVICE_NUMBER->text();
-    for (db::Dataset* lines : {dm().Table18, dm().Table19}) {
+    const QString filter = number.isEmpty() ? QString() : QStringLiteral("COD_SERVICE = ") + number;
+    TDataModule1& d = dm();
+    for (auto [lines, source] : {std::pair{d.Table18, d.LaborByGroup}, std::pair{d.Table19, d.PartsByGroup}}) {
+        if (lines->filtered() == !number.isEmpty() && lines->filter() == filter)
+            continue; // the lines of this order already
+        // The controls on the lines are told once, at the new first row: a grid takes its
+        // rows from that row's read-ahead, not first around the old row and then again.
+        const bool quiet = source && source->dataSet() == lines && source->enabled();
+        struct Tell {
+            db::DataSource* source;
+            ~Tell()
+            {
+                try {
+                    if (source)
+                        source->setEnabled(true);
+                } catch (...) {
+                    // A grid shows its own read errors; nothing leaves the opening.
+                }
+            }
+        } tell{quiet ? source : nullptr};
+        if (quiet)
+            source->setEnabled(false);
         try {
             // Straight from one order's filter to the next: the lines of a whole group (every
             // order's) are never read in between.
@@ -458,7 +479,7 @@ void ServiceOrderWindow::setLineFilters()
                 lines->setFiltered(false);
                 lines->setFilter(QString());
             } else {
-                lines->setFilter(QStringLiteral("COD_SERVICE = ") + number);
+                lines->setFilter(filter);
                 lines->setFiltered(true);
             }
         } catch (...) {

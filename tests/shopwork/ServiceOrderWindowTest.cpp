@@ -23,6 +23,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -120,6 +121,39 @@ TEST_F(ServiceOrderWindowTest, NewOrderTakesANumberAndTheOwnersSnapshot)
     EXPECT_EQ(module->Table19->filter(), "COD_SERVICE = 000005");
     EXPECT_TRUE(module->Table19->filtered());
     EXPECT_EQ(OrderWindowOnScreen(), "FormServicesWideScreen");
+}
+
+TEST_F(ServiceOrderWindowTest, OpeningAnotherOrderShowsEachGridItsLinesOnce)
+{
+    // Order 10 gets five part lines and three labor lines in its group; order 11 is shown first.
+    database().connection().exec(
+        "INSERT INTO Parts_By_Group (COD_GROUP, COD_PART, COD_SERVICE, QTY_PART, DESCRIPTION_PART, SELL_PRICE) VALUES "
+        "(1, 'P-2', 10, 1, 'TWO', 2), (1, 'P-3', 10, 1, 'THREE', 3), (1, 'P-4', 10, 1, 'FOUR', 4), (1, 'P-5', 10, 1, 'FIVE', 5)");
+    database().connection().exec("INSERT INTO Labor_By_Group (COD_GROUP, COD_SERVICE, LABOR_DESCRIPTION, QTY_HOURS, HOUR_PRICE) "
+                                 "VALUES (1, 10, 'SECOND 10', 1, 10), (1, 10, 'THIRD 10', 1, 10)");
+    openExisting(wide.get(), 11);
+    ASSERT_EQ(wide->DBGrid4->rowCount(), 1);
+    wide->close();
+    // The line grids of both layouts (the compact window is built too) while order 10 opens:
+    // each is given the new lines once, at the first line, not first around the old order's
+    // line and then again.
+    std::vector<std::pair<DBGrid*, std::unique_ptr<QSignalSpy>>> told;
+    for (shopwork::ServiceOrderWindow* w : {static_cast<shopwork::ServiceOrderWindow*>(wide.get()),
+                                            static_cast<shopwork::ServiceOrderWindow*>(compact.get())})
+        for (DBGrid* g : {w->DBGrid4, w->DBGrid3})
+            told.emplace_back(g, std::make_unique<QSignalSpy>(g->model(), &QAbstractItemModel::dataChanged));
+    openExisting(wide.get(), 10);
+    for (const auto& [grid, spy] : told)
+        EXPECT_EQ(spy->count(), 1) << grid->window()->objectName().toStdString() << " " << grid->objectName().toStdString();
+    ASSERT_EQ(wide->DBGrid4->rowCount(), 5);
+    EXPECT_EQ(wide->DBGrid4->cellText(0, 1), "PADS FOR 10");
+    EXPECT_EQ(wide->DBGrid4->cellText(4, 4), "5.00");
+    EXPECT_EQ(wide->DBGrid4->currentIndex().row(), 0);
+    ASSERT_EQ(wide->DBGrid3->rowCount(), 3);
+    EXPECT_EQ(wide->DBGrid3->cellText(2, 0), "THIRD 10");
+    EXPECT_EQ(wide->DBGrid3->currentIndex().row(), 0);
+    EXPECT_EQ(compact->DBGrid4->rowCount(), 5);
+    EXPECT_EQ(wide->Panel2->text(), "54.00");
 }
 
 TEST_F(ServiceOrderWindowTest, AnOrderWithoutAColourShowsTheSettingsColour)

@@ -70,6 +70,22 @@ Decimal Decimal::fromDouble(double v)
 {
     if (std::isnan(v) || std::isinf(v) || v == 0.0)
         return Decimal();
+    // Most amounts have at most four decimals. When such a decimal reads back as v, it is the
+    // value of v's shortest text as well: below 10^9 two decimals of four places lie further
+    // apart than the doubles around v, so no shorter text can read back as v with another
+    // value. Then v is not written out and read again.
+    if (std::fabs(v) < 1e9) {
+        const double units = std::nearbyint(v * 1e4);
+        if (units / 1e4 == v) {
+            i128 mant = i128(qint64(units));
+            int scale = 4;
+            while (scale > 0 && mant % 10 == 0) {
+                mant /= 10;
+                --scale;
+            }
+            return Decimal(mant, scale);
+        }
+    }
     // The shortest digits that read back as v ("d.ddde±x"), taken as they are: the value that
     // the text of the number shows.
     char buf[40];

@@ -14,8 +14,62 @@
 
 using namespace dbgridimpl;
 
+namespace {
+
+// The column header keeps its measured size until its titles, its sections, its font or its
+// style change. Qt's own header measures every title again whenever the rows change around a
+// relayout (a grid that goes from no rows to some, say), which costs more than reading them.
+class GridHeader : public QHeaderView {
+public:
+    explicit GridHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent)
+    {
+        connect(this, &QHeaderView::sectionCountChanged, this, [this] { m_hint = QSize(); });
+    }
+
+    void setModel(QAbstractItemModel* model) override
+    {
+        QHeaderView::setModel(model);
+        m_hint = QSize();
+        if (!model)
+            return;
+        connect(model, &QAbstractItemModel::headerDataChanged, this, [this] { m_hint = QSize(); });
+        connect(model, &QAbstractItemModel::modelReset, this, [this] { m_hint = QSize(); });
+        connect(model, &QAbstractItemModel::columnsInserted, this, [this] { m_hint = QSize(); });
+        connect(model, &QAbstractItemModel::columnsRemoved, this, [this] { m_hint = QSize(); });
+    }
+
+    QSize sizeHint() const override
+    {
+        if (!m_hint.isValid())
+            m_hint = QHeaderView::sizeHint();
+        return m_hint;
+    }
+
+protected:
+    bool event(QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::FontChange:
+        case QEvent::StyleChange:
+        case QEvent::Polish:
+        case QEvent::LayoutDirectionChange:
+            m_hint = QSize();
+            break;
+        default:
+            break;
+        }
+        return QHeaderView::event(e);
+    }
+
+private:
+    mutable QSize m_hint;
+};
+
+} // namespace
+
 DBGrid::DBGrid(QWidget* parent) : QTableView(parent), m_model(new DBGridModel(this))
 {
+    setHorizontalHeader(new GridHeader(this));
     setModel(m_model);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);

@@ -118,13 +118,20 @@ namespace {
 TEST(MoneyTest, DoubleBecomesTheDecimalOfItsShortestText)
 {
     std::vector<double> values = {1.0, -1.0, 0.5, 100.0, 1200.0, 1200.5, 0.1 * 3, 7.13 * 29, 1e20, -1e-7,
-                                  123456789.125, 0.000001, 9.99e15, 1.7976931348623157e308, 5e-324, 45.0 * 1.75};
+                                  123456789.125, 0.000001, 9.99e15, 1.7976931348623157e308, 5e-324, 45.0 * 1.75,
+                                  // four decimals or just past them, near the edge of 10^9 and on either side of it
+                                  19.99 * 3, 0.0001, -0.0001, 0.00005, 0.00015, 1.00005, 999999999.9999, -999999999.9999,
+                                  999999999.99995, 1e9, 1000000000.0001, 1e9 + 0.5, 0.1 + 0.2, 2.675, 1.0 / 3, 8.0 / 7};
     unsigned state = 7;
     for (int i = 0; i < 2000; ++i) {
         state = state * 1103515245u + 12345u;
         const double price = double(state % 100000) / 100.0;
         state = state * 1103515245u + 12345u;
         values.push_back(price * (double(state % 1000) / 4.0) * (i % 2 ? 1 : -1));
+        // Prices in cents times quantities of up to three decimals, and hours times rates.
+        state = state * 1103515245u + 12345u;
+        values.push_back(price * (double(state % 100000) / 1000.0));
+        values.push_back(double(state % 4000) / 100.0 * (double(state % 97) * 0.25));
     }
     for (double v : values) {
         const auto viaText = Decimal::fromText(QString::number(v, 'g', QLocale::FloatingPointShortest));
