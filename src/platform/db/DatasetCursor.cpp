@@ -329,14 +329,19 @@ std::vector<Record> Dataset::rowsBeside(const Record& record, bool after, int co
     if (!active() || count <= 0)
         return rows;
     syncCache();
-    const std::deque<Record>& near = after ? m_ahead : m_behind;
+    std::deque<Record>& near = after ? m_ahead : m_behind;
     // The rows read behind the current one reach back to the first row when as many of them
     // are held as the current row's position (the first row just read holds none).
     const bool nearToEdge = after ? m_aheadToEnd : m_recNo >= 0 && int(near.size()) >= m_recNo;
     if (m_hasCurrent && !m_unread && record.rowid == m_current.rowid
         && (int(near.size()) >= count || nearToEdge)) {
-        // The current row's read-ahead holds them.
-        rows.assign(near.begin(), near.begin() + std::ptrdiff_t(std::min(near.size(), size_t(count))));
+        // The current row's read-ahead holds them; their calculated fields are worked out
+        // where they are held, once, not on every copy handed out.
+        const auto end = near.begin() + std::ptrdiff_t(std::min(near.size(), size_t(count)));
+        for (auto it = near.begin(); it != end; ++it)
+            if (!it->m_calculated)
+                calculate(*it);
+        rows.assign(near.begin(), end);
     } else if (after) {
         rows = rowsAfter(&record, count);
     } else {

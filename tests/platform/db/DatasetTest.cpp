@@ -493,6 +493,37 @@ TEST_F(DatasetTest, CalculatedAndLookupFields)
     EXPECT_EQ(shown, "CAR - V1");
 }
 
+// The rows held around the current one are worked out once, however often a grid asks for
+// them, and keep their values when the cursor steps onto them.
+TEST_F(DatasetTest, HeldRowsAreCalculatedOnceHoweverOftenTheyAreAskedFor)
+{
+    auto cars = make(testtables::car(), "cars");
+    FieldSpec owner{"OWNER"};
+    FieldSpec vin{"VIN"};
+    FieldSpec label{"LABEL", FieldKind::Calculated, FieldType::String, 10};
+    cars->setFieldSpecs({owner, vin, label});
+    int calcs = 0;
+    cars->onCalcFields = [&](Dataset& d) {
+        ++calcs;
+        d.fieldByName("LABEL")->setAsString("CAR " + d.fieldByName("VIN")->asString());
+    };
+    database.connection().exec("INSERT INTO Car (OWNER, VIN) VALUES (1, 'V1'), (1, 'V2'), (1, 'V3'), (1, 'V4')");
+    cars->open();
+    cars->first();
+    const int atFirst = calcs;
+    for (int read = 0; read < 3; ++read) {
+        const auto rows = cars->rowsBeside(*cars->currentRecord(), true, 10);
+        ASSERT_EQ(rows.size(), 3u);
+        QString shown;
+        cars->withRecord(rows[2], [&] { shown = cars->fieldByName("LABEL")->asString(); });
+        EXPECT_EQ(shown, "CAR V4");
+    }
+    EXPECT_EQ(calcs - atFirst, 3) << "each row held after the first once, not once per read";
+    cars->next();
+    EXPECT_EQ(cars->fieldByName("LABEL")->asString(), "CAR V2");
+    EXPECT_EQ(calcs - atFirst, 3) << "the row stepped onto keeps its values";
+}
+
 TEST_F(DatasetTest, RefreshKeepsRowWhereItStillExists)
 {
     auto ds = make(testtables::person());
