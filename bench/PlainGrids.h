@@ -39,6 +39,7 @@
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <type_traits>
 #include <vector>
 
 namespace bench {
@@ -91,12 +92,20 @@ public:
 };
 
 // A value of the row as a field of that type and display format shows it: dates in the short
-// date format, amounts and numbers in their format.
-inline QString shownText(const RawQuery& q, int col, db::FieldType type, const QString& format)
+// date format, amounts and numbers in their format, yes-no values by the field's two texts
+// ("yes;no") when it has them.
+inline QString shownText(const RawQuery& q, int col, db::FieldType type, const QString& format,
+                         const QString& displayValues = {})
 {
     if (q.isNull(col))
         return QString();
     switch (type) {
+    case db::FieldType::Boolean: {
+        const bool yes = q.integer(col) != 0;
+        if (!displayValues.isEmpty())
+            return displayValues.section(QLatin1Char(';'), yes ? 0 : 1, yes ? 0 : 1);
+        return yes ? QStringLiteral("True") : QStringLiteral("False");
+    }
     case db::FieldType::Date: {
         const QString text = q.textOf(col);
         const QDate d = QDate::fromString(text, Qt::ISODate);
@@ -161,7 +170,8 @@ public:
             titles << grid->columnTitle(c);
             db::Field* f = grid->columnField(c);
             m_fields << (f ? f->fieldName() : QString());
-            m_kinds.push_back({f ? f->dataType() : db::FieldType::String, f ? f->displayFormat() : QString()});
+            m_kinds.push_back({f ? f->dataType() : db::FieldType::String, f ? f->displayFormat() : QString(),
+                               f ? f->displayValues() : QString()});
             m_alignments.push_back(int((f && f->isNumeric() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
         }
         m_headerFont = grid->horizontalHeader()->font();
@@ -243,11 +253,15 @@ private:
             return QString();
         if (!m_likeGrid)
             return q.textOf(col);
-        return shownText(q, col, m_kinds[c].first, m_kinds[c].second);
+        return shownText(q, col, m_kinds[c].type, m_kinds[c].format, m_kinds[c].displayValues);
     }
 
     QStringList m_fields;
-    std::vector<std::pair<db::FieldType, QString>> m_kinds;
+    struct Kind {
+        db::FieldType type;
+        QString format, displayValues;
+    };
+    std::vector<Kind> m_kinds;
     std::vector<std::function<QString(const RawQuery&)>> m_texts;
     std::vector<int> m_alignments;
     QFont m_headerFont;
@@ -272,14 +286,14 @@ class PlainWindow {
 public:
     struct MirrorControls {};
 
-    PlainWindow(QWidget* window, std::initializer_list<DBGrid*> grids)
+    PlainWindow(QWidget* window, const std::vector<DBGrid*>& grids)
     {
         m_own = std::make_unique<QWidget>();
         m_window = m_own.get();
         m_window->setGeometry(window->geometry());
         addGrids(grids);
     }
-    PlainWindow(std::initializer_list<DBGrid*> grids, QWidget* host)
+    PlainWindow(const std::vector<DBGrid*>& grids, QWidget* host)
     {
         m_window = new QWidget(host);
         m_window->setGeometry(host->rect());
@@ -325,7 +339,7 @@ public:
             if (e.column == kUnknown)
                 e.column = row.column(e.field);
             if (e.column >= 0)
-                e.setText(shownText(row, e.column, e.type, e.format));
+                e.setText(shownText(row, e.column, e.type, e.format, e.displayValues));
         }
     }
     void setVisible(bool on) { m_window->setVisible(on); }
@@ -339,11 +353,11 @@ private:
         QString field;
         std::function<void(const QString&)> setText;
         db::FieldType type = db::FieldType::String;
-        QString format;
+        QString format, displayValues;
         int column = kUnknown;
     };
 
-    void addGrids(std::initializer_list<DBGrid*> grids)
+    void addGrids(const std::vector<DBGrid*>& grids)
     {
         for (DBGrid* g : grids)
             m_grids.push_back(std::make_unique<PlainGrid>(g, m_window));
@@ -364,6 +378,12 @@ private:
         if (db::Field* f = ds && ds->active() ? ds->findField(control->dataField()) : nullptr) {
             e.type = f->dataType();
             e.format = f->displayFormat();
+            e.displayValues = f->displayValues();
+        }
+        // A check box takes the value itself, 0 or not.
+        if constexpr (std::is_same_v<Control, DBCheckBox>) {
+            e.type = db::FieldType::Integer;
+            e.format.clear();
         }
         m_bound.push_back(std::move(e));
     }
