@@ -214,12 +214,48 @@ public:
     // onFirst, what the caller needs of it.
     long long fill(RawQuery& q, int limitParameter, const std::function<void()>& onFirst = {})
     {
-        q.bind(limitParameter, (long long)m_rows);
+        long long first = 0;
+        std::vector<QStringList> rows = read(q, limitParameter, m_rows, onFirst, first);
+        show(std::move(rows));
+        return first;
+    }
+    // Reads the rows around a row as a grid holds them, the row at index at when there are
+    // rows enough on both sides: from gives the row and those after it, before those before
+    // it, nearest first (each query's last parameter is its limit); fewer rows on one side
+    // leave room for more on the other. The row's rowid (0 when none) and, through onFirst,
+    // what the caller needs of it.
+    long long fillAround(RawQuery& from, int fromLimit, RawQuery& before, int beforeLimit, int at,
+                         const std::function<void()>& onFirst = {})
+    {
+        long long first = 0;
+        const int wantFrom = std::max(1, m_rows - at);
+        std::vector<QStringList> after = read(from, fromLimit, wantFrom, onFirst, first);
+        long long ignored = 0;
+        const int wantBefore = m_rows - int(after.size());
+        std::vector<QStringList> prior = read(before, beforeLimit, wantBefore, {}, ignored);
+        if (int(prior.size()) < wantBefore && int(after.size()) == wantFrom)
+            after = read(from, fromLimit, m_rows - int(prior.size()), {}, ignored);
+        std::vector<QStringList> rows(prior.rbegin(), prior.rend());
+        for (QStringList& r : after)
+            rows.push_back(std::move(r));
+        show(std::move(rows), int(prior.size()));
+        return first;
+    }
+
+    // The texts shown, by row.
+    const std::vector<QStringList>& shown() const { return m_model->rows(); }
+    QTableView* view() const { return m_view; }
+
+private:
+    // Up to limit rows of the query, as texts.
+    std::vector<QStringList> read(RawQuery& q, int limitParameter, int limit, const std::function<void()>& onFirst,
+                                  long long& first)
+    {
+        q.bind(limitParameter, (long long)limit);
         if (m_columns.empty())
             for (const QString& f : m_fields)
                 m_columns.push_back(f.isEmpty() ? -1 : q.column(f));
         std::vector<QStringList> rows;
-        long long first = 0;
         while (q.step()) {
             QStringList texts;
             for (size_t c = 0; c < m_columns.size(); ++c)
@@ -232,18 +268,17 @@ public:
             }
         }
         q.reset();
-        const bool any = !rows.empty();
+        return rows;
+    }
+    // The rows shown, the row at current made current.
+    void show(std::vector<QStringList> rows, int current = 0)
+    {
+        const bool any = int(rows.size()) > current;
         m_model->setRows(std::move(rows));
         if (m_likeGrid && any)
-            m_view->selectRow(0);
-        return first;
+            m_view->selectRow(current);
     }
 
-    // The texts shown, by row.
-    const std::vector<QStringList>& shown() const { return m_model->rows(); }
-    QTableView* view() const { return m_view; }
-
-private:
     QString cellText(const RawQuery& q, size_t c) const
     {
         if (c < m_texts.size() && m_texts[c])

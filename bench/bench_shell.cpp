@@ -346,14 +346,36 @@ int main(int argc, char** argv)
 
         // ---- 3. the view switches ----
         {
-            // The customers view keeps the customer the searches above left current, with the
-            // grid's rows around it; the switches start from the first customer by name (a
-            // raw read from it needs no rows before it) and the baseline reads the first
-            // customers, the first one's vehicles and its first vehicle's orders.
-            DataModule1->Table25->first();
-            settle();
-            RawQuery custFirst(raw, QStringLiteral("SELECT %1 FROM \"Cust\" ORDER BY \"CUST_NAME\" COLLATE NOCASE, "
-                                                   "rowid LIMIT ?1").arg(columns("Cust")));
+            // The customers view keeps the customer and the vehicle the searches above left
+            // current, and its grid holds the customers around that one: the baseline keeps
+            // them too, with the customer's place in the grid (taken from the grid after the
+            // first switch, as a hand-written program keeps its scroll place), and reads the
+            // customers before it (nearest first) and from it on, as many as the grid shows,
+            // its vehicles and that vehicle's orders.
+            auto fieldOf = [](db::Dataset* ds, const char* name) {
+                db::Field* f = ds->findField(QString::fromLatin1(name));
+                if (!f || !ds->hasCurrent())
+                    throw std::runtime_error(std::string("no current row with a field ") + name);
+                return f;
+            };
+            db::Dataset* const customers = DataModule1->Table25;
+            const long long custRow = customers->currentRowId();
+            const std::string custName = fieldOf(customers, "CUST_NAME")->asString().toStdString();
+            const long long custCode = fieldOf(customers, "COD_CUST")->asInteger();
+            const std::string custVin = fieldOf(DataModule1->Table6, "VEHICLE_VIN")->asString().toStdString();
+            int custAt = 0;
+            const QString custBeforeSql =
+                QStringLiteral("SELECT %1 FROM \"Cust\" WHERE \"CUST_NAME\" <= ?1 COLLATE NOCASE "
+                               "AND (\"CUST_NAME\" COLLATE NOCASE, rowid) < (?1, ?2) "
+                               "ORDER BY \"CUST_NAME\" COLLATE NOCASE DESC, rowid DESC LIMIT ?3")
+                    .arg(columns("Cust"));
+            const std::string custBeforePlan = planOf(raw, custBeforeSql);
+            std::printf("customers before the current one: %s\n", custBeforePlan.c_str());
+            if (custBeforePlan.find("TEMP B-TREE") != std::string::npos) {
+                std::fprintf(stderr, "kv_bench_shell: the raw customers before the current one are sorted\n");
+                return 1;
+            }
+            RawQuery custBefore(raw, custBeforeSql);
             RawQuery startedPage(raw, QStringLiteral("SELECT %1 FROM \"Services\" WHERE \"STATUS_BILL\" = 'NEW' "
                                                      "ORDER BY rowid LIMIT ?1").arg(columns("Services")));
             RawQuery suppPage(raw, QStringLiteral("SELECT %1 FROM \"Suppliers\" ORDER BY \"SUPPLIER_NAME\" COLLATE "
@@ -389,9 +411,12 @@ int main(int argc, char** argv)
                 {"view switch, customers/vehicles/services:", &TFormMain::SpeedButton2Click,
                  {FormMain->DBGrid1, FormMain->DBGrid2, FormMain->DBGrid3},
                  [&](PlainWindow& w) {
-                     long long code = 0;
-                     w[0].fill(custFirst, 1, [&] { code = custFirst.integer(1); });
-                     details.read(code, w[1], w[2]);
+                     for (RawQuery* q : {&custPage, &custBefore}) {
+                         q->bind(1, custName);
+                         q->bind(2, custRow);
+                     }
+                     w[0].fillAround(custPage, 3, custBefore, 3, custAt);
+                     details.read(custCode, w[1], w[2], custVin);
                  }},
                 {"view switch, started services:", &TFormMain::SpeedButton1Click, {FormMain->DBGrid3},
                  [&](PlainWindow& w) { w[0].fill(startedPage, 1); }},
@@ -420,6 +445,8 @@ int main(int argc, char** argv)
                         (FormMain->*views[v].open)(nullptr);
                         settle();
                     });
+                    if (i == 0 && v == 0)
+                        custAt = std::max(0, FormMain->DBGrid1->currentRow());
                     // The first round warms up and places the plain grids, which show their
                     // rows as the view's grids show them.
                     if (!plain[v]) {
