@@ -339,7 +339,7 @@ int main(int argc, char** argv)
             }
             w->close();
             printRuns("  the opening handler alone:", "handler", handler, "raw queries", base);
-            std::printf("  (the handler with the window shown, not timed: line filters, the grids' cell texts and "
+            std::printf("  (the handler run with the window already shown, the show untimed: line filters, the grids' cell texts and "
                         "the totals with their two sums; raw: the order, its groups, the first group's lines and the "
                         "two sums)\n");
             std::printf("  statements of one opening: %zu\n", statements.size());

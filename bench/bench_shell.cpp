@@ -12,9 +12,9 @@
 // (as many as fit in them), those rows painted in plain table views of the grids' sizes and
 // columns. The view switches' plain grids show the grids' own texts (dates, codes, amounts
 // and yes-no values formatted; the parts' supplier names joined by the supplier's key), and
-// the run fails when they differ from the grids'. The main window runs at its designed size, 1280 x 768, on a private copy of the
-// shop file (its first show writes the day's backup row), on Qt's offscreen platform unless
-// QT_QPA_PLATFORM says otherwise.
+// the run fails when they differ from the grids'. The main window runs at its designed size,
+// 1280 x 768, on a private copy of the shop file (its first show writes the day's backup
+// row), on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
 #include "BenchMain.h"
 #include "BenchTiming.h"
