@@ -39,6 +39,7 @@
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <type_traits>
 #include <vector>
 
 namespace bench {
@@ -91,12 +92,20 @@ public:
 };
 
 // A value of the row as a field of that type and display format shows it: dates in the short
-// date format, amounts and numbers in their format.
-inline QString shownText(const RawQuery& q, int col, db::FieldType type, const QString& format)
+// date format, amounts and numbers in their format, yes-no values by the field's two texts
+// ("yes;no") when it has them.
+inline QString shownText(const RawQuery& q, int col, db::FieldType type, const QString& format,
+                         const QString& displayValues = {})
 {
     if (q.isNull(col))
         return QString();
     switch (type) {
+    case db::FieldType::Boolean: {
+        const bool yes = q.integer(col) != 0;
+        if (!displayValues.isEmpty())
+            return displayValues.section(QLatin1Char(';'), yes ? 0 : 1, yes ? 0 : 1);
+        return yes ? QStringLiteral("True") : QStringLiteral("False");
+    }
     case db::FieldType::Date: {
         const QString text = q.textOf(col);
         const QDate d = QDate::fromString(text, Qt::ISODate);
@@ -161,7 +170,8 @@ public:
             titles << grid->columnTitle(c);
             db::Field* f = grid->columnField(c);
             m_fields << (f ? f->fieldName() : QString());
-            m_kinds.push_back({f ? f->dataType() : db::FieldType::String, f ? f->displayFormat() : QString()});
+            m_kinds.push_back({f ? f->dataType() : db::FieldType::String, f ? f->displayFormat() : QString(),
+                               f ? f->displayValues() : QString()});
             m_alignments.push_back(int((f && f->isNumeric() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
         }
         m_headerFont = grid->horizontalHeader()->font();
@@ -204,12 +214,48 @@ public:
     // onFirst, what the caller needs of it.
     long long fill(RawQuery& q, int limitParameter, const std::function<void()>& onFirst = {})
     {
-        q.bind(limitParameter, (long long)m_rows);
+        long long first = 0;
+        std::vector<QStringList> rows = read(q, limitParameter, m_rows, onFirst, first);
+        show(std::move(rows));
+        return first;
+    }
+    // Reads the rows around a row as a grid holds them, the row at index at when there are
+    // rows enough on both sides: from gives the row and those after it, before those before
+    // it, nearest first (each query's last parameter is its limit); fewer rows on one side
+    // leave room for more on the other. The row's rowid (0 when none) and, through onFirst,
+    // what the caller needs of it.
+    long long fillAround(RawQuery& from, int fromLimit, RawQuery& before, int beforeLimit, int at,
+                         const std::function<void()>& onFirst = {})
+    {
+        long long first = 0;
+        const int wantFrom = std::max(1, m_rows - at);
+        std::vector<QStringList> after = read(from, fromLimit, wantFrom, onFirst, first);
+        long long ignored = 0;
+        const int wantBefore = m_rows - int(after.size());
+        std::vector<QStringList> prior = read(before, beforeLimit, wantBefore, {}, ignored);
+        if (int(prior.size()) < wantBefore && int(after.size()) == wantFrom)
+            after = read(from, fromLimit, m_rows - int(prior.size()), {}, ignored);
+        std::vector<QStringList> rows(prior.rbegin(), prior.rend());
+        for (QStringList& r : after)
+            rows.push_back(std::move(r));
+        show(std::move(rows), int(prior.size()));
+        return first;
+    }
+
+    // The texts shown, by row.
+    const std::vector<QStringList>& shown() const { return m_model->rows(); }
+    QTableView* view() const { return m_view; }
+
+private:
+    // Up to limit rows of the query, as texts.
+    std::vector<QStringList> read(RawQuery& q, int limitParameter, int limit, const std::function<void()>& onFirst,
+                                  long long& first)
+    {
+        q.bind(limitParameter, (long long)limit);
         if (m_columns.empty())
             for (const QString& f : m_fields)
                 m_columns.push_back(f.isEmpty() ? -1 : q.column(f));
         std::vector<QStringList> rows;
-        long long first = 0;
         while (q.step()) {
             QStringList texts;
             for (size_t c = 0; c < m_columns.size(); ++c)
@@ -222,18 +268,17 @@ public:
             }
         }
         q.reset();
-        const bool any = !rows.empty();
+        return rows;
+    }
+    // The rows shown, the row at current made current.
+    void show(std::vector<QStringList> rows, int current = 0)
+    {
+        const bool any = int(rows.size()) > current;
         m_model->setRows(std::move(rows));
         if (m_likeGrid && any)
-            m_view->selectRow(0);
-        return first;
+            m_view->selectRow(current);
     }
 
-    // The texts shown, by row.
-    const std::vector<QStringList>& shown() const { return m_model->rows(); }
-    QTableView* view() const { return m_view; }
-
-private:
     QString cellText(const RawQuery& q, size_t c) const
     {
         if (c < m_texts.size() && m_texts[c])
@@ -243,11 +288,15 @@ private:
             return QString();
         if (!m_likeGrid)
             return q.textOf(col);
-        return shownText(q, col, m_kinds[c].first, m_kinds[c].second);
+        return shownText(q, col, m_kinds[c].type, m_kinds[c].format, m_kinds[c].displayValues);
     }
 
     QStringList m_fields;
-    std::vector<std::pair<db::FieldType, QString>> m_kinds;
+    struct Kind {
+        db::FieldType type;
+        QString format, displayValues;
+    };
+    std::vector<Kind> m_kinds;
     std::vector<std::function<QString(const RawQuery&)>> m_texts;
     std::vector<int> m_alignments;
     QFont m_headerFont;
@@ -272,14 +321,14 @@ class PlainWindow {
 public:
     struct MirrorControls {};
 
-    PlainWindow(QWidget* window, std::initializer_list<DBGrid*> grids)
+    PlainWindow(QWidget* window, const std::vector<DBGrid*>& grids)
     {
         m_own = std::make_unique<QWidget>();
         m_window = m_own.get();
         m_window->setGeometry(window->geometry());
         addGrids(grids);
     }
-    PlainWindow(std::initializer_list<DBGrid*> grids, QWidget* host)
+    PlainWindow(const std::vector<DBGrid*>& grids, QWidget* host)
     {
         m_window = new QWidget(host);
         m_window->setGeometry(host->rect());
@@ -325,7 +374,7 @@ public:
             if (e.column == kUnknown)
                 e.column = row.column(e.field);
             if (e.column >= 0)
-                e.setText(shownText(row, e.column, e.type, e.format));
+                e.setText(shownText(row, e.column, e.type, e.format, e.displayValues));
         }
     }
     void setVisible(bool on) { m_window->setVisible(on); }
@@ -339,11 +388,11 @@ private:
         QString field;
         std::function<void(const QString&)> setText;
         db::FieldType type = db::FieldType::String;
-        QString format;
+        QString format, displayValues;
         int column = kUnknown;
     };
 
-    void addGrids(std::initializer_list<DBGrid*> grids)
+    void addGrids(const std::vector<DBGrid*>& grids)
     {
         for (DBGrid* g : grids)
             m_grids.push_back(std::make_unique<PlainGrid>(g, m_window));
@@ -364,6 +413,12 @@ private:
         if (db::Field* f = ds && ds->active() ? ds->findField(control->dataField()) : nullptr) {
             e.type = f->dataType();
             e.format = f->displayFormat();
+            e.displayValues = f->displayValues();
+        }
+        // A check box takes the value itself, 0 or not.
+        if constexpr (std::is_same_v<Control, DBCheckBox>) {
+            e.type = db::FieldType::Integer;
+            e.format.clear();
         }
         m_bound.push_back(std::move(e));
     }

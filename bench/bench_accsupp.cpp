@@ -9,8 +9,9 @@
 //     queries of the rows the grids show, filled into a plain window of the same controls
 //     (plain grids, labels, edits and buttons in their places, the same tab in view), shown
 //     and painted; each side is hidden between openings;
-//   - the same opening as reads alone: the activation and the first screen (20 rows) of both
-//     grids; raw: the supplier's name and the two filtered, ordered queries;
+//   - the same opening as reads and cell texts alone: the window's activation and every cell
+//     text of both grids' first screens (20 rows); raw: the supplier's name and the two
+//     filtered, ordered queries;
 //   - saving a new payment with its cash-book mirror (one transaction); raw: the two inserts
 //     in one transaction;
 //   - saving it after an edit (the mirror rewritten); raw: the two updates;
@@ -34,6 +35,7 @@
 #include "platform/db/Dataset.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/widgets/DBGrid.h"
 #include "platform/widgets/DBNavigator.h"
 #include "platform/widgets/MaskEdit.h"
 #include "shopwork/UnitAccountSupplier.h"
@@ -42,6 +44,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -141,12 +144,14 @@ private:
     RawStatement m_name, m_rows, m_begin, m_commit, m_insRow, m_insMirror, m_updRow, m_updMirror, m_delMirror, m_delRow;
 };
 
-// Reads the first screen of a dataset as its grid does.
-void firstScreen(db::Dataset* ds)
+// The first screen of a grid, as it paints: every cell's text; the rows.
+int paintScreen(DBGrid* grid)
 {
-    for (int r = 0; r < kScreen; ++r)
-        if (!ds->rowAt(r))
-            break;
+    const int rows = std::min(grid->rowCount(), kScreen);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < grid->columnCount(); ++c)
+            grid->cellText(r, c);
+    return rows;
 }
 
 } // namespace
@@ -190,7 +195,6 @@ int main(int argc, char** argv)
         if (!module->Table21->locate(QStringLiteral("COD_SUPPLIER"), supplier))
             throw std::runtime_error("the supplier is not found");
         db::Dataset* payments = module->Table31;
-        db::Dataset* purchases = module->Table34;
 
         RawDb rawDb(copy.fileName, SQLITE_OPEN_READWRITE);
         Raw raw(rawDb.handle());
@@ -201,8 +205,8 @@ int main(int argc, char** argv)
         std::printf("the window's statements on the ledger while it opens:\n");
         for (const std::string& line : plansOfStatementsRun(module->ABSDatabase->connection().handle(), "Account_Supp", [&] {
                  form->activate();
-                 firstScreen(payments);
-                 firstScreen(purchases);
+                 paintScreen(form->DBGrid1);
+                 paintScreen(form->DBGrid2);
              })) {
             std::printf("  %s\n", line.c_str());
             if (line.find("TEMP B-TREE") != std::string::npos) {
@@ -275,8 +279,8 @@ int main(int argc, char** argv)
         for (int r = 0; r < opt.repeat; ++r) {
             openMine.push_back(timedPerCall(opt.cycles, [&] {
                 form->activate();
-                firstScreen(payments);
-                firstScreen(purchases);
+                paintScreen(form->DBGrid1);
+                paintScreen(form->DBGrid2);
             }));
             openRaw.push_back(timedPerCall(opt.cycles, [&] { raw.open(supplier); }));
 
@@ -291,7 +295,7 @@ int main(int argc, char** argv)
             mine.push(seconds, opt.cycles);
             base.push(timeRawCycles(raw, supplier, opt.cycles), opt.cycles);
         }
-        printRuns("  reads alone:", "window", openMine, "raw", openRaw);
+        printRuns("  reads and cell texts alone:", "window", openMine, "raw", openRaw);
         printCycleFigures(mine, base);
 
         // The window and the raw side left the file as they found it.

@@ -8,7 +8,8 @@
 //    current group's lines as many as the grids show, the two sums) filled into a plain window
 //    of the window's size and controls (plain grids in the places of the three grids, plain
 //    labels for the totals, the order's fields in plain edits), shown and painted. Each side
-//    is closed between openings. Then the opening handler alone against the raw queries alone.
+//    is closed between openings. Then the opening handler alone (with the window shown, so
+//    that it computes the totals too) against the raw queries alone, the two sums included.
 // 2. Its Save as "CLOSED" (the order's post, the register's mark, the invoice row), against
 //    the same writes in one raw transaction.
 // The order is added to a private copy of the cached shop file. Both sides are first checked
@@ -301,20 +302,46 @@ int main(int argc, char** argv)
         for (int i = 0; i < opt.repeat; ++i)
             base.push_back(timed(rawOpen));
         // Where the time goes: the statements of one opening, and the opening without the
-        // window system's show (the handler alone).
+        // window system's show (the handler alone). The handler runs with the window shown, as
+        // when it opens, so that it does all of an opening's work: the line filters, the grids'
+        // rows and the totals with their two sums, as the raw side does. The total panels are
+        // emptied before each run (untimed): each run must fill them again.
         {
             elsewhere();
             const std::vector<std::string> statements = statementsOf(module->ABSDatabase->connection().handle(), open);
+            settle();
+            if (!w->isVisible() || OrderWindowOnScreen() != w->globalName()) {
+                std::fprintf(stderr, "kv_bench_orders: the order window is not on screen for the handler's figure\n");
+                return 1;
+            }
+            QLabel* const panels[] = {w->Panel1, w->Panel2, w->Panel3, w->Panel4, w->Panel5};
+            std::vector<QString> totals;
+            for (QLabel* p : panels)
+                totals.push_back(p->text());
             std::vector<double> handler;
-            for (int i = 0; i < opt.repeat; ++i)
-                handler.push_back((elsewhere(), timed([&] {
+            for (int i = 0; i < opt.repeat; ++i) {
+                elsewhere();
+                for (QLabel* p : panels)
+                    p->clear();
+                handler.push_back(timed([&] {
                     w->FormActivate();
                     readGrid(w->DBGrid1);
                     readGrid(w->DBGrid4);
                     readGrid(w->DBGrid3);
-                })));
+                }));
+                for (size_t p = 0; p < totals.size(); ++p)
+                    if (panels[p]->text() != totals[p]) {
+                        std::fprintf(stderr, "kv_bench_orders: after the handler %s shows \"%s\", not %s\n",
+                                     qPrintable(panels[p]->objectName()), qPrintable(panels[p]->text()),
+                                     qPrintable(totals[p]));
+                        return 1;
+                    }
+            }
             w->close();
             printRuns("  the opening handler alone:", "handler", handler, "raw queries", base);
+            std::printf("  (the handler run with the window already shown, the show untimed: line filters, the grids' cell texts and "
+                        "the totals with their two sums; raw: the order, its groups, the first group's lines and the "
+                        "two sums)\n");
             std::printf("  statements of one opening: %zu\n", statements.size());
             for (const std::string& sql : statements)
                 std::printf("    %s\n", sql.substr(0, 140).c_str());

@@ -10,9 +10,11 @@
 //   3. each of the four view switches, painted;
 // each against its painted baseline: the raw SQLite queries that read the rows the grids show
 // (as many as fit in them), those rows painted in plain table views of the grids' sizes and
-// columns. The main window runs at its designed size, 1280 x 768, on a private copy of the
-// shop file (its first show writes the day's backup row), on Qt's offscreen platform unless
-// QT_QPA_PLATFORM says otherwise.
+// columns. The view switches' plain grids show the grids' own texts (dates, codes, amounts
+// and yes-no values formatted; the parts' supplier names joined by the supplier's key), and
+// the run fails when they differ from the grids'. The main window runs at its designed size,
+// 1280 x 768, on a private copy of the shop file (its first show writes the day's backup
+// row), on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
 #include "BenchMain.h"
 #include "BenchTiming.h"
@@ -73,12 +75,24 @@ public:
 
 // ---- raw SQLite, as a hand-written program would read the same rows ---------------------
 
-QString columns(const char* table)
+// The rowid and every column of the table, each with the table's alias before it when given.
+QString columns(const char* table, const char* alias = nullptr)
 {
-    QStringList out{QStringLiteral("rowid")};
+    const QString before = alias ? QString::fromLatin1(alias) + QLatin1Char('.') : QString();
+    QStringList out{before + QStringLiteral("rowid")};
     for (const auto& f : schema::table(QString::fromLatin1(table)).fields)
-        out << db::quoteName(f.name);
+        out << before + db::quoteName(f.name);
     return out.join(QStringLiteral(", "));
+}
+
+// The plan of a statement, its steps joined by " / ".
+std::string planOf(sqlite3* db, const QString& sql)
+{
+    RawQuery plan(db, QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
+    std::string line;
+    for (bool first = true; plan.step(); first = false)
+        line += (first ? "" : " / ") + plan.text(3);
+    return line;
 }
 
 // Past every text that begins with a prefix, for an index range.
@@ -332,45 +346,83 @@ int main(int argc, char** argv)
 
         // ---- 3. the view switches ----
         {
-            RawQuery custFirst(raw, QStringLiteral("SELECT %1 FROM \"Cust\" ORDER BY \"CUST_NAME\" COLLATE NOCASE, "
-                                                   "rowid LIMIT ?1").arg(columns("Cust")));
+            // The customers view keeps the customer and the vehicle the searches above left
+            // current, and its grid holds the customers around that one: the baseline keeps
+            // them too, with the customer's place in the grid (taken from the grid after the
+            // first switch, as a hand-written program keeps its scroll place), and reads the
+            // customers before it (nearest first) and from it on, as many as the grid shows,
+            // its vehicles and that vehicle's orders.
+            auto fieldOf = [](db::Dataset* ds, const char* name) {
+                db::Field* f = ds->findField(QString::fromLatin1(name));
+                if (!f || !ds->hasCurrent())
+                    throw std::runtime_error(std::string("no current row with a field ") + name);
+                return f;
+            };
+            db::Dataset* const customers = DataModule1->Table25;
+            const long long custRow = customers->currentRowId();
+            const std::string custName = fieldOf(customers, "CUST_NAME")->asString().toStdString();
+            const long long custCode = fieldOf(customers, "COD_CUST")->asInteger();
+            const std::string custVin = fieldOf(DataModule1->Table6, "VEHICLE_VIN")->asString().toStdString();
+            int custAt = 0;
+            const QString custBeforeSql =
+                QStringLiteral("SELECT %1 FROM \"Cust\" WHERE \"CUST_NAME\" <= ?1 COLLATE NOCASE "
+                               "AND (\"CUST_NAME\" COLLATE NOCASE, rowid) < (?1, ?2) "
+                               "ORDER BY \"CUST_NAME\" COLLATE NOCASE DESC, rowid DESC LIMIT ?3")
+                    .arg(columns("Cust"));
+            const std::string custBeforePlan = planOf(raw, custBeforeSql);
+            std::printf("customers before the current one: %s\n", custBeforePlan.c_str());
+            if (custBeforePlan.find("TEMP B-TREE") != std::string::npos) {
+                std::fprintf(stderr, "kv_bench_shell: the raw customers before the current one are sorted\n");
+                return 1;
+            }
+            RawQuery custBefore(raw, custBeforeSql);
             RawQuery startedPage(raw, QStringLiteral("SELECT %1 FROM \"Services\" WHERE \"STATUS_BILL\" = 'NEW' "
                                                      "ORDER BY rowid LIMIT ?1").arg(columns("Services")));
             RawQuery suppPage(raw, QStringLiteral("SELECT %1 FROM \"Suppliers\" ORDER BY \"SUPPLIER_NAME\" COLLATE "
                                                   "NOCASE, rowid LIMIT ?1").arg(columns("Suppliers")));
-            RawQuery partPage(raw, QStringLiteral("SELECT %1 FROM \"Parts\" ORDER BY \"DESCRIPTION_PART\" COLLATE "
-                                                  "NOCASE, rowid LIMIT ?1").arg(columns("Parts")));
+            // The parts grid shows each part's supplier by name, in the width of its column's
+            // field: the name joined by the supplier's key, in the order of the parts' name
+            // index.
+            const db::Field* supplierName = DataModule1->Table4->findField(QStringLiteral("SUPPLIER_NAME"));
+            if (!supplierName)
+                throw std::runtime_error("the parts have no supplier name");
+            const QString partPageSql =
+                QStringLiteral("SELECT %1, substr(s.\"SUPPLIER_NAME\", 1, %2) AS \"SUPPLIER_NAME\" FROM \"Parts\" p "
+                               "LEFT JOIN \"Suppliers\" s ON s.\"COD_SUPPLIER\" = p.\"COD_SUPPLIER\" "
+                               "ORDER BY p.\"DESCRIPTION_PART\" COLLATE NOCASE, p.rowid LIMIT ?1")
+                    .arg(columns("Parts", "p"))
+                    .arg(supplierName->size());
+            const std::string partPlan = planOf(raw, partPageSql);
+            std::printf("parts page with the supplier's name: %s\n", partPlan.c_str());
+            if (partPlan.find("TEMP B-TREE") != std::string::npos || partPlan.find("SEARCH s USING") == std::string::npos) {
+                std::fprintf(stderr, "kv_bench_shell: the raw parts page sorts or does not find the supplier by its key\n");
+                return 1;
+            }
+            RawQuery partPage(raw, partPageSql);
             RawQuery partFirst(raw, QStringLiteral("SELECT %1 FROM \"Parts\" ORDER BY rowid LIMIT 1").arg(columns("Parts")));
             unsigned long long sink = 0;
             struct View {
                 const char* what;
                 void (TFormMain::*open)(QObject*);
-                std::function<std::unique_ptr<PlainWindow>(QWidget*)> plain; // the plain grids of the view
+                std::vector<DBGrid*> grids; // the view's grids, in the order of its plain grids
                 std::function<void(PlainWindow&)> raw;
             };
             const std::vector<View> views = {
                 {"view switch, customers/vehicles/services:", &TFormMain::SpeedButton2Click,
-                 [](QWidget* host) { return std::make_unique<PlainWindow>(std::initializer_list<DBGrid*>{
-                          FormMain->DBGrid1, FormMain->DBGrid2, FormMain->DBGrid3}, host); },
+                 {FormMain->DBGrid1, FormMain->DBGrid2, FormMain->DBGrid3},
                  [&](PlainWindow& w) {
-                     long long code = 0;
-                     w[0].fill(custFirst, 1, [&] { code = custFirst.integer(1); });
-                     details.read(code, w[1], w[2]);
+                     for (RawQuery* q : {&custPage, &custBefore}) {
+                         q->bind(1, custName);
+                         q->bind(2, custRow);
+                     }
+                     w[0].fillAround(custPage, 3, custBefore, 3, custAt);
+                     details.read(custCode, w[1], w[2], custVin);
                  }},
-                {"view switch, started services:", &TFormMain::SpeedButton1Click,
-                 [](QWidget* host) {
-                     return std::make_unique<PlainWindow>(std::initializer_list<DBGrid*>{FormMain->DBGrid3}, host);
-                 },
+                {"view switch, started services:", &TFormMain::SpeedButton1Click, {FormMain->DBGrid3},
                  [&](PlainWindow& w) { w[0].fill(startedPage, 1); }},
-                {"view switch, suppliers:", &TFormMain::SpeedButton5Click,
-                 [](QWidget* host) {
-                     return std::make_unique<PlainWindow>(std::initializer_list<DBGrid*>{FormMain->DBGrid1}, host);
-                 },
+                {"view switch, suppliers:", &TFormMain::SpeedButton5Click, {FormMain->DBGrid1},
                  [&](PlainWindow& w) { w[0].fill(suppPage, 1); }},
-                {"view switch, parts:", &TFormMain::SpeedButton3Click,
-                 [](QWidget* host) {
-                     return std::make_unique<PlainWindow>(std::initializer_list<DBGrid*>{FormMain->DBGrid1}, host);
-                 },
+                {"view switch, parts:", &TFormMain::SpeedButton3Click, {FormMain->DBGrid1},
                  [&](PlainWindow& w) {
                      w[0].fill(partPage, 1);
                      while (partFirst.step())
@@ -393,8 +445,15 @@ int main(int argc, char** argv)
                         (FormMain->*views[v].open)(nullptr);
                         settle();
                     });
-                    if (!plain[v]) // the first round warms up and places the plain grids
-                        plain[v] = views[v].plain(&plainHost);
+                    if (i == 0 && v == 0)
+                        custAt = std::max(0, FormMain->DBGrid1->currentRow());
+                    // The first round warms up and places the plain grids, which show their
+                    // rows as the view's grids show them.
+                    if (!plain[v]) {
+                        plain[v] = std::make_unique<PlainWindow>(views[v].grids, &plainHost);
+                        for (size_t g = 0; g < views[v].grids.size(); ++g)
+                            (*plain[v])[g].showLikeGrid();
+                    }
                     settle();
                     const double r = timed([&] {
                         for (auto& other : plain)
@@ -404,6 +463,14 @@ int main(int argc, char** argv)
                         views[v].raw(*plain[v]);
                         settle();
                     });
+                    // Both sides show the same texts, or the ratio means nothing.
+                    if (i == 0)
+                        for (size_t g = 0; g < views[v].grids.size(); ++g)
+                            if (!sameTexts("kv_bench_shell", views[v].grids[g], (*plain[v])[g])) {
+                                std::fprintf(stderr, "kv_bench_shell: %s the plain grids do not show the view's "
+                                                     "texts\n", views[v].what);
+                                return 1;
+                            }
                     if (i > 0) {
                         ours[v].push_back(s);
                         base[v].push_back(r);
@@ -413,7 +480,9 @@ int main(int argc, char** argv)
             for (size_t v = 0; v < views.size(); ++v)
                 printRuns(views[v].what, "window", ours[v], "raw+paint", base[v]);
             std::printf("  (the view's panels, grids and search bar built and painted; the baseline shows the plain "
-                        "grids of the view in place of the others' and reads and paints the rows they show)\n");
+                        "grids of the view in place of the others' and reads and paints the rows they show, with the "
+                        "grids' texts: dates, codes, amounts and yes-no values formatted, the parts' supplier names "
+                        "joined by key)\n");
             std::printf("(checksum %llu)\n", sink);
         }
 
