@@ -563,4 +563,30 @@ inline bool sameTexts(const char* program, DBGrid* grid, const PlainGrid& plain)
     return true;
 }
 
+// A window opened as the user opens it against its plain copy filled by `rawShown`: both shown
+// once first and each grid compared with its plain grid (false, printed, on a difference), then
+// `repeat` runs of `times` openings of each, hidden between openings; prints both as `what`.
+inline bool comparePaintedOpenings(const char* program, const char* what, int repeat, int times, QWidget* window,
+                                   PlainWindow& plain, const std::function<void()>& rawShown,
+                                   const std::vector<std::pair<DBGrid*, const PlainGrid*>>& grids)
+{
+    const auto windowShown = [&] { window->show(); };
+    windowShown();
+    rawShown();
+    settle();
+    bool same = true;
+    for (const auto& [grid, plainGrid] : grids)
+        same = sameTexts(program, grid, *plainGrid) && same;
+    std::vector<double> mine, base;
+    for (int r = 0; r < repeat; ++r) {
+        mine.push_back(timedOpenings(times, windowShown, [&] { window->hide(); }));
+        base.push_back(timedOpenings(times, rawShown, [&] { plain.setVisible(false); }));
+    }
+    window->hide();
+    plain.setVisible(false);
+    settle();
+    printRuns(what, "window", mine, "raw+paint", base);
+    return same;
+}
+
 } // namespace bench

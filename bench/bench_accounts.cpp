@@ -275,21 +275,9 @@ bool run(const char* title, const PrivateCopy& copy, const Options& opt, long lo
                 plainPayments.fill(screenRows, 3, [&] { plain.fillEdits(module->AccountCust1, screenRows); });
         }
     };
-    auto windowShown = [&] { form->show(); };
-    windowShown();
-    rawShown();
-    settle();
-    if (!sameTexts(kProgram, form->DBGrid2, plainPayments) || !sameTexts(kProgram, form->DBGrid1, plainInvoices))
-        same = false;
-    std::vector<double> shownMine, shownBase;
-    for (int r = 0; r < opt.repeat; ++r) {
-        shownMine.push_back(timedOpenings(opt.payments, windowShown, [&] { form->hide(); }));
-        shownBase.push_back(timedOpenings(opt.payments, rawShown, [&] { plain.setVisible(false); }));
-    }
-    form->hide();
-    plain.setVisible(false);
-    settle();
-    printRuns("Opening the account, shown and painted:", "window", shownMine, "raw+paint", shownBase);
+    same = comparePaintedOpenings(kProgram, "Opening the account, shown and painted:", opt.repeat, opt.payments, form,
+                                  plain, rawShown, {{form->DBGrid2, &plainPayments}, {form->DBGrid1, &plainInvoices}})
+        && same;
     printRuns("  reads and cell texts alone:", "window", openMine, "raw", openBase);
 
     // Add, Edit and Erase, each timed on its own.

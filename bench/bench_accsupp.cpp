@@ -258,21 +258,10 @@ int main(int argc, char** argv)
                     grid->fill(screenRows, 3, [&, source = source] { plain.fillEdits(source, screenRows); });
                 }
             };
-            auto windowShown = [&] { form->show(); };
-            windowShown();
-            rawShown();
-            settle();
-            same = sameTexts(kProgram, form->DBGrid1, plainPayments) && same;
-            same = sameTexts(kProgram, form->DBGrid2, plainPurchases) && same;
-            std::vector<double> shownMine, shownRaw;
-            for (int r = 0; r < opt.repeat; ++r) {
-                shownMine.push_back(timedOpenings(opt.cycles, windowShown, [&] { form->hide(); }));
-                shownRaw.push_back(timedOpenings(opt.cycles, rawShown, [&] { plain.setVisible(false); }));
-            }
-            form->hide();
-            plain.setVisible(false);
-            settle();
-            printRuns("Opening the account, shown and painted:", "window", shownMine, "raw+paint", shownRaw);
+            same = comparePaintedOpenings(kProgram, "Opening the account, shown and painted:", opt.repeat, opt.cycles,
+                                          form, plain, rawShown,
+                                          {{form->DBGrid1, &plainPayments}, {form->DBGrid2, &plainPurchases}})
+                && same;
         }
         std::vector<double> openMine, openRaw;
         CycleRuns mine, base;
