@@ -46,7 +46,6 @@ void cp(const QString& from, const QString& to)
 // The SQLite shell: `.backup` of the file into a new file, then the quick check of the copy.
 void shellBackup(const QString& from, const QString& to)
 {
-    QFile::remove(to);
     QProcess p;
     p.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), from});
     if (!p.waitForStarted(-1))
@@ -94,8 +93,20 @@ int main(int argc, char** argv)
         for (int i = 0; i < opt.repeat; ++i) {
             QFile::remove(plain);
             base.push_back(timed([&] { cp(live, plain); }));
-            shell.push_back(timed([&] { shellBackup(live, shellCopy); }));
-            ours.push_back(timed([&] { database.backupTo(copy); }));
+            // The copies of the last run go first, untimed; the two sides take turns at going
+            // first, so that neither always finds the file's pages pushed out of memory by the
+            // other's copy.
+            QFile::remove(shellCopy);
+            QFile::remove(copy);
+            const auto shellSide = [&] { shell.push_back(timed([&] { shellBackup(live, shellCopy); })); };
+            const auto ourSide = [&] { ours.push_back(timed([&] { database.backupTo(copy); })); };
+            if (i % 2 == 0) {
+                shellSide();
+                ourSide();
+            } else {
+                ourSide();
+                shellSide();
+            }
             db::SqliteConnection c;
             c.openReadOnly(copy);
             check.push_back(timed([&] {
