@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFrame>
 #include <QDate>
 #include <QHeaderView>
 #include <QLabel>
@@ -244,6 +245,8 @@ public:
 
     // The texts shown, by row.
     const std::vector<QStringList>& shown() const { return m_model->rows(); }
+    // The row made current, as the grid shows its current row.
+    void setCurrent(int row) { m_view->selectRow(row); }
     QTableView* view() const { return m_view; }
 
 private:
@@ -315,8 +318,11 @@ private:
 //  - PlainWindow(window, MirrorControls): every control the window shows, as a plain Qt one
 //    in its place (labels with their texts, edits, buttons, check and radio boxes, lists, tab
 //    pages with their titles), its grids as plain grids; the edits bound to a dataset can be
-//    filled from a raw row (fillEdits).
-// The first two are shown and painted when made.
+//    filled from a raw row (fillEdits);
+//  - PlainWindow(controls, host, MirrorControls): the same for the controls given (those
+//    shown, in their places in their window), as a pane of host: a view of a window whose
+//    switch shows the view's pane in place of the others.
+// All but the whole window mirrored are shown and painted when made.
 class PlainWindow {
 public:
     struct MirrorControls {};
@@ -345,6 +351,23 @@ public:
         if (!window->styleSheet().isEmpty())
             m_window->setStyleSheet(window->styleSheet());
         mirrorChildren(window, m_window);
+    }
+    PlainWindow(const std::vector<QWidget*>& controls, QWidget* host, MirrorControls)
+    {
+        m_window = new QWidget(host);
+        m_window->setGeometry(host->rect());
+        if (!controls.empty()) {
+            const QWidget* window = controls.front()->window();
+            m_window->setFont(window->font());
+            m_window->setPalette(window->palette());
+            if (!window->styleSheet().isEmpty())
+                m_window->setStyleSheet(window->styleSheet());
+        }
+        for (QWidget* w : controls)
+            if (w->isVisibleTo(w->window()))
+                mirrorInPlace(w, m_window, QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size()));
+        m_window->show();
+        settle();
     }
 
     PlainGrid& operator[](size_t i) { return *m_grids[i]; }
@@ -429,24 +452,29 @@ private:
             auto* w = qobject_cast<QWidget*>(o);
             if (!w || w->isWindow() || w->isHidden())
                 continue;
-            if (QWidget* copy = mirror(w, to)) {
-                copy->setGeometry(w->geometry());
-                copy->setFont(w->font());
-                if (!w->styleSheet().isEmpty())
-                    copy->setStyleSheet(w->styleSheet());
-                copy->setEnabled(w->isEnabled());
-            }
+            mirrorInPlace(w, to, w->geometry());
         }
     }
 
-    // The plain control in the place of w, made in to; nullptr when placed already.
-    QWidget* mirror(QWidget* w, QWidget* to)
+    // The plain control in the place of w, made in to at place.
+    void mirrorInPlace(QWidget* w, QWidget* to, const QRect& place)
     {
         if (auto* g = qobject_cast<DBGrid*>(w)) {
-            m_grids.push_back(std::make_unique<PlainGrid>(g, to, g->geometry()));
+            m_grids.push_back(std::make_unique<PlainGrid>(g, to, place));
             m_gridOf[g] = m_grids.back().get();
-            return nullptr;
+            return;
         }
+        QWidget* copy = mirror(w, to);
+        copy->setGeometry(place);
+        copy->setFont(w->font());
+        if (!w->styleSheet().isEmpty())
+            copy->setStyleSheet(w->styleSheet());
+        copy->setEnabled(w->isEnabled());
+    }
+
+    // The plain control in the place of w (not a grid), made in to.
+    QWidget* mirror(QWidget* w, QWidget* to)
+    {
         if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
             auto* t = new QTabWidget(to);
             for (int i = 0; i < tabs->count(); ++i) {
@@ -508,8 +536,18 @@ private:
             c->setIconSize(b->iconSize());
             return c;
         }
-        // A container (a panel, a navigator's bar): a plain widget holding its controls.
-        auto* c = new QWidget(to);
+        // A container (a panel, a bevel, a navigator's bar): a plain widget holding its
+        // controls, a plain frame of the same style for a frame.
+        QWidget* c;
+        if (auto* f = qobject_cast<QFrame*>(w); f && f->frameStyle() != QFrame::NoFrame) {
+            auto* frame = new QFrame(to);
+            frame->setFrameStyle(f->frameStyle());
+            frame->setLineWidth(f->lineWidth());
+            frame->setMidLineWidth(f->midLineWidth());
+            c = frame;
+        } else {
+            c = new QWidget(to);
+        }
         c->setAutoFillBackground(w->autoFillBackground());
         c->setPalette(w->palette());
         mirrorChildren(w, c);

@@ -10,9 +10,11 @@
 //   3. each of the four view switches, painted;
 // each against its painted baseline: the raw SQLite queries that read the rows the grids show
 // (as many as fit in them), those rows painted in plain table views of the grids' sizes and
-// columns. The view switches' plain grids show the grids' own texts (dates, codes, amounts
-// and yes-no values formatted; the parts' supplier names joined by the supplier's key), and
-// the run fails when they differ from the grids'. The main window runs at its designed size,
+// columns. A view switch's baseline shows a plain copy of the whole view (its title, the
+// panels' captions and the search bar's controls in their places, plain grids in the grids'
+// places), made once per view; its plain grids show the grids' own texts (dates, codes,
+// amounts and yes-no values formatted; the parts' supplier names joined by the supplier's
+// key), and the run fails when they differ from the grids'. The main window runs at its designed size,
 // 1280 x 768, on a private copy of the shop file (its first show writes the day's backup
 // row), on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
@@ -363,6 +365,13 @@ int main(int argc, char** argv)
             const std::string custName = fieldOf(customers, "CUST_NAME")->asString().toStdString();
             const long long custCode = fieldOf(customers, "COD_CUST")->asInteger();
             const std::string custVin = fieldOf(DataModule1->Table6, "VEHICLE_VIN")->asString().toStdString();
+            const QString custVinText = QString::fromStdString(custVin);
+            int custVinColumn = -1;
+            for (int c = 0; c < FormMain->DBGrid2->columnCount(); ++c)
+                if (db::Field* f = FormMain->DBGrid2->columnField(c); f && f->fieldName() == QLatin1String("VEHICLE_VIN"))
+                    custVinColumn = c;
+            if (custVinColumn < 0)
+                throw std::runtime_error("the vehicle grid shows no VIN");
             int custAt = 0;
             const QString custBeforeSql =
                 QStringLiteral("SELECT %1 FROM \"Cust\" WHERE \"CUST_NAME\" <= ?1 COLLATE NOCASE "
@@ -404,9 +413,10 @@ int main(int argc, char** argv)
             struct View {
                 const char* what;
                 void (TFormMain::*open)(QObject*);
-                std::vector<DBGrid*> grids; // the view's grids, in the order of its plain grids
+                std::vector<DBGrid*> grids; // the view's grids
                 std::function<void(PlainWindow&)> raw;
             };
+            TFormMain* const m = FormMain;
             const std::vector<View> views = {
                 {"view switch, customers/vehicles/services:", &TFormMain::SpeedButton2Click,
                  {FormMain->DBGrid1, FormMain->DBGrid2, FormMain->DBGrid3},
@@ -415,23 +425,35 @@ int main(int argc, char** argv)
                          q->bind(1, custName);
                          q->bind(2, custRow);
                      }
-                     w[0].fillAround(custPage, 3, custBefore, 3, custAt);
-                     details.read(custCode, w[1], w[2], custVin);
+                     w.grid(m->DBGrid1).fillAround(custPage, 3, custBefore, 3, custAt);
+                     PlainGrid& vehicles = w.grid(m->DBGrid2);
+                     details.read(custCode, vehicles, w.grid(m->DBGrid3), custVin);
+                     // The vehicle kept current is the current row of its grid too.
+                     for (size_t r = 0; r < vehicles.shown().size(); ++r)
+                         if (vehicles.shown()[r].value(custVinColumn) == custVinText) {
+                             vehicles.setCurrent(int(r));
+                             break;
+                         }
                  }},
                 {"view switch, started services:", &TFormMain::SpeedButton1Click, {FormMain->DBGrid3},
-                 [&](PlainWindow& w) { w[0].fill(startedPage, 1); }},
+                 [&](PlainWindow& w) { w.grid(m->DBGrid3).fill(startedPage, 1); }},
                 {"view switch, suppliers:", &TFormMain::SpeedButton5Click, {FormMain->DBGrid1},
-                 [&](PlainWindow& w) { w[0].fill(suppPage, 1); }},
+                 [&](PlainWindow& w) { w.grid(m->DBGrid1).fill(suppPage, 1); }},
                 {"view switch, parts:", &TFormMain::SpeedButton3Click, {FormMain->DBGrid1},
                  [&](PlainWindow& w) {
-                     w[0].fill(partPage, 1);
+                     w.grid(m->DBGrid1).fill(partPage, 1);
                      while (partFirst.step())
                          partFirst.consume(sink);
                      partFirst.reset();
                  }},
             };
-            // The plain grids of each view are a pane of one window; the baseline's switch shows
-            // the view's pane in place of the others, as the window shows and hides panels.
+            // Each view is a pane of one plain window: plain copies of the controls the view
+            // shows in their places (the title, the panels' captions, the search bar's tab with
+            // its labels, edits, buttons and boxes) and plain grids in the places of its grids.
+            // The baseline's switch shows the view's pane in place of the others, as the window
+            // shows and hides panels and bars.
+            const std::vector<QWidget*> viewControls = {m->Panel2, m->Panel6, m->Panel4, m->Panel7,
+                                                        m->Panel8, m->Panel9, m->Panel10, m->pc};
             QWidget plainHost;
             plainHost.setGeometry(FormMain->geometry());
             plainHost.show();
@@ -447,12 +469,14 @@ int main(int argc, char** argv)
                     });
                     if (i == 0 && v == 0)
                         custAt = std::max(0, FormMain->DBGrid1->currentRow());
-                    // The first round warms up and places the plain grids, which show their
-                    // rows as the view's grids show them.
+                    // The first round warms up and makes the view's plain pane, copied from the
+                    // view just shown (the controls it shows, in their places); its grids show
+                    // their rows as the view's grids show them.
                     if (!plain[v]) {
-                        plain[v] = std::make_unique<PlainWindow>(views[v].grids, &plainHost);
-                        for (size_t g = 0; g < views[v].grids.size(); ++g)
-                            (*plain[v])[g].showLikeGrid();
+                        plain[v] = std::make_unique<PlainWindow>(viewControls, &plainHost,
+                                                                 PlainWindow::MirrorControls{});
+                        for (DBGrid* g : views[v].grids)
+                            plain[v]->grid(g).showLikeGrid();
                     }
                     settle();
                     const double r = timed([&] {
@@ -465,8 +489,8 @@ int main(int argc, char** argv)
                     });
                     // Both sides show the same texts, or the ratio means nothing.
                     if (i == 0)
-                        for (size_t g = 0; g < views[v].grids.size(); ++g)
-                            if (!sameTexts("kv_bench_shell", views[v].grids[g], (*plain[v])[g])) {
+                        for (DBGrid* g : views[v].grids)
+                            if (!sameTexts("kv_bench_shell", g, plain[v]->grid(g))) {
                                 std::fprintf(stderr, "kv_bench_shell: %s the plain grids do not show the view's "
                                                      "texts\n", views[v].what);
                                 return 1;
@@ -479,10 +503,10 @@ int main(int argc, char** argv)
             }
             for (size_t v = 0; v < views.size(); ++v)
                 printRuns(views[v].what, "window", ours[v], "raw+paint", base[v]);
-            std::printf("  (the view's panels, grids and search bar built and painted; the baseline shows the plain "
-                        "grids of the view in place of the others' and reads and paints the rows they show, with the "
-                        "grids' texts: dates, codes, amounts and yes-no values formatted, the parts' supplier names "
-                        "joined by key)\n");
+            std::printf("  (the view's panels, grids and search bar built and painted; the baseline shows a plain "
+                        "copy of the view, its captions, search bar and grids, in place of the others' and reads and "
+                        "paints the rows its grids show, with the grids' texts: dates, codes, amounts and yes-no "
+                        "values formatted, the parts' supplier names joined by key)\n");
             std::printf("(checksum %llu)\n", sink);
         }
 
