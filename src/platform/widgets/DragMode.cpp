@@ -1,6 +1,7 @@
 #include "platform/widgets/DragMode.h"
 
 #include <QEvent>
+#include <QHash>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QWidget>
@@ -9,7 +10,24 @@
 namespace {
 
 const char* const kModeProperty = "kvDragMode";
-const char* const kPolicyProperty = "kvDragModeFocusPolicy";
+
+// The focus policy each locked widget had before any lock changed it, whichever lock noted it.
+// A widget destroyed while noted leaves a dead pointer behind: an entry counts only while its
+// widget is the one that was noted.
+struct SavedPolicy {
+    QPointer<QWidget> widget;
+    Qt::FocusPolicy policy;
+};
+QHash<const QWidget*, SavedPolicy>& savedPolicies()
+{
+    static QHash<const QWidget*, SavedPolicy> saved;
+    return saved;
+}
+const SavedPolicy* savedOf(const QWidget* w)
+{
+    const auto it = savedPolicies().constFind(w);
+    return it != savedPolicies().cend() && it->widget == w ? &*it : nullptr;
+}
 
 // Swallows left mouse presses aimed at a locked control or any of its parts, and keeps a
 // click from giving them the focus (the Tab key still may).
@@ -61,11 +79,12 @@ public:
                 note(x);
         // 2. Clicks off.
         for (QWidget* w : tree) {
-            if (!m_filtered.contains(w)) {
+            QPointer<QWidget>& filtered = m_filtered[w];
+            if (filtered != w) { // not yet, or a widget that has since gone held this address
                 w->installEventFilter(this);
-                m_filtered.push_back(w);
+                filtered = w;
             }
-            const Qt::FocusPolicy own = saved(w);
+            const Qt::FocusPolicy own = savedOf(w)->policy;
             if (own & Qt::ClickFocus)
                 w->setFocusPolicy(Qt::FocusPolicy(own & ~Qt::ClickFocus));
         }
@@ -73,32 +92,44 @@ public:
 
     void unlockAll()
     {
-        for (const QPointer<QWidget>& w : m_filtered)
+        for (const QPointer<QWidget>& w : std::as_const(m_filtered))
             if (w)
                 w->removeEventFilter(this);
-        for (const QPointer<QWidget>& w : m_noted)
-            for (QWidget* x = w; x; x = x->focusProxy())
-                if (x->property(kPolicyProperty).isValid())
-                    x->setFocusPolicy(saved(x));
-        for (const QPointer<QWidget>& w : m_noted)
-            if (w)
-                w->setProperty(kPolicyProperty, QVariant());
+        for (const Noted& n : m_noted)
+            for (QWidget* x = n.widget; x; x = x->focusProxy())
+                if (const SavedPolicy* s = savedOf(x))
+                    x->setFocusPolicy(s->policy);
+        forget();
         m_filtered.clear();
+    }
+
+    ~DragLock() override { forget(); }
+
+private:
+    struct Noted {
+        QPointer<QWidget> widget;
+        const QWidget* key;
+    };
+    void note(QWidget* w)
+    {
+        if (savedOf(w))
+            return;
+        savedPolicies().insert(w, SavedPolicy{w, w->focusPolicy()});
+        m_noted.push_back({w, w});
+    }
+    // The policies this lock noted are no longer held (their widgets alive or not).
+    void forget()
+    {
+        for (const Noted& n : m_noted) {
+            const auto it = savedPolicies().find(n.key);
+            if (it != savedPolicies().end() && (it->widget == n.widget || !it->widget))
+                savedPolicies().erase(it);
+        }
         m_noted.clear();
     }
 
-private:
-    void note(QWidget* w)
-    {
-        if (w->property(kPolicyProperty).isValid())
-            return;
-        w->setProperty(kPolicyProperty, int(w->focusPolicy()));
-        m_noted.push_back(w);
-    }
-    static Qt::FocusPolicy saved(const QWidget* w) { return Qt::FocusPolicy(w->property(kPolicyProperty).toInt()); }
-
-    std::vector<QPointer<QWidget>> m_noted;    // the widgets whose policy this lock holds
-    QList<QPointer<QWidget>> m_filtered;       // the widgets whose clicks it swallows
+    std::vector<Noted> m_noted;                // the widgets whose policy this lock holds
+    QHash<const QWidget*, QPointer<QWidget>> m_filtered; // the widgets whose clicks it swallows
 };
 
 } // namespace
