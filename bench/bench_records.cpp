@@ -203,6 +203,18 @@ struct PlainMirror {
     std::vector<QComboBox*> lists;
 };
 
+// The rows of an open list that lie in its view, wholly or in part.
+int rowsInView(QComboBox* list)
+{
+    QAbstractItemView* view = list->view();
+    const QRect shown = view->viewport()->rect();
+    int rows = 0;
+    for (int r = 0; r < list->count(); ++r)
+        if (view->visualRect(list->model()->index(r, list->modelColumn())).intersects(shown))
+            ++rows;
+    return rows;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -396,7 +408,42 @@ int main(int argc, char** argv)
             PlainMirror plain(FormVehicles, FormVehicles->EditCUST_NAME);
             FormVehicles->hide();
             settle();
-            run({"show with the owner list:", withVehicles, toCustomer,
+            // Both lists open showing as many rows.
+            int windowRows = 0, plainRows = 0;
+            {
+                toCustomer(withVehicles.front());
+                FormVehicles->show();
+                settle();
+                FormVehicles->EditCUST_NAME->showPopup();
+                settle();
+                windowRows = rowsInView(FormVehicles->EditCUST_NAME);
+                FormVehicles->EditCUST_NAME->hidePopup();
+                FormVehicles->hide();
+                settle();
+                QStringList names;
+                while (firstNames.step())
+                    names << QString::fromStdString(firstNames.text(1));
+                firstNames.reset();
+                plain.fill({}, QStringLiteral("OWNER"), names);
+                plain.window.show();
+                settle();
+                plain.list->showPopup();
+                settle();
+                plainRows = rowsInView(plain.list);
+                plain.list->hidePopup();
+                plain.window.hide();
+                settle();
+                if (windowRows != plainRows || windowRows == 0)
+                    throw std::runtime_error("the open lists show " + std::to_string(windowRows) + " and "
+                                             + std::to_string(plainRows) + " rows");
+            }
+            // The main window paints the customer made current before the step is timed: that
+            // painting belongs to the move, not to the vehicle window.
+            run({"show with the owner list:", withVehicles,
+                 [&](const std::string& k) {
+                     toCustomer(k);
+                     settle();
+                 },
                  [&](const std::string&) {
                      FormVehicles->show();
                      settle();
@@ -432,9 +479,9 @@ int main(int argc, char** argv)
                      settle();
                  }},
                 std::max(1, opt.repeat / 3));
-            std::printf("  (%lld customers in the list; plain: the vehicle row, the owner's name and the first 64 names "
-                        "by key read raw, painted in a plain window of the same controls)\n",
-                        customerCount);
+            std::printf("  (%lld customers in the list, %d rows shown open; plain: the vehicle row, the owner's name and "
+                        "the first 64 names by key read raw, painted in a plain window of the same controls)\n",
+                        customerCount, windowRows);
         }
 
         // ---- plans ----
