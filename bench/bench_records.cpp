@@ -397,7 +397,7 @@ int main(int argc, char** argv)
                 return c.scalar();
             }();
             RawStatement ownerName(raw, QStringLiteral("SELECT CUST_NAME FROM Cust WHERE COD_CUST = ?1"));
-            RawStatement firstNames(raw, QStringLiteral("SELECT COD_CUST, CUST_NAME FROM Cust ORDER BY COD_CUST LIMIT 64"));
+            RawStatement firstNames(raw, QStringLiteral("SELECT COD_CUST, CUST_NAME FROM Cust ORDER BY COD_CUST LIMIT ?1"));
             RawStatement vehicleRow(raw, QStringLiteral("SELECT * FROM Vehicles WHERE COD_CUST = ?1 ORDER BY rowid LIMIT 1"));
             // The baseline: a plain window of the vehicle window's size, with plain labels,
             // boxes, lists and buttons at the places of the window's, and a plain list box in
@@ -408,8 +408,9 @@ int main(int argc, char** argv)
             PlainMirror plain(FormVehicles, FormVehicles->EditCUST_NAME);
             FormVehicles->hide();
             settle();
-            // Both lists open showing as many rows.
-            int windowRows = 0, plainRows = 0;
+            // Both lists hold as many rows (the owner and the first names by key in the plain
+            // one) and show as many open.
+            int windowRows = 0, plainRows = 0, listRows = 0;
             {
                 toCustomer(withVehicles.front());
                 FormVehicles->show();
@@ -417,6 +418,8 @@ int main(int argc, char** argv)
                 FormVehicles->EditCUST_NAME->showPopup();
                 settle();
                 windowRows = rowsInView(FormVehicles->EditCUST_NAME);
+                listRows = FormVehicles->EditCUST_NAME->count();
+                firstNames.bind(1, (long long)std::max(1, listRows - 1));
                 FormVehicles->EditCUST_NAME->hidePopup();
                 FormVehicles->hide();
                 settle();
@@ -479,9 +482,9 @@ int main(int argc, char** argv)
                      settle();
                  }},
                 std::max(1, opt.repeat / 3));
-            std::printf("  (%lld customers in the list, %d rows shown open; plain: the vehicle row, the owner's name and "
-                        "the first 64 names by key read raw, painted in a plain window of the same controls)\n",
-                        customerCount, windowRows);
+            std::printf("  (%lld customers in the list, %d rows read and %d shown open; plain: the vehicle row, the owner's "
+                        "name and the first %d names by key read raw, painted in a plain window of the same controls)\n",
+                        customerCount, listRows, windowRows, std::max(1, listRows - 1));
         }
 
         // ---- plans ----
