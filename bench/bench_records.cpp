@@ -203,6 +203,18 @@ struct PlainMirror {
     std::vector<QComboBox*> lists;
 };
 
+// The rows of an open list that lie in its view, wholly or in part.
+int rowsInView(QComboBox* list)
+{
+    QAbstractItemView* view = list->view();
+    const QRect shown = view->viewport()->rect();
+    int rows = 0;
+    for (int r = 0; r < list->count(); ++r)
+        if (view->visualRect(list->model()->index(r, list->modelColumn())).intersects(shown))
+            ++rows;
+    return rows;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -385,7 +397,7 @@ int main(int argc, char** argv)
                 return c.scalar();
             }();
             RawStatement ownerName(raw, QStringLiteral("SELECT CUST_NAME FROM Cust WHERE COD_CUST = ?1"));
-            RawStatement firstNames(raw, QStringLiteral("SELECT COD_CUST, CUST_NAME FROM Cust ORDER BY COD_CUST LIMIT 64"));
+            RawStatement firstNames(raw, QStringLiteral("SELECT COD_CUST, CUST_NAME FROM Cust ORDER BY COD_CUST LIMIT ?1"));
             RawStatement vehicleRow(raw, QStringLiteral("SELECT * FROM Vehicles WHERE COD_CUST = ?1 ORDER BY rowid LIMIT 1"));
             // The baseline: a plain window of the vehicle window's size, with plain labels,
             // boxes, lists and buttons at the places of the window's, and a plain list box in
@@ -396,7 +408,45 @@ int main(int argc, char** argv)
             PlainMirror plain(FormVehicles, FormVehicles->EditCUST_NAME);
             FormVehicles->hide();
             settle();
-            run({"show with the owner list:", withVehicles, toCustomer,
+            // Both lists hold as many rows (the owner and the first names by key in the plain
+            // one) and show as many open.
+            int windowRows = 0, plainRows = 0, listRows = 0;
+            {
+                toCustomer(withVehicles.front());
+                FormVehicles->show();
+                settle();
+                FormVehicles->EditCUST_NAME->showPopup();
+                settle();
+                windowRows = rowsInView(FormVehicles->EditCUST_NAME);
+                listRows = FormVehicles->EditCUST_NAME->count();
+                firstNames.bind(1, (long long)std::max(1, listRows - 1));
+                FormVehicles->EditCUST_NAME->hidePopup();
+                FormVehicles->hide();
+                settle();
+                QStringList names;
+                while (firstNames.step())
+                    names << QString::fromStdString(firstNames.text(1));
+                firstNames.reset();
+                plain.fill({}, QStringLiteral("OWNER"), names);
+                plain.window.show();
+                settle();
+                plain.list->showPopup();
+                settle();
+                plainRows = rowsInView(plain.list);
+                plain.list->hidePopup();
+                plain.window.hide();
+                settle();
+                if (windowRows != plainRows || windowRows == 0)
+                    throw std::runtime_error("the open lists show " + std::to_string(windowRows) + " and "
+                                             + std::to_string(plainRows) + " rows");
+            }
+            // The main window paints the customer made current before the step is timed: that
+            // painting belongs to the move, not to the vehicle window.
+            run({"show with the owner list:", withVehicles,
+                 [&](const std::string& k) {
+                     toCustomer(k);
+                     settle();
+                 },
                  [&](const std::string&) {
                      FormVehicles->show();
                      settle();
@@ -432,9 +482,9 @@ int main(int argc, char** argv)
                      settle();
                  }},
                 std::max(1, opt.repeat / 3));
-            std::printf("  (%lld customers in the list; plain: the vehicle row, the owner's name and the first 64 names "
-                        "by key read raw, painted in a plain window of the same controls)\n",
-                        customerCount);
+            std::printf("  (%lld customers in the list, %d rows read and %d shown open; plain: the vehicle row, the owner's "
+                        "name and the first %d names by key read raw, painted in a plain window of the same controls)\n",
+                        customerCount, listRows, windowRows, std::max(1, listRows - 1));
         }
 
         // ---- plans ----

@@ -8,19 +8,22 @@
 #include <QAbstractItemView>
 #include <QAbstractListModel>
 #include <QKeyEvent>
+#include <QListView>
+#include <QScreen>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 #include <QWheelEvent>
+#include <algorithm>
 #include <optional>
 #include <vector>
 
 namespace {
-constexpr int kPage = 200;       // rows read at a time
+constexpr int kPage = 200;       // rows read at a time as the list is scrolled
 constexpr int kTypingPause = 1000; // ms after which typing starts a new search
 }
 
-// The list's rows as far as they have been read: the key and the name of each, one page
-// more whenever the list is scrolled to its end.
+// The list's rows as far as they have been read: the key and the name of each, as many as
+// the open list shows at first, one page more whenever it is scrolled to its end.
 class DBLookupListModel : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
@@ -30,18 +33,18 @@ public:
         m_ds = ds;
         m_keyField = keyField;
         m_listField = listField;
-        reload();
+        reload(kPage);
     }
 
-    // Read again from the first row.
-    void reload()
+    // Read again from the first row, rows of them.
+    void reload(int rows)
     {
         beginResetModel();
         m_rows.clear();
         m_last.reset();
         m_atEnd = false;
         endResetModel();
-        readPage();
+        readPage(rows);
     }
 
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
@@ -61,7 +64,7 @@ public:
     void fetchMore(const QModelIndex& parent) override
     {
         if (!parent.isValid())
-            readPage();
+            readPage(kPage);
     }
 
     QVariant keyAt(int row) const { return row >= 0 && row < int(m_rows.size()) ? m_rows[row].key : QVariant(); }
@@ -85,7 +88,7 @@ private:
 
     bool usable() const { return m_ds && m_ds->active() && !m_keyField.isEmpty() && !m_listField.isEmpty(); }
 
-    void readPage()
+    void readPage(int rows)
     {
         if (m_atEnd || !usable())
             return;
@@ -95,13 +98,13 @@ private:
         try {
             key = m_ds->fieldByName(m_keyField);
             name = m_ds->fieldByName(m_listField);
-            page = m_ds->rowsAfter(m_last ? &*m_last : nullptr, kPage);
+            page = m_ds->rowsAfter(m_last ? &*m_last : nullptr, rows);
         } catch (const std::exception& e) {
             m_atEnd = true;
             widgets::showError(e);
             return;
         }
-        m_atEnd = int(page.size()) < kPage;
+        m_atEnd = int(page.size()) < rows;
         if (page.empty())
             return;
         beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + page.size()) - 1);
@@ -123,6 +126,10 @@ DBLookupComboBox::DBLookupComboBox(QWidget* parent)
 {
     setEditable(false);
     setModel(m_model);
+    // Every row is one line of the same font: the open list lays out its rows without
+    // measuring each.
+    if (auto* list = qobject_cast<QListView*>(view()))
+        list->setUniformItemSizes(true);
     // The width does not come from the rows (there may be many).
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     setMinimumContentsLength(12);
@@ -150,7 +157,7 @@ void DBLookupComboBox::setListSource(db::DataSource* source)
         // The list follows its dataset's rows; the name shown follows them too.
         const auto again = [this] {
             if (view()->isVisible())
-                m_model->reload();
+                m_model->reload(rowsShown());
             showField();
         };
         m_listConns[0] = connect(source, &db::DataSource::dataChanged, this, again);
@@ -235,9 +242,26 @@ void DBLookupComboBox::rowChosen(int index)
 void DBLookupComboBox::showPopup()
 {
     // Opened again, the list shows the rows as they are now.
-    m_model->reload();
+    m_model->reload(rowsShown());
     showField();
     QComboBox::showPopup();
+}
+
+int DBLookupComboBox::rowsShown() const
+{
+    // Two rows more than fit, so that the open list's last row lies below its end: it reads
+    // nothing more until it is scrolled.
+    constexpr int kBeyond = 2;
+    QStyleOptionComboBox opt;
+    initStyleOption(&opt);
+    if (!style()->styleHint(QStyle::SH_ComboBox_Popup, &opt, this))
+        return maxVisibleItems() + kBeyond;
+    // A list drawn as a menu is as tall as the screen lets it be. The height of a row is
+    // known once a row has been shown; before that the font's height is the least it can be.
+    const QScreen* s = screen();
+    const int height = s ? s->availableGeometry().height() : 1200;
+    const int row = count() > 0 ? view()->sizeHintForRow(0) : view()->fontMetrics().height();
+    return height / std::max(1, row) + kBeyond;
 }
 
 void DBLookupComboBox::search(QChar c)

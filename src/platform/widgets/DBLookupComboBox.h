@@ -5,13 +5,14 @@
 //   box->setDataSource(vehicles);  box->setDataField("COD_CUST");
 //   box->setListSource(customers); box->setKeyField("COD_CUST"); box->setListField("CUST_NAME");
 //
-// The list shows the list source's rows in their order, read page by page as it is scrolled
-// (a list of any length opens at once). It follows its dataset: opened again, it shows the
-// rows as the file holds them now, rows just posted by any dataset included. Choosing a row
-// stores its key in the field, starting an edit of a browsed record first (a refused edit
-// leaves the field as it was); code can set the key the same way (setKeyValue). Typing
-// letters chooses the first row, in the list's order, whose name begins with what was
-// typed; when none does, nothing changes. A key that finds no row shows an empty box.
+// The list shows the list source's rows in their order: opening it reads the rows it can
+// show, and scrolling reads the rest page by page (a list of any length opens at once). It
+// follows its dataset: opened again, it shows the rows as the file holds them now, rows just
+// posted by any dataset included. Choosing a row stores its key in the field, starting an
+// edit of a browsed record first (a refused edit leaves the field as it was); code can set
+// the key the same way (setKeyValue). Typing letters chooses the first row, in the list's
+// order, whose name begins with what was typed; when none does, nothing changes. A key that
+// finds no row shows an empty box.
 //
 // Keys: the key-press handler (onKeyPress) sees every typed character first; Enter is left
 // to the window. The wheel over the closed box changes nothing.
@@ -68,6 +69,8 @@ private:
     void rowChosen(int index);
     void search(QChar c);
     QString nameOf(const QVariant& key) const;
+    // The rows the open list can show, and a little more.
+    int rowsShown() const;
 
     FieldDataLink m_link;
     QPointer<db::DataSource> m_listSource;

@@ -6,11 +6,54 @@
 #include <QAbstractItemView>
 #include <QElapsedTimer>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <memory>
+#include <sqlite3.h>
 
 namespace {
+
+// Counts the statements the connection runs and the rows they return.
+struct ReadCounter {
+    explicit ReadCounter(db::Database& db) : handle(db.connection().handle())
+    {
+        sqlite3_trace_v2(handle, SQLITE_TRACE_STMT | SQLITE_TRACE_ROW, &ReadCounter::traced, this);
+    }
+    ~ReadCounter() { sqlite3_trace_v2(handle, 0, nullptr, nullptr); }
+    static int traced(unsigned what, void* self, void*, void*)
+    {
+        auto* counter = static_cast<ReadCounter*>(self);
+        ++(what == SQLITE_TRACE_STMT ? counter->statements : counter->rows);
+        return 0;
+    }
+    sqlite3* handle;
+    int statements = 0, rows = 0;
+};
+
+void addPeople(const QString& file, int count)
+{
+    db::SqliteConnection c;
+    c.open(file);
+    c.exec("BEGIN");
+    c.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                          "INSERT INTO Person (NAME) SELECT 'P' || printf('%05d', i) FROM n")
+               .arg(count));
+    c.exec("COMMIT");
+}
+
+// The rows of the open list that lie in its view, wholly or in part.
+int rowsInView(QComboBox* box)
+{
+    QAbstractItemView* view = box->view();
+    int rows = 0;
+    for (int r = 0; r < box->count(); ++r)
+        if (view->visualRect(box->model()->index(r, 0)).intersects(view->viewport()->rect()))
+            ++rows;
+    return rows;
+}
 
 class DBLookupComboBoxTest : public peoplefixture::PeopleFixture {
 protected:
@@ -174,14 +217,7 @@ TEST_F(DBLookupComboBoxTest, KeyPressHandlerEnterAndWheel)
 // A list of 25,000 opens with one page read; scrolling to its end reads the next.
 TEST_F(DBLookupComboBoxTest, ALongListOpensAtOnce)
 {
-    {
-        db::SqliteConnection c;
-        c.open(file);
-        c.exec("BEGIN");
-        c.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 25000) "
-               "INSERT INTO Person (NAME) SELECT 'P' || printf('%05d', i) FROM n");
-        c.exec("COMMIT");
-    }
+    addPeople(file, 25000);
     people.refresh();
     QElapsedTimer t;
     t.start();
@@ -202,6 +238,36 @@ TEST_F(DBLookupComboBoxTest, ALongListOpensAtOnce)
     EXPECT_TRUE(box->setKeyValue(20004));
     EXPECT_EQ(box->text(), "P20000");
     EXPECT_EQ(box->currentIndex(), -1);
+}
+
+// Opening a long list reads the rows it shows and a row or two below them, in one statement
+// besides the owner's name, and nothing more until it is scrolled: in a list drawn as a menu
+// (as tall as the screen lets it be) and in one of a fixed number of rows.
+TEST_F(DBLookupComboBoxTest, OpeningReadsTheRowsItShows)
+{
+    addPeople(file, 25000);
+    people.refresh();
+    for (const char* styleName : {"Fusion", "Windows"}) {
+        SCOPED_TRACE(styleName);
+        std::unique_ptr<QStyle> style(QStyleFactory::create(QString::fromLatin1(styleName)));
+        ASSERT_TRUE(style);
+        box->setStyle(style.get());
+        box->view()->setStyle(style.get());
+        for (int open = 0; open < 2; ++open) { // the second time with the rows' height known
+            ReadCounter reads(database);
+            box->showPopup();
+            QApplication::processEvents();
+            const int shown = rowsInView(box);
+            EXPECT_GT(shown, 10);
+            EXPECT_GE(box->count(), shown);
+            EXPECT_LE(box->count(), shown + 3);
+            EXPECT_LE(reads.statements, 2);
+            EXPECT_LE(reads.rows, box->count() + 1);
+            box->hidePopup();
+        }
+        box->setStyle(nullptr);
+        box->view()->setStyle(nullptr);
+    }
 }
 
 } // namespace
