@@ -308,7 +308,9 @@ bool Dataset::rereadFrom(const Record& old)
     Record from = old;
     from.rowid = old.rowid - 1;
     auto [w, b] = keysetWhere(from, true, true);
-    auto rows = fetch(w, b, false, kBatch + 1);
+    // About a screen of rows after it: a grid shows them at once, and a move reads on.
+    constexpr int kAfter = kBatch / 2;
+    auto rows = fetch(w, b, false, kAfter + 1);
     if (rows.empty() || rows.front().rowid != old.rowid)
         return false;
     // Whatever sort values it has now, nothing lies between its old place and it: the rows
@@ -316,7 +318,7 @@ bool Dataset::rereadFrom(const Record& old)
     setCurrent(std::move(rows.front()));
     for (size_t i = 1; i < rows.size(); ++i)
         m_ahead.push_back(std::move(rows[i]));
-    m_aheadToEnd = int(rows.size()) < kBatch + 1;
+    m_aheadToEnd = int(rows.size()) < kAfter + 1;
     return true;
 }
 
