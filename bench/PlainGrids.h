@@ -69,20 +69,6 @@ public:
                 return c;
         return -1;
     }
-    // Reads every value of the row.
-    void consume(unsigned long long& sink) const
-    {
-        sqlite3_stmt* const row = st();
-        const int n = sqlite3_column_count(row);
-        for (int c = 0; c < n; ++c) {
-            switch (sqlite3_column_type(row, c)) {
-            case SQLITE_INTEGER: sink += (unsigned long long)sqlite3_column_int64(row, c); break;
-            case SQLITE_FLOAT: sink += (unsigned long long)(sqlite3_column_double(row, c) * 100); break;
-            case SQLITE_TEXT: sink += (unsigned long long)sqlite3_column_bytes(row, c); break;
-            default: break;
-            }
-        }
-    }
     QString textOf(int col) const
     {
         const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st(), col));

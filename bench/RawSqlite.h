@@ -47,6 +47,25 @@ public:
     RawStatement& operator=(const RawStatement&) = delete;
 
     sqlite3_stmt* st() const { return m_st; }
+
+    // Reads every value of the row, as a program that shows it would.
+    void consume(unsigned long long& sink) const
+    {
+        sqlite3_stmt* const row = st();
+        const int n = sqlite3_column_count(row);
+        for (int c = 0; c < n; ++c) {
+            switch (sqlite3_column_type(row, c)) {
+            case SQLITE_INTEGER: sink += (unsigned long long)sqlite3_column_int64(row, c); break;
+            case SQLITE_FLOAT: sink += (unsigned long long)(sqlite3_column_double(row, c) * 100); break;
+            case SQLITE_TEXT: {
+                const unsigned char* p = sqlite3_column_text(row, c);
+                sink += (unsigned long long)sqlite3_column_bytes(row, c) + (p ? p[0] : 0);
+                break;
+            }
+            default: break;
+            }
+        }
+    }
     const QString& sql() const { return m_sql; }
     void bind(int i, long long v) { sqlite3_bind_int64(m_st, i, v); }
     void bind(int i, const std::string& v) { sqlite3_bind_text(m_st, i, v.data(), int(v.size()), SQLITE_TRANSIENT); }

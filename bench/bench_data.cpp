@@ -49,29 +49,7 @@ struct Options : BenchOptions {
 
 // ---- raw SQLite, as a hand-written program would read the same rows ---------------------
 
-class RawQuery : public RawStatement {
-public:
-    using RawStatement::RawStatement;
-
-    // Reads every value of the row, as a program that shows it would.
-    void consume(unsigned long long& sink) const
-    {
-        sqlite3_stmt* const row = st();
-        const int n = sqlite3_column_count(row);
-        for (int c = 0; c < n; ++c) {
-            switch (sqlite3_column_type(row, c)) {
-            case SQLITE_INTEGER: sink += (unsigned long long)sqlite3_column_int64(row, c); break;
-            case SQLITE_FLOAT: sink += (unsigned long long)(sqlite3_column_double(row, c) * 100); break;
-            case SQLITE_TEXT: {
-                const unsigned char* p = sqlite3_column_text(row, c);
-                sink += (unsigned long long)sqlite3_column_bytes(row, c) + (p ? p[0] : 0);
-                break;
-            }
-            default: break;
-            }
-        }
-    }
-};
+using RawQuery = RawStatement;
 
 // "rowid, every stored field" of a table of the schema, optionally with a table alias.
 QString columns(const char* table, const QString& alias = {})
