@@ -24,6 +24,7 @@
 // QT_QPA_PLATFORM says otherwise.
 
 #include "BenchMain.h"
+#include "BenchModule.h"
 #include "BenchTiming.h"
 #include "PaymentCycle.h"
 #include "PlainGrids.h"
@@ -196,10 +197,7 @@ bool run(const char* title, const PrivateCopy& copy, const Options& opt, long lo
     RawAccount rawAccount(raw.handle());
 
     os::setProgramFolder(copy.folder);
-    auto module = std::make_unique<TDataModule1>();
-    DataModule1 = module.get();
-    if (!module->DataModuleCreate())
-        throw std::runtime_error("the data module did not open the shop file");
+    BenchModule module;
     TFormAccountCust* form = shopwork::createFormAccountCust();
     ui::ScriptedResponder script;
     ui::setResponder(&script);
@@ -309,7 +307,6 @@ bool run(const char* title, const PrivateCopy& copy, const Options& opt, long lo
 
     ui::setResponder(nullptr);
     delete form;
-    DataModule1 = nullptr;
     module.reset();
     return same;
 }

@@ -23,6 +23,7 @@
 // QT_QPA_PLATFORM says otherwise.
 
 #include "BenchMain.h"
+#include "BenchModule.h"
 #include "BenchTiming.h"
 #include "PaymentCycle.h"
 #include "PlainGrids.h"
@@ -185,10 +186,7 @@ int main(int argc, char** argv)
         }
 
         os::setProgramFolder(copy.folder);
-        auto module = std::make_unique<TDataModule1>();
-        DataModule1 = module.get();
-        if (!module->DataModuleCreate())
-            throw std::runtime_error("the data module did not open the shop file");
+        BenchModule module;
         TFormAccountSupplier* form = shopwork::createFormAccountSupplier();
         ui::ScriptedResponder script;
         ui::setResponder(&script);
@@ -300,7 +298,6 @@ int main(int argc, char** argv)
         left.reset();
         ui::setResponder(nullptr);
         delete FormAccountSupplier;
-        DataModule1 = nullptr;
         module.reset();
         if (!same)
             return 1;

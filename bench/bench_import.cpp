@@ -13,6 +13,7 @@
 // Both sides are first checked to leave the same number of rows in every target table.
 
 #include "BenchMain.h"
+#include "BenchModule.h"
 #include "BenchTiming.h"
 #include "RawSqlite.h"
 #include "ShopGenerator.h"
@@ -102,10 +103,7 @@ int main(int argc, char** argv)
                     formatDuration(deriveSeconds, buf, sizeof buf), QFileInfo(oldFile).size() / 1e6);
 
         os::setProgramFolder(target.folder);
-        auto module = std::make_unique<TDataModule1>();
-        DataModule1 = module.get();
-        if (!module->DataModuleCreate())
-            throw std::runtime_error("the data module did not open the empty file");
+        BenchModule module;
         sqlite3* handle = module->ABSDatabase->connection().handle();
 
         // The raw side: the same statements, one transaction, a plain connection.
@@ -151,7 +149,6 @@ int main(int argc, char** argv)
         std::printf("%-44s %s; minimum %s\n", "whole import, datasets read again:",
                     formatDuration(median(whole), buf, sizeof buf), formatDuration(minimum(whole), low, sizeof low));
         module.reset();
-        DataModule1 = nullptr;
         removeProgramFolder(target);
         return responder.messages ? 1 : 0;
     });

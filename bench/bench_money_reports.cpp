@@ -15,6 +15,7 @@
 // Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
 #include "BenchMain.h"
+#include "BenchModule.h"
 #include "BenchTiming.h"
 #include "HandPdf.h"
 #include "RawSqlite.h"
@@ -69,10 +70,7 @@ int main(int argc, char** argv)
         }
 
         os::setProgramFolder(shop.folder);
-        auto module = std::make_unique<TDataModule1>();
-        DataModule1 = module.get();
-        if (!module->DataModuleCreate())
-            throw std::runtime_error("the data module did not open the shop file");
+        BenchModule module;
         PrintingResponder responder(kProgram);
         ui::setResponder(&responder);
 
@@ -143,7 +141,6 @@ int main(int argc, char** argv)
         printRuns("Company account report, busiest year:", "report", mine, "raw", base);
         printRuns("Its pages replayed to PDF:", "PDF", pdf, "by hand", hand);
         ui::setResponder(nullptr);
-        DataModule1 = nullptr;
         module.reset();
         return responder.messages == 0 ? 0 : 1;
     });

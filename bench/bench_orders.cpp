@@ -16,6 +16,7 @@
 // to show the same rows and to leave the same invoice row.
 
 #include "BenchMain.h"
+#include "BenchModule.h"
 #include "BenchTiming.h"
 #include "PlainGrids.h"
 #include "RawSqlite.h"
@@ -116,10 +117,7 @@ int main(int argc, char** argv)
         os::setProgramFolder(copy.folder);
         os::setScreenWidthOverride(1280);
         db::setShortDateFormat(QStringLiteral("mm/dd/yyyy"));
-        auto module = std::make_unique<TDataModule1>();
-        DataModule1 = module.get();
-        if (!module->DataModuleCreate())
-            throw std::runtime_error("the data module did not open the shop file");
+        BenchModule module;
         auto window = std::make_unique<TFormServicesWideScreen>();
         TFormServicesWideScreen* w = window.get();
         int shownParts = 0, shownLabor = 0, shownGroups = 0;
@@ -419,7 +417,6 @@ int main(int argc, char** argv)
 
         w->close();
         window.reset();
-        DataModule1 = nullptr;
         module.reset();
         if (responder.messages > 0) {
             std::fprintf(stderr, "kv_bench_orders: %d message boxes appeared\n", responder.messages);

@@ -15,6 +15,7 @@
 // Reads the cached shop file; writes only its PDF into a private folder of the cache.
 
 #include "BenchMain.h"
+#include "BenchModule.h"
 #include "BenchTiming.h"
 #include "HandPdf.h"
 #include "RawSqlite.h"
@@ -110,10 +111,7 @@ int main(int argc, char** argv)
             throw std::runtime_error("the cash book's dates are not ISO dates");
 
         os::setProgramFolder(shop.folder);
-        auto module = std::make_unique<TDataModule1>();
-        DataModule1 = module.get();
-        if (!module->DataModuleCreate())
-            throw std::runtime_error("the data module did not open the shop file");
+        BenchModule module;
         PrintingResponder responder(kProgram);
         ui::setResponder(&responder);
 
@@ -196,7 +194,6 @@ int main(int argc, char** argv)
             printTimes("Pages written as PDF:", "PDF", pdfT, "by hand", handT);
         std::printf("PDF files: %lld bytes, by hand %lld bytes\n", pdfSize, handSize);
         ui::setResponder(nullptr);
-        DataModule1 = nullptr;
         module.reset();
         return responder.messages == 0 ? 0 : 1;
     });

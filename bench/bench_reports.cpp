@@ -15,6 +15,7 @@
 // QT_QPA_PLATFORM says otherwise.
 
 #include "BenchMain.h"
+#include "BenchModule.h"
 #include "BenchTiming.h"
 #include "RawSqlite.h"
 #include "ShopGenerator.h"
@@ -114,10 +115,7 @@ int main(int argc, char** argv)
 
         os::setProgramFolder(copy.folder);
         db::setShortDateFormat(QStringLiteral("dd/mm/yyyy"));
-        auto module = std::make_unique<TDataModule1>();
-        DataModule1 = module.get();
-        if (!module->DataModuleCreate())
-            throw std::runtime_error("the data module did not open the shop file");
+        BenchModule module;
         bool same = true;
 
         // Customer account, all years.
@@ -205,7 +203,6 @@ int main(int argc, char** argv)
         }
         printRuns("Not-received report, busiest year:", "report", mine, "raw", base);
 
-        DataModule1 = nullptr;
         module.reset();
         return same ? 0 : 1;
     });

@@ -15,6 +15,7 @@
 // QT_QPA_PLATFORM says otherwise.
 
 #include "BenchMain.h"
+#include "BenchModule.h"
 #include "BenchTiming.h"
 #include "RawSqlite.h"
 #include "ShopGenerator.h"
@@ -135,10 +136,7 @@ bool run(const char* title, const PrivateCopy& copy, const Options& opt, const Q
     RawGuard rawGuard(raw.handle());
 
     os::setProgramFolder(copy.folder);
-    auto module = std::make_unique<TDataModule1>();
-    DataModule1 = module.get();
-    if (!module->DataModuleCreate())
-        throw std::runtime_error("the data module did not open the shop file");
+    BenchModule module;
     TFormSupplier* form = shopwork::createFormSupplier();
     db::Dataset* suppliers = module->Table21;
     db::Dataset* parts = module->Table4;
@@ -184,7 +182,6 @@ bool run(const char* title, const PrivateCopy& copy, const Options& opt, const Q
     }
     ui::setResponder(nullptr);
     delete FormSupplier;
-    DataModule1 = nullptr;
     module.reset();
     return same;
 }

@@ -8,6 +8,7 @@
 // to give the same parts and labor totals.
 
 #include "BenchMain.h"
+#include "BenchModule.h"
 #include "BenchTiming.h"
 #include "RawSqlite.h"
 #include "ShopGenerator.h"
@@ -76,10 +77,7 @@ int main(int argc, char** argv)
         // ---- the program's side: the data module and the wide order window's controls ----
         os::setProgramFolder(copy.folder);
         os::setScreenWidthOverride(1280);
-        auto module = std::make_unique<TDataModule1>();
-        DataModule1 = module.get();
-        if (!module->DataModuleCreate())
-            throw std::runtime_error("the data module did not open the shop file");
+        BenchModule module;
         QWidget window;
         RegisterWindow(QStringLiteral("FormServicesWideScreen"), &window);
         SetOrderWindowOnScreen(QStringLiteral("FormServicesWideScreen"));
@@ -136,7 +134,6 @@ int main(int argc, char** argv)
 
         ClearOrderWindowOnScreen(QStringLiteral("FormServicesWideScreen"));
         UnregisterWindow(QStringLiteral("FormServicesWideScreen"));
-        DataModule1 = nullptr;
         module.reset();
         if (responder.messages > 0) {
             std::fprintf(stderr, "kv_bench_totals: %d message boxes appeared\n", responder.messages);
