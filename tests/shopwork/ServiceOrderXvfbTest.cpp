@@ -48,6 +48,18 @@ protected:
         if (!IsSkipped())
             db::setShortDateFormat("mm/dd/yyyy");
     }
+
+    // Order 10 of ADAMS's VIN-A1 made current, its window shown and exposed, then settled.
+    static void showOrderTen(QWidget* w, int settleMs)
+    {
+        ASSERT_TRUE(DataModule1->Table25->locate("CUST_NAME", "ADAMS"));
+        ASSERT_TRUE(DataModule1->Table6->locate("VEHICLE_VIN", "VIN-A1"));
+        ASSERT_TRUE(DataModule1->Table15->locate("COD_SERVICE", 10));
+        w->show();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 10000));
+        testsupport::settle(settleMs);
+    }
 };
 
 TEST_F(XvfbServiceOrderInner, TheWindowOfTheScreenShowsAnOrder)
@@ -59,13 +71,7 @@ TEST_F(XvfbServiceOrderInner, TheWindowOfTheScreenShowsAnOrder)
         w = std::make_unique<TFormServices>();
     else
         w = std::make_unique<TFormServicesWideScreen>();
-    ASSERT_TRUE(DataModule1->Table25->locate("CUST_NAME", "ADAMS"));
-    ASSERT_TRUE(DataModule1->Table6->locate("VEHICLE_VIN", "VIN-A1"));
-    ASSERT_TRUE(DataModule1->Table15->locate("COD_SERVICE", 10));
-    w->show();
-    w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get(), 10000));
-    testsupport::settle(800);
+    ASSERT_NO_FATAL_FAILURE(showOrderTen(w.get(), 800));
     const QString tag = QStringLiteral("%1-%2x%3").arg(w->globalName()).arg(screen.width()).arg(screen.height());
     const QImage shot = testsupport::screenshot(QStringLiteral(KV_TEST_BINARY_DIR "/xvfb-order-%1.png").arg(tag));
     ASSERT_FALSE(shot.isNull());
@@ -134,13 +140,7 @@ TEST_F(XvfbServiceOrderInner, TypedNotesReachTheMemoAndAreSaved)
     const QString sentence = QStringLiteral("Front pads at 3.5 mm, check again in 6 months.");
 
     // An existing order: Edit, the miles, every grid, Enter from the labor grid, the notes.
-    ASSERT_TRUE(DataModule1->Table25->locate("CUST_NAME", "ADAMS"));
-    ASSERT_TRUE(DataModule1->Table6->locate("VEHICLE_VIN", "VIN-A1"));
-    ASSERT_TRUE(DataModule1->Table15->locate("COD_SERVICE", 10));
-    w->show();
-    w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get(), 10000));
-    testsupport::settle(500);
+    ASSERT_NO_FATAL_FAILURE(showOrderTen(w.get(), 500));
     const QStringList shownTotals = panels();
     ASSERT_EQ(shownTotals.last(), "100.00");
     QTest::mouseClick(w->DBNavigator1->button(nbEdit), Qt::LeftButton);
