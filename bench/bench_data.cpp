@@ -309,6 +309,7 @@ void firstShowReads(TDataModule1& dm)
         sink += ds->currentRowId();
     static volatile unsigned long long keep;
     keep = sink;
+    (void)keep;
 }
 
 // The program's start on the file of that program folder: the data module's creation, then the

@@ -11,7 +11,11 @@ constexpr int kLongest = 19;
 constexpr int kKept = 4;
 
 bool isDigitOrMark(QChar c) { return (c >= u'0' && c <= u'9') || c == u'*'; }
-bool isSeparator(QChar c) { return c == u' ' || c == u'-'; }
+// What people type between the groups of a card number: blanks, tabs, dashes, dots, slashes.
+bool isSeparator(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'-' || c == u'.' || c == u'/';
+}
 
 // One group of digits (or masked digits) inside a run: [begin, end) of the text.
 struct Group {
@@ -123,15 +127,18 @@ QString maskCardNumbers(const QString& text)
             ++i;
             continue;
         }
-        // A run: groups of digits (or marks) joined by single blanks or dashes.
+        // A run: groups of digits (or marks) joined by any run of separators.
         std::vector<Group> groups;
         while (i < n && isDigitOrMark(out[i])) {
             const int begin = i;
             while (i < n && isDigitOrMark(out[i]))
                 ++i;
             groups.push_back({begin, i});
-            if (i + 1 < n && isSeparator(out[i]) && isDigitOrMark(out[i + 1]))
-                ++i;
+            int next = i;
+            while (next < n && isSeparator(out[next]))
+                ++next;
+            if (next > i && next < n && isDigitOrMark(out[next]))
+                i = next;
             else
                 break;
         }

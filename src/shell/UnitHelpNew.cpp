@@ -415,9 +415,11 @@ QLabel* TFormHelp::image(const QString& name) const { return PageControl1->findC
 
 bool TFormHelp::loadPicture(const Picture& shown)
 {
-    // The stored folder ends in "/" and the file begins with one: the doubled separator is
-    // harmless.
-    const QString file = m_programFolder + QLatin1String(shown.file);
+    // The stored folder ends in "/" and the file begins with one: they are joined with one, so
+    // that a message names the file as the user would type it.
+    QString file = m_programFolder;
+    const QLatin1String name(shown.file);
+    file += file.endsWith(QLatin1Char('/')) && name.startsWith(QLatin1Char('/')) ? name.sliced(1) : name;
     loadLog << file;
     // Read from the file itself every time (a pixmap's load may answer from its cache).
     QImage picture;

@@ -118,7 +118,7 @@ struct Check {
     QWidget* control = nullptr;
     std::function<bool()> fails;
     QString message;
-    QString caption;   // empty: the window's validation caption
+    QString caption{}; // empty: the window's validation caption
 };
 
 // "You are inserting informations. Please click save our cancel and then exit"

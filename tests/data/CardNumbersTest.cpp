@@ -1,5 +1,5 @@
-// Card numbers masked in payment texts: Luhn-valid runs of 13 to 19 digits, with blanks or
-// dashes between groups, keep only their last four digits; everything else stays, and a
+// Card numbers masked in payment texts: Luhn-valid runs of 13 to 19 digits, whatever blanks,
+// tabs, dashes, dots or slashes stand between their groups, keep only their last four digits; everything else stays, and a
 // masked text masks to itself.
 
 #include "data/CardNumbers.h"
@@ -24,7 +24,16 @@ TEST(CardNumbers, MasksLuhnValidRunsOnly)
         {"4111 1111 1111 1111 1225", "**** **** **** 1111 1225"},                      // card, then expiry
         {"CHECK : 123456789012", "CHECK : 123456789012"},                                 // 12 digits
         {"CHECK : 12345678901234567893", "CHECK : 12345678901234567893"},                 // 20 digits
-        {"CHECK : 4111  1111 1111 1111", "CHECK : 4111  1111 1111 1111"},               // two blanks split it
+        {"CHECK : 4111  1111 1111 1111", "CHECK : ****  **** **** 1111"},               // two blanks
+        {"4111\t1111\t1111\t1111", "****\t****\t****\t1111"},                         // tabs
+        {"4111.1111.1111.1111", "****.****.****.1111"},                                   // dots
+        {"4111/1111/1111/1111", "****/****/****/1111"},                                   // slashes
+        {"4111 - 1111 - 1111 - 1111", "**** - **** - **** - 1111"},                       // " - "
+        {"CARD 4111 -./ 1111\t 1111  -  1111 OK", "CARD **** -./ ****\t ****  -  1111 OK"}, // mixed
+        {"CREDIT CARD : 4111 1111 1111 1112", "CREDIT CARD : 4111 1111 1111 1112"},     // Luhn fails
+        {"CHECK", "CHECK"},
+        {"CREDIT CARD", "CREDIT CARD"},
+        {"PAID 12.50 - 13.75", "PAID 12.50 - 13.75"},
         {"CASH", "CASH"},
         {"CREDIT CARD : VISA 4111111111111111 JOHN", "CREDIT CARD : VISA ************1111 JOHN"},
         {"", ""},

@@ -260,7 +260,8 @@ TEST_F(BackupRestoreTest, RestoreIsSeenByAnotherCopyThatHasTheFileOpen)
 // Another copy of the program holds the file's write lock when the restore begins. The
 // restore waits and says so on its wait panel, and the window goes on painting; it then
 // either succeeds with its own message alone, or fails with one message and the file as it
-// was.
+// was. The other copy lets go when the test says so, not after a time of its own, so that
+// neither case hangs on how busy the machine is.
 TEST_F(BackupRestoreTest, RestoreWaitsVisiblyForAnotherCopysWriteLock)
 {
     backUp();
@@ -271,36 +272,48 @@ TEST_F(BackupRestoreTest, RestoreWaitsVisiblyForAnotherCopysWriteLock)
         + " to " + QDir::toNativeSeparators(file);
     struct Case {
         const char* what;
-        int holdMs;
-        bool restored;
+        int waitMs;         // the queue's wait and the engine's, each
+        bool freedOnTheWait; // freed as soon as the wait is shown (else after the restore)
     };
     const Case cases[] = {
-        {"freed within the wait", 1200, true},
-        {"held past the wait", 7000, false},
+        {"freed within the wait", 120000, true},
+        {"held past the wait", 1500, false},
     };
-    // The queue's wait and the engine's, each up to two seconds.
-    module->ABSDatabase->setBusyTimeout(2000);
+    int round = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         shell::resetTermination();
         ui::script()->clear();
+        module->ABSDatabase->setBusyTimeout(c.waitMs);
+        const QString release = QStringLiteral("%1/release-%2").arg(dir.path()).arg(++round);
         testsupport::PeerProcess peer("backuppeer", file, 10000);
         const QByteArray before = fileDigest(file);
+        QElapsedTimer clock;
+        qint64 releasedAt = -1;
+        auto letGo = [&] {
+            if (releasedAt >= 0)
+                return;
+            QFile mark(release);
+            ASSERT_TRUE(mark.open(QIODevice::WriteOnly));
+            releasedAt = clock.elapsed();
+        };
         // What the window shows while it waits, seen by a timer of the window's thread.
         QStringList seen;
         QTimer look;
         QObject::connect(&look, &QTimer::timeout, [&] {
             if (!form->LabelWaiting->isHidden() && !seen.contains(form->LabelWaiting->text()))
                 seen << form->LabelWaiting->text();
+            if (!seen.isEmpty() && c.freedOnTheWait)
+                letGo();
         });
         look.start(50);
-        peer.sendOnly(QString("holdlock %1").arg(c.holdMs));
+        peer.sendOnly(QString("holdlockuntil %1 %2").arg(release).arg(300000));
         ASSERT_EQ(peer.answer(), "held");
         choose(QFileInfo(todaysCopy()).fileName());
-        QElapsedTimer clock;
         clock.start();
         restore();
         look.stop();
+        letGo();
         EXPECT_EQ(peer.answer(), "ok");
         ASSERT_FALSE(seen.isEmpty()) << "the wait was not shown";
         EXPECT_TRUE(seen.first().startsWith("Waiting for the database file, in use by another copy of the program... "))
@@ -309,8 +322,8 @@ TEST_F(BackupRestoreTest, RestoreWaitsVisiblyForAnotherCopysWriteLock)
         QStringList after; // the boxes after the password and the question
         for (const ui::Request& r : ui::script()->requests().mid(2))
             after << r.text;
-        if (c.restored) {
-            EXPECT_GE(clock.elapsed(), c.holdMs - 200);
+        if (c.freedOnTheWait) {
+            EXPECT_GE(clock.elapsed(), releasedAt) << "the restore waited for the lock";
             EXPECT_EQ(after, QStringList{status});
             EXPECT_FALSE(shell::terminated());
             EXPECT_TRUE(allOpen());

@@ -77,7 +77,7 @@ protected:
         ASSERT_TRUE(image.save(folder + "help/" + file, "BMP"));
     }
     // The path the window reads a picture from: the program folder and "/help/...".
-    QString path(const QString& file) const { return folder + "/help/" + file; }
+    QString path(const QString& file) const { return folder + "help/" + file; }
     QStringList paths(int page) const
     {
         QStringList out;
@@ -180,8 +180,8 @@ TEST_F(HelpWindowTest, SelectionByButtonAndByTab)
         help->loadLog.clear();
         choose(c.topic, c.byTab);
         EXPECT_EQ(help->PageControl1->currentIndex(), c.topic);
-        // Each picture of the page read once, in order, under the program folder with the
-        // doubled separator before "help".
+        // Each picture of the page read once, in order, under the program folder, with one
+        // separator before "help".
         EXPECT_EQ(help->loadLog, paths(c.topic));
         for (size_t i = 0; i < kPageFiles[size_t(c.topic)].size(); ++i)
             EXPECT_EQ(shown(TFormHelp::pictures(c.topic)[i].image), colourOf(kPageFiles[size_t(c.topic)][i]));

@@ -23,6 +23,7 @@
 #include <QScreen>
 #include <QSet>
 #include <QStandardPaths>
+#include <gtest/gtest-spi.h>
 
 using namespace shelltest;
 
@@ -44,6 +45,16 @@ TEST(XvfbRun, MainWindowOnARealDisplay)
     if (!why.empty())
         GTEST_SKIP() << why;
     testsupport::runUnderXvfb("XvfbInner*", "1280x1024x24");
+}
+
+// An outer test whose filter finds no inner test fails: a renamed inner test cannot turn its
+// outer one into a pass that shows nothing.
+TEST(XvfbRun, AFilterThatRunsNoInnerTestFails)
+{
+    const std::string why = testsupport::outerXvfbSkip();
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    EXPECT_NONFATAL_FAILURE(testsupport::runUnderXvfb("NoSuchInnerTest*", "640x480x24"), "no inner test ran");
 }
 
 // ---- the inner tests ------------------------------------------------------------------------

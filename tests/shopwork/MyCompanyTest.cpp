@@ -350,13 +350,14 @@ TEST(MyCompanyXvfb, OnRealDisplays)
     const std::string why = testsupport::outerXvfbSkip("the company window was not shown on a real display");
     if (!why.empty())
         GTEST_SKIP() << why;
-    testsupport::runUnderXvfbOn("MyCompanyTest.OnARealDisplay", testsupport::kSmallAndLargeScreen);
+    testsupport::runUnderXvfbOn("MyCompanyXvfbInner.*", testsupport::kSmallAndLargeScreen);
 }
 
-TEST_F(MyCompanyTest, OnARealDisplay)
+// The inner half: the company window shown on the display of the test above.
+class MyCompanyXvfbInner : public testsupport::XvfbInner<MyCompanyTest> {};
+
+TEST_F(MyCompanyXvfbInner, WindowOnARealDisplay)
 {
-    if (!testsupport::innerXvfbRun())
-        GTEST_SKIP() << "runs only on the display of the Xvfb test";
     form->move(3, 75);
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), 10000));

@@ -21,11 +21,59 @@ bool innerXvfbRun()
 
 bool xvfbMissing() { return QStandardPaths::findExecutable("xvfb-run").isEmpty(); }
 
+namespace {
+
+// The longest one screen's inner run may take before it is ended as hung.
+constexpr int kScreenLimitS = 240;
+// What the outer test needs besides its screens (its own set-up, starting the displays).
+constexpr int kOuterSlackS = 60;
+
+// The time limit ctest gives each test (tests/CMakeLists.txt).
+constexpr int kTestTimeLimitS = KV_TEST_TIME_LIMIT;
+
+// The screens the running test has run so far, so that a test running several of them is
+// told at once when its time limit could cut it off before its screens end.
+int& screensOfThisTest(std::string& test)
+{
+    static std::string current;
+    static int screens = 0;
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    test = info ? std::string(info->test_suite_name()) + "." + info->name() : std::string();
+    if (test != current) {
+        current = test;
+        screens = 0;
+    }
+    return screens;
+}
+
+// The number N of "[  PASSED  ] N test(s)." in a test program's output; -1 where there is none.
+int testsPassed(const QByteArray& output)
+{
+    const QByteArray mark("[  PASSED  ] ");
+    const qsizetype at = output.lastIndexOf(mark);
+    if (at < 0)
+        return -1;
+    qsizetype end = at + mark.size();
+    while (end < output.size() && output[end] >= '0' && output[end] <= '9')
+        ++end;
+    bool ok = false;
+    const int n = output.mid(at + mark.size(), end - at - mark.size()).toInt(&ok);
+    return ok ? n : -1;
+}
+
+} // namespace
+
 void runUnderXvfb(const QString& gtestFilter, const QString& screen)
 {
     const QString xvfbRun = QStandardPaths::findExecutable("xvfb-run");
     if (xvfbRun.isEmpty())
         return;
+    std::string test;
+    int& screens = screensOfThisTest(test);
+    ++screens;
+    ASSERT_LE(screens * kScreenLimitS + kOuterSlackS, kTestTimeLimitS)
+        << test << " runs " << screens << " screens of up to " << kScreenLimitS << " s each, more than its time limit of "
+        << kTestTimeLimitS << " s allows: raise the limit in tests/CMakeLists.txt";
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "xcb");
@@ -35,7 +83,7 @@ void runUnderXvfb(const QString& gtestFilter, const QString& screen)
     p.start(xvfbRun, {"-a", "-s", "-screen 0 " + screen, QCoreApplication::applicationFilePath(),
                       "--gtest_filter=" + gtestFilter});
     ASSERT_TRUE(p.waitForStarted(10000));
-    const bool finished = p.waitForFinished(240000);
+    const bool finished = p.waitForFinished(kScreenLimitS * 1000);
     if (!finished) {
         p.kill();
         p.waitForFinished(10000);
@@ -43,7 +91,9 @@ void runUnderXvfb(const QString& gtestFilter, const QString& screen)
     const QByteArray output = p.readAll();
     ASSERT_TRUE(finished) << output.toStdString();
     EXPECT_EQ(p.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ]")) << output.toStdString();
+    // A filter that matches no inner test passes "0 tests": that is a failure, not a pass.
+    EXPECT_GT(testsPassed(output), 0) << "no inner test ran for " << gtestFilter.toStdString() << "\n"
+                                      << output.toStdString();
     EXPECT_FALSE(output.contains("[  SKIPPED ]")) << output.toStdString();
 }
 

@@ -510,13 +510,14 @@ TEST(UpdaterXvfb, OnRealDisplays)
     const std::string why = testsupport::outerXvfbSkip("the updater window was not shown on a real display");
     if (!why.empty())
         GTEST_SKIP() << why;
-    testsupport::runUnderXvfbOn("UpdaterTest.OnARealDisplay", testsupport::kSmallAndLargeScreen);
+    testsupport::runUnderXvfbOn("UpdaterXvfbInner.*", testsupport::kSmallAndLargeScreen);
 }
 
-TEST_F(UpdaterTest, OnARealDisplay)
+// The inner half: the updater window shown on the display of the test above.
+class UpdaterXvfbInner : public testsupport::XvfbInner<UpdaterTest> {};
+
+TEST_F(UpdaterXvfbInner, WindowOnARealDisplay)
 {
-    if (!testsupport::innerXvfbRun())
-        GTEST_SKIP() << "runs only on the display of the Xvfb test";
     server.replies["/Kestrovane43"] = Reply{Reply::Silent, {}, {}, {}, {}};
     updater::TBrellumForm form;
     form.move(3, 75);
@@ -617,7 +618,7 @@ struct ForeignWindow {
     }
 };
 
-class UpdaterInstallXvfb : public testsupport::XvfbInner<UpdaterTest> {};
+class UpdaterInstallXvfbInner : public testsupport::XvfbInner<UpdaterTest> {};
 
 } // namespace
 
@@ -626,13 +627,13 @@ TEST(UpdaterXvfb, InstallClosesTheRunningProgramOfItsFolder)
     const std::string why = testsupport::outerXvfbSkip("the install was not tried against a running program");
     if (!why.empty())
         GTEST_SKIP() << why;
-    testsupport::runUnderXvfb("UpdaterInstallXvfb.*", "1280x768x24");
+    testsupport::runUnderXvfb("UpdaterInstallXvfbInner.*", "1280x768x24");
 }
 
 // The program runs from the install folder, a second copy from another folder, and a window
 // of another program bears the first one's title and mark: the install asks only the first
 // to close; it ends through its normal exit, and the update installs.
-TEST_F(UpdaterInstallXvfb, TheProgramOfTheFolderEndsAndTheUpdateInstalls)
+TEST_F(UpdaterInstallXvfbInner, TheProgramOfTheFolderEndsAndTheUpdateInstalls)
 {
     RunningProgram here;
     ASSERT_TRUE(here.start(updater::installFolder(), "HERE GARAGE", tmp.path() + "/"))

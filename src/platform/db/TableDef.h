@@ -25,7 +25,7 @@ struct IndexDef {
     bool primary = false;
     bool caseInsensitive = false;
     QString sqlName;       // the name in the file; empty = "<table>_<name>"
-    QStringList thenFields; // fields after the first, in order (plain comparison)
+    QStringList thenFields{}; // fields after the first, in order (plain comparison)
 };
 
 struct TableDef {

@@ -3,12 +3,17 @@
 //   count TABLE                 the rows of the table as this copy reads them now
 //   holdlock MS                 takes the file's write lock, answers "held", keeps the lock
 //                               for MS milliseconds, then commits and answers "ok"
+//   holdlockuntil FILE MS       takes the file's write lock, answers "held", keeps the lock
+//                               until FILE exists (at most MS milliseconds), then commits
+//                               and answers "ok"
 //   slowbackup FILE             a backup to FILE, a page at a time with a pause after each,
 //                               so that the test can end this copy midway
 
 #include "data/Schema.h"
 #include "support/PeerCommands.h"
 
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QThread>
 #include <chrono>
 #include <thread>
@@ -27,6 +32,16 @@ int main(int argc, char** argv)
               database.startTransaction();
               std::cout << "held" << std::endl;
               QThread::msleep(w.value(1).toULong());
+              database.commit();
+              return QString();
+          }},
+         {QStringLiteral("holdlockuntil"), [](db::Database& database, const QStringList& w) {
+              database.startTransaction();
+              std::cout << "held" << std::endl;
+              QElapsedTimer clock;
+              clock.start();
+              while (!QFileInfo::exists(w.value(1)) && clock.elapsed() < w.value(2).toLongLong())
+                  QThread::msleep(5);
               database.commit();
               return QString();
           }},
