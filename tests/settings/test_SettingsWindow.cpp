@@ -19,6 +19,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTextEdit>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -172,20 +173,92 @@ TEST_F(SettingsWindowTest, AStoredAmountTheOrderWindowCouldNotTakeLoadsAsEmpty)
 
 TEST_F(SettingsWindowTest, AnUnwritableSettingsFileIsReportedAndTheWindowStillCloses)
 {
-    QDir(win.path()).mkdir("KestrovaneTools.ini"); // nothing can replace a folder
+    // The configuration folder's place is taken by a plain file: nothing can be made in it.
+    writeFile(win.file("blocker"), "x");
+    os::setWindowsFolder(win.file("blocker"));
     auto w = create();
     w->show();
     w->Edit4->setText("$");
     closeWindow(*w);
     EXPECT_FALSE(w->isVisible());
-    // A folder is no settings file: it cannot be read either, which creation said first.
-    ASSERT_EQ(messages().size(), 2);
-    EXPECT_TRUE(messages().first().startsWith("The settings file " + QDir::toNativeSeparators(toolsIni()) +
-                                              " cannot be read: it is a folder."))
-        << messages().first().toStdString();
-    EXPECT_EQ(messages().last(), "Unable to write to " + toolsIni() + ".");
+    ASSERT_EQ(messages().size(), 1) << messages().join(" | ").toStdString();
+    EXPECT_EQ(messages().last(), "Unable to write to " + win.file("blocker") + "/KestrovaneTools.ini.");
+    EXPECT_EQ(readFile(win.file("blocker")), "x");
     EXPECT_EQ(settings::currencySymbol(), QString()) << "no global window in this test";
     EXPECT_EQ(w->Edit4->text(), "$") << "the live value stays";
+}
+
+// A settings file that cannot be read at the close is never saved over: writing then would
+// keep only the seven keys of this window and lose every other line of the file. The user is
+// told, by the file's name and the reason, and the window still closes.
+TEST_F(SettingsWindowTest, ASettingsFileThatCannotBeReadIsNeverSavedOver)
+{
+    const QByteArray shop = "[InvoiceTitle]\r\nTitle=OUR SHOP\r\n[CurrencySymbol]\r\nSymbol=$\r\n"
+                            "[Programs]\r\nProgram1=/usr/bin/calc\r\n";
+    struct Case {
+        const char* what;
+        std::function<void(const QString&)> make;
+        const char* why;
+    };
+    const Case cases[] = {
+        // Too large when the window is created and when it closes.
+        {"over the bound from the start",
+         [&](const QString& f) {
+             QFile x(f);
+             ASSERT_TRUE(x.open(QIODevice::WriteOnly));
+             x.write(shop);
+             ASSERT_TRUE(x.resize(os::IniFile::kMostBytes + 1)); // sparse
+         },
+         "it is larger than 1048576 bytes"},
+        {"folder", [](const QString& f) { ASSERT_TRUE(QDir().mkdir(f)); }, "it is a folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui::script()->clear();
+        QFile::remove(toolsIni());
+        QDir(toolsIni()).removeRecursively();
+        c.make(toolsIni());
+        if (HasFatalFailure())
+            return;
+        const QFileInfo before(toolsIni());
+        const QString named = "The settings file " + QDir::toNativeSeparators(toolsIni()) + " cannot be read: " + c.why;
+        auto w = create();
+        w->show();
+        w->Edit4->setText("EUR");
+        closeWindow(*w);
+        EXPECT_FALSE(w->isVisible());
+        ASSERT_EQ(messages().size(), 2) << messages().join(" | ").toStdString();
+        EXPECT_EQ(messages().first(), named + ". The program goes on with its default settings.");
+        EXPECT_EQ(messages().last(), named + ". Nothing was saved.");
+        const QFileInfo after(toolsIni());
+        EXPECT_EQ(after.isDir(), before.isDir());
+        EXPECT_EQ(after.size(), before.size());
+        if (after.isFile())
+            EXPECT_EQ(readFile(toolsIni()).left(shop.size()), shop) << "the file keeps its keys";
+        EXPECT_EQ(w->Edit4->text(), "EUR") << "the live value stays";
+    }
+}
+
+// The file was read when the window was made; at the close it has grown over the bound (by
+// another copy, or by hand). The close keeps every byte of it.
+TEST_F(SettingsWindowTest, AFileThatGrewOverTheBoundKeepsItsBytesAtTheClose)
+{
+    const QByteArray shop = "[InvoiceTitle]\r\nTitle=OUR SHOP\r\n[CurrencySymbol]\r\nSymbol=$\r\n"
+                            "[Programs]\r\nProgram1=/usr/bin/calc\r\n";
+    writeFile(toolsIni(), shop);
+    auto w = create();
+    EXPECT_EQ(w->Edit5->text(), "OUR SHOP");
+    EXPECT_TRUE(messages().isEmpty());
+    // Real bytes, not a hole: a comment block that takes the file past the bound.
+    QByteArray grown = shop + ";" + QByteArray(os::IniFile::kMostBytes, 'x') + "\r\n";
+    writeFile(toolsIni(), grown);
+    w->show();
+    w->Edit1->setText("7.5");
+    closeWindow(*w);
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_EQ(messages().first(), "The settings file " + QDir::toNativeSeparators(toolsIni())
+                                      + " cannot be read: it is larger than 1048576 bytes. Nothing was saved.");
+    EXPECT_EQ(readFile(toolsIni()), grown);
 }
 
 TEST_F(SettingsWindowTest, AmountKeyFilter)
