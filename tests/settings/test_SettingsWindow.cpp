@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QLineEdit>
@@ -21,6 +22,7 @@
 #include <QTextEdit>
 #include <functional>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -436,6 +438,82 @@ TEST_F(SkinChoiceTest, MainWindowLoadsTheStoredSkin)
     settings::skinData().setSkinFile(skinPath);
     settings::loadSkin();
     EXPECT_EQ(settings::skinData().skinFile(), skinPath);
+    settings::skinData().setSkinFile(QString());
+}
+
+// A skin file is read as the settings files are: a pipe, an endless device or a file over the
+// bound is not read at all (and does not hold the program up), the look is the plain one, and
+// one message names the file, at start-up and at the skin choice alike.
+TEST_F(SkinChoiceTest, ASkinFileThatCannotBeReadLeavesThePlainLookAndIsNamedOnce)
+{
+    const QColor skinned(0x12, 0x34, 0x56);
+    struct Case {
+        const char* what;
+        std::function<QString()> make; // the skin file's path
+        const char* why;
+    };
+    const Case cases[] = {
+        {"pipe",
+         [this] {
+             const QString f = prog.file("skins/Pipe.skn");
+             EXPECT_EQ(::mkfifo(QFile::encodeName(f).constData(), 0644), 0);
+             return f;
+         },
+         "it is not a regular file"},
+        {"endless device", [] { return QStringLiteral("/dev/zero"); }, "it is not a regular file"},
+        {"link to an endless device",
+         [this] {
+             const QString f = prog.file("skins/Zero.skn");
+             EXPECT_TRUE(QFile::link("/dev/zero", f));
+             return f;
+         },
+         "it is not a regular file"},
+        {"over the bound",
+         [this] {
+             const QString f = prog.file("skins/Huge.skn");
+             QFile x(f);
+             EXPECT_TRUE(x.open(QIODevice::WriteOnly));
+             x.write("QWidget { color: #123456; }\n");
+             EXPECT_TRUE(x.resize(os::IniFile::kMostBytes + 1)); // sparse
+             return f;
+         },
+         "it is larger than 1048576 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString bad = c.make();
+        const QString expected = "The skin file " + QDir::toNativeSeparators(bad) + " cannot be read: " + c.why
+            + ". The program goes on with the plain look.";
+
+        // Start-up, with a skin in force before.
+        settings::skinData().setSkinFile(skinPath);
+        ASSERT_EQ(QApplication::palette().color(QPalette::WindowText), skinned);
+        writeFile(skinIni(), "[Skin]\nSkinFile=" + bad.toUtf8() + "\n");
+        ui::script()->clear();
+        QElapsedTimer timer;
+        timer.start();
+        settings::loadSkin();
+        EXPECT_LT(timer.elapsed(), 2000);
+        EXPECT_EQ(settings::skinData().skinFile(), bad);
+        EXPECT_EQ(settings::skinData().styleSheet(), "");
+        EXPECT_NE(QApplication::palette().color(QPalette::WindowText), skinned);
+        EXPECT_EQ(messages(), QStringList{expected});
+
+        // The skin choice.
+        settings::skinData().setSkinFile(skinPath);
+        ASSERT_EQ(QApplication::palette().color(QPalette::WindowText), skinned);
+        ui::script()->clear();
+        auto w = create();
+        QTest::mouseClick(w->RadioGroup1->button(1), Qt::LeftButton);
+        ui::script()->answerText(bad);
+        timer.restart();
+        QTest::mouseClick(w->RadioGroup1->button(0), Qt::LeftButton);
+        EXPECT_LT(timer.elapsed(), 2000);
+        EXPECT_EQ(settings::skinData().styleSheet(), "");
+        EXPECT_NE(QApplication::palette().color(QPalette::WindowText), skinned);
+        EXPECT_EQ(messages(), QStringList{expected});
+        EXPECT_EQ(os::readProfileString(skinIni(), "Skin", "SkinFile", "?"), bad) << "the choice is kept";
+    }
     settings::skinData().setSkinFile(QString());
 }
 
