@@ -4,6 +4,7 @@
 #include "SettingsFixture.h"
 #include "data/OtherWindows.h"
 
+#include "platform/os/FileWrite.h"
 #include "platform/os/IniFile.h"
 #include "settings/LiveSettings.h"
 #include "settings/RadioGroup.h"
@@ -439,6 +440,21 @@ TEST_F(SkinChoiceTest, MainWindowLoadsTheStoredSkin)
     settings::loadSkin();
     EXPECT_EQ(settings::skinData().skinFile(), skinPath);
     settings::skinData().setSkinFile(QString());
+}
+
+// The skin INI file's lock file is a link: the choice is refused with the link's message,
+// and the file keeps what it holds.
+TEST_F(SkinChoiceTest, AChoiceWhoseLockFileIsALinkIsRefused)
+{
+    const QByteArray stored = "[Skin]\nSkinFile=" + skinPath.toUtf8() + "\n";
+    writeFile(skinIni(), stored);
+    ASSERT_TRUE(QFile::link(win.file("elsewhere"), skinIni() + ".lock"));
+    auto w = create();
+    ui::script()->clear();
+    QTest::mouseClick(w->RadioGroup1->button(1), Qt::LeftButton);
+    EXPECT_EQ(messages(), QStringList{os::symbolicLinkRefusal(skinIni() + ".lock")});
+    EXPECT_EQ(readFile(skinIni()), stored);
+    EXPECT_FALSE(QFile::exists(win.file("elsewhere")));
 }
 
 // A skin file is read as the settings files are: a pipe, an endless device or a file over the
