@@ -96,7 +96,14 @@ bool restorePasswordMatches(const QString& typed)
     return sameBytes(deriveKey(typed, salt, iterations), key);
 }
 
-QString restorePasswordFileProblem() { return os::IniFile(shopSettingsFile()).readError(); }
+QString restorePasswordFileProblem()
+{
+    const os::IniFile ini(shopSettingsFile());
+    if (ini.readFailure().isEmpty())
+        return {};
+    return os::IniFile::cannotBeRead(ini.fileName(), ini.readFailure())
+        + QStringLiteral(" The restore password cannot be checked without it, so no backup can be restored.");
+}
 
 bool setRestorePassword(const QString& password, QString* error)
 {
@@ -121,7 +128,7 @@ int setRestorePasswordFromTerminal()
     }
     QString error;
     if (!setRestorePassword(first, &error)) {
-        std::fprintf(stderr, "%s Nothing was changed.\n", qPrintable(error));
+        std::fprintf(stderr, "%s The restore password is unchanged.\n", qPrintable(error));
         return 1;
     }
     std::fprintf(stderr, "The restore password is set in %s.\n", qPrintable(shopSettingsFile()));

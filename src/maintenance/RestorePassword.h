@@ -18,12 +18,13 @@ QString hashRestorePassword(const QString& password, const QByteArray& salt, int
 // settings file cannot be read.
 bool restorePasswordMatches(const QString& typed);
 
-// The message when the settings file that holds the password cannot be read; "" when it can
-// (or when there is none).
+// The message when the settings file that holds the password cannot be read, which refuses
+// the restore; "" when it can (or when there is none).
 QString restorePasswordFileProblem();
 
 // Stores the hash of a new restore password with a fresh salt. False with the reason in
-// error when the settings file cannot be written, or the password is empty.
+// error when the settings file cannot be read or written (nothing is written then), or the
+// password is empty.
 bool setRestorePassword(const QString& password, QString* error = nullptr);
 
 // The program's --set-restore-password: asks for the new password twice on the terminal

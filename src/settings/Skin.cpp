@@ -5,7 +5,7 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QApplication>
-#include <QFile>
+#include <QDir>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -300,14 +300,19 @@ void SkinData::setActive(bool active)
 void SkinData::apply()
 {
     QString sheet;
+    m_readError.clear();
     if (m_active && !m_skinFile.isEmpty()) {
-        QFile f(m_skinFile);
-        if (f.open(QIODevice::ReadOnly | QIODevice::Text)) {
-            const QByteArray bytes = f.readAll();
-            // A skin file of another kind (binary) leaves the plain look.
-            if (!bytes.contains('\0'))
-                sheet = QString::fromUtf8(bytes);
-        }
+        // Read as the settings files are: a regular file only, opened without waiting, and
+        // bounded (a skin is a few kilobytes of rules). A missing file is no error.
+        QByteArray bytes;
+        bool missing = false;
+        const QString why = os::readBoundedFile(m_skinFile, os::IniFile::kMostBytes, &bytes, &missing);
+        if (!why.isEmpty())
+            m_readError = QStringLiteral("The skin file %1 cannot be read: %2. The program goes on with the plain look.")
+                              .arg(QDir::toNativeSeparators(m_skinFile), why);
+        // A skin file of another kind (binary) leaves the plain look.
+        else if (!bytes.contains('\0'))
+            sheet = QString::fromUtf8(bytes);
     }
     if (sheet == m_styleSheet)
         return;
@@ -346,6 +351,9 @@ void loadSkin()
         ui::messageBox(ini.readError(), ui::applicationTitle(), ui::Icon::Error, ui::Ok);
     sd.setSkinFile(ini.readString(QStringLiteral("Skin"), QStringLiteral("SkinFile"), sd.skinFile()));
     sd.setActive(true);
+    // A skin file that cannot be read: named once, and the plain look.
+    if (!sd.readError().isEmpty())
+        ui::messageBox(sd.readError(), ui::applicationTitle(), ui::Icon::Error, ui::Ok);
 }
 
 } // namespace settings

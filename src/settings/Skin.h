@@ -53,12 +53,16 @@ public:
     void setActive(bool active);
     // The skin's rules in force ("" for the plain look, or when the file can't be read).
     QString styleSheet() const { return m_styleSheet; }
+    // Why the skin file could not be read when the skin was last switched or changed, naming
+    // the file, for the user; "" when it was read, or when there is none to read.
+    QString readError() const { return m_readError; }
 
 private:
     void apply();
     QString m_skinFile;
     bool m_active = true;
     QString m_styleSheet;
+    QString m_readError;
 };
 
 // The one skin component of the program.
@@ -77,6 +81,7 @@ QString skinExcerpt(const QString& skinPath);
 
 // The main window's start-up step: reads "SkinFile" from the skin INI file (the skin
 // component's current file as the default) into the skin component and switches it on.
+// An INI file or a skin file that cannot be read is named in a message.
 void loadSkin();
 
 } // namespace settings

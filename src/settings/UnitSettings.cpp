@@ -292,6 +292,9 @@ void TFormSettings::RadioGroup1Click()
             sd.setActive(false);
             sd.setSkinFile(file);
             sd.setActive(true);
+            // A file that cannot be read leaves the plain look, and says so.
+            if (!sd.readError().isEmpty())
+                showErrorBox(sd.readError());
         }
     } else if (RadioGroup1->itemIndex() == 1) {
         sd.setSkinFile(QString());

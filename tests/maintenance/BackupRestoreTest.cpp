@@ -5,13 +5,16 @@
 
 #include "BackupFixture.h"
 
+#include "maintenance/RestorePassword.h"
 #include "platform/db/Sqlite.h"
+#include "platform/os/IniFile.h"
 #include "platform/widgets/DBGrid.h"
 #include "support/PeerProcess.h"
 
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QTimer>
+#include <functional>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QThread>
@@ -393,6 +396,52 @@ TEST_F(BackupRestoreTest, WrongPasswordEndsTheProgramAndRestoresNothing)
         EXPECT_EQ(fileDigest(file), live);
         EXPECT_TRUE(allOpen());
     }
+}
+
+// The shop's settings file holds the restore password: while it cannot be read, no password
+// is asked for and nothing is restored, and the message names the file and the reason without
+// promising the defaults that the rest of the program goes on with.
+TEST_F(BackupRestoreTest, AShopSettingsFileThatCannotBeReadRefusesTheRestore)
+{
+    backUp();
+    const QByteArray live = fileDigest(file);
+    const QString shopIni = maintenance::shopSettingsFile();
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"over the bound",
+         [&] {
+             QFile x(shopIni);
+             ASSERT_TRUE(x.open(QIODevice::WriteOnly));
+             x.write("[Restore]\r\nPasswordHash=pbkdf2-sha256$1$00$00\r\n");
+             ASSERT_TRUE(x.resize(os::IniFile::kMostBytes + 1)); // sparse
+         },
+         "it is larger than 1048576 bytes"},
+        {"folder", [&] { ASSERT_TRUE(QDir().mkdir(shopIni)); }, "it is a folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(shopIni);
+        QDir(shopIni).removeRecursively();
+        c.make();
+        choose(QFileInfo(todaysCopy()).fileName());
+        ui::script()->clear();
+        ui::script()->answer(ui::Ok);
+        form->ButtonStartBackup->click();
+        const auto& asked = ui::script()->requests();
+        ASSERT_EQ(asked.size(), 1) << "no password is asked for";
+        EXPECT_EQ(asked[0].caption, "Backup Security");
+        EXPECT_EQ(asked[0].text, "The settings file " + QDir::toNativeSeparators(shopIni) + " cannot be read: " + c.why
+                                     + ". The restore password cannot be checked without it, so no backup can be "
+                                       "restored.");
+        EXPECT_FALSE(asked[0].text.contains("default settings"));
+        EXPECT_EQ(fileDigest(file), live);
+        EXPECT_TRUE(allOpen());
+    }
+    QDir(shopIni).removeRecursively();
 }
 
 TEST_F(BackupRestoreTest, HelpTextNamesTheRealFilesAndNotThePassword)

@@ -2,10 +2,12 @@
 // the program until one is set, and the check of what is typed.
 
 #include "maintenance/RestorePassword.h"
+#include "platform/os/IniFile.h"
 #include "platform/os/Paths.h"
 #include "support/TempDir.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -106,6 +108,37 @@ TEST_F(RestorePasswordTest, CommandLineOptionAsksTwice)
         EXPECT_EQ(maintenance::restorePasswordMatches("New Word 12"), k.stored);
     }
     EXPECT_FALSE(settings().contains("New Word"));
+}
+
+// The command-line option with a settings file that cannot be read: the hash would replace
+// every other line of the file, so nothing is written, and the terminal says why.
+TEST_F(RestorePasswordTest, CommandLineOptionWritesNothingOverAFileItCannotRead)
+{
+    const QString program = QStringLiteral(KV_TEST_BINARY_DIR "/Kestrovane4.3/Kestrovane43");
+    if (!QFile::exists(program))
+        GTEST_SKIP() << "the program is not built";
+    const QString copy = dir.file("Kestrovane43");
+    ASSERT_TRUE(QFile::copy(program, copy));
+    const QByteArray shop("[Restore]\r\nPasswordHash=kept\r\n[Shop]\r\nName=Ours\r\n");
+    {
+        QFile f(maintenance::shopSettingsFile());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(shop);
+        ASSERT_TRUE(f.resize(os::IniFile::kMostBytes + 1)); // sparse
+    }
+    QProcess p;
+    p.start(copy, {"--set-restore-password"});
+    ASSERT_TRUE(p.waitForStarted());
+    p.write("New Word 12\nNew Word 12\n");
+    p.closeWriteChannel();
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QString said = QString::fromLocal8Bit(p.readAllStandardError());
+    EXPECT_EQ(p.exitCode(), 1) << said.toStdString();
+    EXPECT_TRUE(said.contains("The settings file " + maintenance::shopSettingsFile()
+                              + " cannot be read: it is larger than 1048576 bytes. Nothing was saved."))
+        << said.toStdString();
+    EXPECT_EQ(QFileInfo(maintenance::shopSettingsFile()).size(), os::IniFile::kMostBytes + 1);
+    EXPECT_EQ(settings().left(shop.size()), shop);
 }
 
 } // namespace

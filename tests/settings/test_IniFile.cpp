@@ -121,11 +121,12 @@ TEST_F(IniFileTest, AFailedWriteIsReportedAndLeavesTheFileAlone)
     EXPECT_EQ(ini.errorString(), "Unable to write to " + path);
     EXPECT_EQ(readFile(win.file("blocker")), QByteArray("x"));
 
-    // A directory standing where the file should be is not replaced either.
+    // A directory standing where the file should be is not replaced either: it cannot even
+    // be read.
     QDir(win.path()).mkdir("dir.ini");
     QString error;
     EXPECT_FALSE(os::writeProfileString(win.file("dir.ini"), "A", "B", "C", &error));
-    EXPECT_EQ(error, "Unable to write to " + win.file("dir.ini"));
+    EXPECT_EQ(error, "The settings file " + win.file("dir.ini") + " cannot be read: it is a folder. Nothing was saved.");
     EXPECT_TRUE(QFileInfo(win.file("dir.ini")).isDir());
 }
 

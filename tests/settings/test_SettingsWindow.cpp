@@ -4,6 +4,7 @@
 #include "SettingsFixture.h"
 #include "data/OtherWindows.h"
 
+#include "platform/os/FileWrite.h"
 #include "platform/os/IniFile.h"
 #include "settings/LiveSettings.h"
 #include "settings/RadioGroup.h"
@@ -13,13 +14,16 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
 #include <QTextEdit>
+#include <functional>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -172,20 +176,92 @@ TEST_F(SettingsWindowTest, AStoredAmountTheOrderWindowCouldNotTakeLoadsAsEmpty)
 
 TEST_F(SettingsWindowTest, AnUnwritableSettingsFileIsReportedAndTheWindowStillCloses)
 {
-    QDir(win.path()).mkdir("KestrovaneTools.ini"); // nothing can replace a folder
+    // The configuration folder's place is taken by a plain file: nothing can be made in it.
+    writeFile(win.file("blocker"), "x");
+    os::setWindowsFolder(win.file("blocker"));
     auto w = create();
     w->show();
     w->Edit4->setText("$");
     closeWindow(*w);
     EXPECT_FALSE(w->isVisible());
-    // A folder is no settings file: it cannot be read either, which creation said first.
-    ASSERT_EQ(messages().size(), 2);
-    EXPECT_TRUE(messages().first().startsWith("The settings file " + QDir::toNativeSeparators(toolsIni()) +
-                                              " cannot be read: it is a folder."))
-        << messages().first().toStdString();
-    EXPECT_EQ(messages().last(), "Unable to write to " + toolsIni() + ".");
+    ASSERT_EQ(messages().size(), 1) << messages().join(" | ").toStdString();
+    EXPECT_EQ(messages().last(), "Unable to write to " + win.file("blocker") + "/KestrovaneTools.ini.");
+    EXPECT_EQ(readFile(win.file("blocker")), "x");
     EXPECT_EQ(settings::currencySymbol(), QString()) << "no global window in this test";
     EXPECT_EQ(w->Edit4->text(), "$") << "the live value stays";
+}
+
+// A settings file that cannot be read at the close is never saved over: writing then would
+// keep only the seven keys of this window and lose every other line of the file. The user is
+// told, by the file's name and the reason, and the window still closes.
+TEST_F(SettingsWindowTest, ASettingsFileThatCannotBeReadIsNeverSavedOver)
+{
+    const QByteArray shop = "[InvoiceTitle]\r\nTitle=OUR SHOP\r\n[CurrencySymbol]\r\nSymbol=$\r\n"
+                            "[Programs]\r\nProgram1=/usr/bin/calc\r\n";
+    struct Case {
+        const char* what;
+        std::function<void(const QString&)> make;
+        const char* why;
+    };
+    const Case cases[] = {
+        // Too large when the window is created and when it closes.
+        {"over the bound from the start",
+         [&](const QString& f) {
+             QFile x(f);
+             ASSERT_TRUE(x.open(QIODevice::WriteOnly));
+             x.write(shop);
+             ASSERT_TRUE(x.resize(os::IniFile::kMostBytes + 1)); // sparse
+         },
+         "it is larger than 1048576 bytes"},
+        {"folder", [](const QString& f) { ASSERT_TRUE(QDir().mkdir(f)); }, "it is a folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui::script()->clear();
+        QFile::remove(toolsIni());
+        QDir(toolsIni()).removeRecursively();
+        c.make(toolsIni());
+        if (HasFatalFailure())
+            return;
+        const QFileInfo before(toolsIni());
+        const QString named = "The settings file " + QDir::toNativeSeparators(toolsIni()) + " cannot be read: " + c.why;
+        auto w = create();
+        w->show();
+        w->Edit4->setText("EUR");
+        closeWindow(*w);
+        EXPECT_FALSE(w->isVisible());
+        ASSERT_EQ(messages().size(), 2) << messages().join(" | ").toStdString();
+        EXPECT_EQ(messages().first(), named + ". The program goes on with its default settings.");
+        EXPECT_EQ(messages().last(), named + ". Nothing was saved.");
+        const QFileInfo after(toolsIni());
+        EXPECT_EQ(after.isDir(), before.isDir());
+        EXPECT_EQ(after.size(), before.size());
+        if (after.isFile())
+            EXPECT_EQ(readFile(toolsIni()).left(shop.size()), shop) << "the file keeps its keys";
+        EXPECT_EQ(w->Edit4->text(), "EUR") << "the live value stays";
+    }
+}
+
+// The file was read when the window was made; at the close it has grown over the bound (by
+// another copy, or by hand). The close keeps every byte of it.
+TEST_F(SettingsWindowTest, AFileThatGrewOverTheBoundKeepsItsBytesAtTheClose)
+{
+    const QByteArray shop = "[InvoiceTitle]\r\nTitle=OUR SHOP\r\n[CurrencySymbol]\r\nSymbol=$\r\n"
+                            "[Programs]\r\nProgram1=/usr/bin/calc\r\n";
+    writeFile(toolsIni(), shop);
+    auto w = create();
+    EXPECT_EQ(w->Edit5->text(), "OUR SHOP");
+    EXPECT_TRUE(messages().isEmpty());
+    // Real bytes, not a hole: a comment block that takes the file past the bound.
+    QByteArray grown = shop + ";" + QByteArray(os::IniFile::kMostBytes, 'x') + "\r\n";
+    writeFile(toolsIni(), grown);
+    w->show();
+    w->Edit1->setText("7.5");
+    closeWindow(*w);
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_EQ(messages().first(), "The settings file " + QDir::toNativeSeparators(toolsIni())
+                                      + " cannot be read: it is larger than 1048576 bytes. Nothing was saved.");
+    EXPECT_EQ(readFile(toolsIni()), grown);
 }
 
 TEST_F(SettingsWindowTest, AmountKeyFilter)
@@ -363,6 +439,97 @@ TEST_F(SkinChoiceTest, MainWindowLoadsTheStoredSkin)
     settings::skinData().setSkinFile(skinPath);
     settings::loadSkin();
     EXPECT_EQ(settings::skinData().skinFile(), skinPath);
+    settings::skinData().setSkinFile(QString());
+}
+
+// The skin INI file's lock file is a link: the choice is refused with the link's message,
+// and the file keeps what it holds.
+TEST_F(SkinChoiceTest, AChoiceWhoseLockFileIsALinkIsRefused)
+{
+    const QByteArray stored = "[Skin]\nSkinFile=" + skinPath.toUtf8() + "\n";
+    writeFile(skinIni(), stored);
+    ASSERT_TRUE(QFile::link(win.file("elsewhere"), skinIni() + ".lock"));
+    auto w = create();
+    ui::script()->clear();
+    QTest::mouseClick(w->RadioGroup1->button(1), Qt::LeftButton);
+    EXPECT_EQ(messages(), QStringList{os::symbolicLinkRefusal(skinIni() + ".lock")});
+    EXPECT_EQ(readFile(skinIni()), stored);
+    EXPECT_FALSE(QFile::exists(win.file("elsewhere")));
+}
+
+// A skin file is read as the settings files are: a pipe, an endless device or a file over the
+// bound is not read at all (and does not hold the program up), the look is the plain one, and
+// one message names the file, at start-up and at the skin choice alike.
+TEST_F(SkinChoiceTest, ASkinFileThatCannotBeReadLeavesThePlainLookAndIsNamedOnce)
+{
+    const QColor skinned(0x12, 0x34, 0x56);
+    struct Case {
+        const char* what;
+        std::function<QString()> make; // the skin file's path
+        const char* why;
+    };
+    const Case cases[] = {
+        {"pipe",
+         [this] {
+             const QString f = prog.file("skins/Pipe.skn");
+             EXPECT_EQ(::mkfifo(QFile::encodeName(f).constData(), 0644), 0);
+             return f;
+         },
+         "it is not a regular file"},
+        {"endless device", [] { return QStringLiteral("/dev/zero"); }, "it is not a regular file"},
+        {"link to an endless device",
+         [this] {
+             const QString f = prog.file("skins/Zero.skn");
+             EXPECT_TRUE(QFile::link("/dev/zero", f));
+             return f;
+         },
+         "it is not a regular file"},
+        {"over the bound",
+         [this] {
+             const QString f = prog.file("skins/Huge.skn");
+             QFile x(f);
+             EXPECT_TRUE(x.open(QIODevice::WriteOnly));
+             x.write("QWidget { color: #123456; }\n");
+             EXPECT_TRUE(x.resize(os::IniFile::kMostBytes + 1)); // sparse
+             return f;
+         },
+         "it is larger than 1048576 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString bad = c.make();
+        const QString expected = "The skin file " + QDir::toNativeSeparators(bad) + " cannot be read: " + c.why
+            + ". The program goes on with the plain look.";
+
+        // Start-up, with a skin in force before.
+        settings::skinData().setSkinFile(skinPath);
+        ASSERT_EQ(QApplication::palette().color(QPalette::WindowText), skinned);
+        writeFile(skinIni(), "[Skin]\nSkinFile=" + bad.toUtf8() + "\n");
+        ui::script()->clear();
+        QElapsedTimer timer;
+        timer.start();
+        settings::loadSkin();
+        EXPECT_LT(timer.elapsed(), 2000);
+        EXPECT_EQ(settings::skinData().skinFile(), bad);
+        EXPECT_EQ(settings::skinData().styleSheet(), "");
+        EXPECT_NE(QApplication::palette().color(QPalette::WindowText), skinned);
+        EXPECT_EQ(messages(), QStringList{expected});
+
+        // The skin choice.
+        settings::skinData().setSkinFile(skinPath);
+        ASSERT_EQ(QApplication::palette().color(QPalette::WindowText), skinned);
+        ui::script()->clear();
+        auto w = create();
+        QTest::mouseClick(w->RadioGroup1->button(1), Qt::LeftButton);
+        ui::script()->answerText(bad);
+        timer.restart();
+        QTest::mouseClick(w->RadioGroup1->button(0), Qt::LeftButton);
+        EXPECT_LT(timer.elapsed(), 2000);
+        EXPECT_EQ(settings::skinData().styleSheet(), "");
+        EXPECT_NE(QApplication::palette().color(QPalette::WindowText), skinned);
+        EXPECT_EQ(messages(), QStringList{expected});
+        EXPECT_EQ(os::readProfileString(skinIni(), "Skin", "SkinFile", "?"), bad) << "the choice is kept";
+    }
     settings::skinData().setSkinFile(QString());
 }
 

@@ -304,3 +304,57 @@ TEST_F(ProgramProcess, SettingsFileThatCannotBeReadIsNamedAndStartUpGoesOn)
         QDir(ini).removeRecursively();
     }
 }
+
+// The stored skin is a pipe, an endless device or a link to one: the program does not wait at
+// the splash for a writer, nor read without end; it names the file once, in the plain look,
+// and the first show goes on.
+TEST_F(ProgramProcess, SkinFileThatCannotBeReadIsNamedOnceAndStartUpGoesOn)
+{
+    constexpr qint64 kLimit = qint64(3) << 30;
+    struct Case {
+        const char* what;
+        std::function<QString(const QString&)> make; // the skin file's path, made in the folder given
+    };
+    const Case cases[] = {
+        {"pipe",
+         [](const QString& folder) {
+             const QString f = folder + "/Pipe.skn";
+             EXPECT_EQ(::mkfifo(QFile::encodeName(f).constData(), 0644), 0);
+             return f;
+         }},
+        {"endless device", [](const QString&) { return QStringLiteral("/dev/zero"); }},
+        {"link to an endless device",
+         [](const QString& folder) {
+             const QString f = folder + "/Zero.skn";
+             EXPECT_TRUE(QFile::link("/dev/zero", f));
+             return f;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString folder = dir.file(QString("skin%1").arg(&c - cases));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(QDir().mkpath(dir.file("windows")));
+        program = folder + "/Kestrovane43";
+        ASSERT_TRUE(QFile::copy(builtProgram(), program));
+        database = folder + "/Kestrovane43.abs";
+        makeDatabase();
+        const QString skin = c.make(folder);
+        {
+            QFile ini(dir.file("windows/KestrovaneSkin.ini"));
+            ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+            ini.write("[Skin]\r\nSkinFile=" + skin.toUtf8() + "\r\n");
+        }
+        const ProgramRun run = start(8000, false, kLimit);
+        EXPECT_FALSE(run.finished) << "the program ended, exit code " << run.exitCode;
+        QStringList texts;
+        for (const QJsonObject& box : run.boxes)
+            texts << box["text"].toString();
+        ASSERT_EQ(texts.size(), 1) << texts.join(" | ").toStdString();
+        EXPECT_EQ(texts[0], "The skin file " + QDir::toNativeSeparators(skin)
+                                + " cannot be read: it is not a regular file. The program goes on with the plain look.");
+        EXPECT_EQ(run.boxes[0]["icon"].toString(), "Error");
+        // The first show went on: with no company yet, the company window comes first.
+        EXPECT_EQ(run.windows, QStringList{"FormMyCompany"});
+    }
+}

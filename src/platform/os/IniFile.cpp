@@ -72,15 +72,20 @@ bool isKeyLine(const QString& t, QString* key, QString* value)
 
 // An exclusive advisory lock on "<file>.lock", held while the object lives. The lock is not on
 // the file itself, since saving replaces the file by a new one. Without a lock file (a folder
-// that cannot be written, where saving fails anyway) nothing is locked.
+// that cannot be written, where saving fails anyway) nothing is locked. A link in the lock
+// file's place is never followed: it would make the program create a file elsewhere, and a
+// lock taken on another file locks out no other copy, so isLink() tells the save to refuse.
 class ChangeLock {
 public:
     explicit ChangeLock(const QString& file)
     {
         const QByteArray path = QFile::encodeName(file + QStringLiteral(".lock"));
-        // Never through a link: one in its place would make the program create a file elsewhere.
         m_fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
-        if (m_fd < 0 && errno != ELOOP)
+        if (m_fd < 0 && errno == ELOOP) {
+            m_link = true;
+            return;
+        }
+        if (m_fd < 0)
             m_fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
         if (m_fd >= 0) {
             while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
@@ -95,8 +100,11 @@ public:
     ChangeLock(const ChangeLock&) = delete;
     ChangeLock& operator=(const ChangeLock&) = delete;
 
+    bool isLink() const { return m_link; }
+
 private:
     int m_fd = -1;
+    bool m_link = false;
 };
 
 } // namespace
@@ -116,12 +124,15 @@ void IniFile::reload()
     read();
 }
 
-namespace {
+QString IniFile::cannotBeRead(const QString& path, const QString& reason)
+{
+    return QStringLiteral("The settings file %1 cannot be read: %2.").arg(QDir::toNativeSeparators(path), reason);
+}
 
-// The whole of a regular file of at most most bytes. Returns "" and sets *all, or says why not.
-QString readBounded(const QString& path, qint64 most, QByteArray* all, bool* missing)
+QString readBoundedFile(const QString& path, qint64 most, QByteArray* all, bool* missing)
 {
     *missing = false;
+    all->clear();
     // Without waiting: a pipe put in its place must not hold the program up.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
@@ -165,21 +176,19 @@ QString readBounded(const QString& path, qint64 most, QByteArray* all, bool* mis
     return {};
 }
 
-} // namespace
-
 void IniFile::read()
 {
     m_lines.clear();
     m_eol = "\r\n";
     m_error.clear();
     m_readError.clear();
+    m_readFailure.clear();
     QByteArray all;
     bool missing = false;
-    const QString why = readBounded(m_path, kMostBytes, &all, &missing);
+    const QString why = readBoundedFile(m_path, kMostBytes, &all, &missing);
     if (!why.isEmpty()) {
-        m_readError = QStringLiteral("The settings file %1 cannot be read: %2. The program goes on with its "
-                                     "default settings.")
-                          .arg(QDir::toNativeSeparators(m_path), why);
+        m_readFailure = why;
+        m_readError = cannotBeRead(m_path, why) + QStringLiteral(" The program goes on with its default settings.");
         return;
     }
     qsizetype start = 0;
@@ -305,14 +314,24 @@ bool IniFile::save()
         return false;
     }
     ChangeLock lock(m_path);
+    if (lock.isLink()) {
+        m_error = symbolicLinkRefusal(m_path + QStringLiteral(".lock"));
+        return false;
+    }
     // What another copy saved since this one read the file stays: the changes made here are
     // made again to the file as it is now.
     const QList<Change> changes = m_changes;
     read();
+    const QString why = m_readFailure;
     for (const Change& c : changes)
         apply(c.section, c.key, c.line);
     m_changes = changes;
     m_error.clear();
+    // Keys that could not be read would be lost: nothing is written.
+    if (!why.isEmpty()) {
+        m_error = cannotBeRead(m_path, why) + QStringLiteral(" Nothing was saved.");
+        return false;
+    }
     if (writeFileAtomically(m_path, contents())) {
         m_changes.clear();
         return true;

@@ -19,7 +19,9 @@
 //
 // Several copies of the program may write one file at once: saving takes an advisory lock
 // on "<file>.lock" beside it, reads the file again, applies this object's changes to what it
-// finds and writes the result before letting go, so no copy loses another's keys.
+// finds and writes the result before letting go, so no copy loses another's keys. A save
+// whose read fails writes nothing: writing then would replace the keys that could not be
+// read by this object's changes alone. A lock file that is a link refuses the save.
 
 #include <QByteArray>
 #include <QList>
@@ -43,6 +45,11 @@ public:
     // Why the file could not be read as it stood at the last read: "" when it was read, or
     // when there is none; otherwise a message naming the file, for the user.
     QString readError() const { return m_readError; }
+    // The reason alone ("it is a folder", ...), "" when the file was read or there is none.
+    QString readFailure() const { return m_readFailure; }
+    // The start of every message about a settings file that cannot be read, naming the file
+    // and the reason: "The settings file <file> cannot be read: <reason>."
+    static QString cannotBeRead(const QString& path, const QString& reason);
 
     bool sectionExists(const QString& section) const;
     bool valueExists(const QString& section, const QString& key) const;
@@ -53,8 +60,10 @@ public:
     void writeString(const QString& section, const QString& key, const QString& value);
 
     // Writes the file (through a temporary file and a rename), as it is on disk now with this
-    // object's changes made to it. On failure returns false and errorString() says "Unable
-    // to write to <file>"; the file on disk is unchanged.
+    // object's changes made to it. On failure returns false and errorString() says why: the
+    // file (or its lock file) is a link, the file cannot be read now ("... Nothing was
+    // saved."), or "Unable to write to <file>". The file on disk is then unchanged, and the
+    // changes stay in the object for a later save.
     bool save();
     QString errorString() const { return m_error; }
 
@@ -80,8 +89,16 @@ private:
     bool m_finalEol = true;
     QString m_error;
     QString m_readError;
+    QString m_readFailure;
     QList<Change> m_changes;
 };
+
+// The whole of a regular file of at most `most` bytes, read as the INI files are: opened
+// without waiting (a pipe in its place does not hold the program up), refused unless it is a
+// regular file, and refused when it is larger. Returns "" and sets *all, or the reason it was
+// not read ("it is a folder", "it is not a regular file", "it is larger than N bytes", or the
+// system's reason). A missing file gives "" with *missing set and *all empty.
+QString readBoundedFile(const QString& path, qint64 most, QByteArray* all, bool* missing);
 
 // One read or one write, each on the file itself, as the private-profile functions do. A file
 // that cannot be read gives the default, and readError its message when given.

@@ -153,12 +153,91 @@ TEST(IniFileTest, NeverWritesThroughALink)
     EXPECT_EQ(bytesOf(target), original);
     EXPECT_TRUE(QFileInfo(ini).isSymLink());
 
-    // The lock file beside it: a link there makes no file where it points.
+    // The lock file beside it: a link there locks no other copy out, so the save is refused
+    // with the link's message, and no file is made where it points.
     const QString tools = dir.file("KestrovaneTools.ini");
+    const QByteArray kept("[InvoiceTitle]\nTitle=OUR SHOP\n");
+    {
+        QFile f(tools);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(kept);
+    }
     const QString elsewhere = dir.file("made-elsewhere");
     ASSERT_TRUE(QFile::link(elsewhere, tools + ".lock"));
-    EXPECT_TRUE(os::writeProfileString(tools, "Title", "Title", "SHOP"));
+    EXPECT_FALSE(os::writeProfileString(tools, "InvoiceTitle", "Title", "SHOP", &error));
+    EXPECT_EQ(error, os::symbolicLinkRefusal(tools + ".lock"));
     EXPECT_FALSE(QFile::exists(elsewhere));
+    EXPECT_EQ(bytesOf(tools), kept);
+    // A link to a file that exists: the same.
+    ASSERT_TRUE(QFile::remove(tools + ".lock"));
+    ASSERT_TRUE(QFile::link(target, tools + ".lock"));
+    os::IniFile settings(tools);
+    settings.writeString("InvoiceTitle", "Title", "SHOP");
+    EXPECT_FALSE(settings.save());
+    EXPECT_EQ(settings.errorString(), os::symbolicLinkRefusal(tools + ".lock"));
+    EXPECT_EQ(bytesOf(tools), kept);
+    EXPECT_EQ(bytesOf(target), original);
+}
+
+// A save reads the file again, to keep what other copies wrote. When that read fails, writing
+// only this object's changes would lose every key it could not read: nothing is written, and
+// the message names the file and the reason. The changes stay for a save that can read.
+TEST(IniFileTest, ASaveWhoseReadFailsWritesNothing)
+{
+    testsupport::TempDir dir;
+    const QByteArray shop("[InvoiceTitle]\r\nTitle=OUR SHOP\r\n[CurrencySymbol]\r\nSymbol=$\r\n"
+                          "[Programs]\r\nProgram1=/usr/bin/calc\r\n");
+    struct Case {
+        const char* what;
+        std::function<void(const QString&)> make;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"oversized file",
+         [&](const QString& f) {
+             QFile x(f);
+             ASSERT_TRUE(x.open(QIODevice::WriteOnly));
+             x.write(shop);
+             ASSERT_TRUE(x.resize(os::IniFile::kMostBytes + 1)); // sparse
+         },
+         "it is larger than 1048576 bytes"},
+        {"pipe", [](const QString& f) { ASSERT_EQ(::mkfifo(QFile::encodeName(f).constData(), 0644), 0); },
+         "it is not a regular file"},
+        {"folder", [](const QString& f) { ASSERT_TRUE(QDir().mkdir(f)); }, "it is a folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = dir.file(QString("case%1.ini").arg(&c - cases));
+        os::IniFile mine(file); // read while the file could still be read: it did not exist
+        mine.writeString("PrintColor", "Print", "1");
+        c.make(file);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        const QFileInfo before(file);
+        const QString expected = "The settings file " + QDir::toNativeSeparators(file) + " cannot be read: "
+            + c.why + ". Nothing was saved.";
+        EXPECT_FALSE(mine.save());
+        EXPECT_EQ(mine.errorString(), expected);
+        QString error;
+        EXPECT_FALSE(os::writeProfileString(file, "PrintColor", "Print", "1", &error));
+        EXPECT_EQ(error, expected);
+        const QFileInfo after(file);
+        EXPECT_EQ(after.size(), before.size());
+        EXPECT_EQ(after.isFile(), before.isFile());
+        if (before.isFile() && before.size() > 0)
+            EXPECT_EQ(bytesOf(file).left(shop.size()), shop) << "the file keeps its keys";
+
+        // Once the file can be read again, the kept change is saved into it.
+        QDir(file).removeRecursively();
+        QFile::remove(file);
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(shop);
+        }
+        EXPECT_TRUE(mine.save()) << mine.errorString().toStdString();
+        EXPECT_EQ(bytesOf(file), shop + "[PrintColor]\r\nPrint=1\r\n");
+    }
 }
 
 // A file that is replaced keeps its permissions.
