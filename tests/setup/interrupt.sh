@@ -13,6 +13,21 @@ src="$(cd "$(dirname "$0")/../.." && pwd)"
 build="$1"
 run_sh="$src/scripts/run.sh"
 fail() { echo "FAILED: $*"; exit 1; }
+# The processes of a process group, as "pid name" lines, read from /proc with the shell's own
+# reads (procps may be missing, and a fork per process is slow on a busy machine).
+group_members() {
+  local stat line rest pgrp pid
+  for stat in /proc/[0-9]*/stat; do
+    { read -r line <"$stat"; } 2>/dev/null || continue
+    rest="${line##*) }"     # state ppid pgrp ...
+    rest="${rest#* }"; rest="${rest#* }"
+    pgrp="${rest%% *}"
+    [ "$pgrp" = "$1" ] || continue
+    pid="${stat#/proc/}"
+    line="${line#*(}"
+    echo "${pid%/stat} ${line%) *}"
+  done
+}
 
 tmp="$(mktemp -d)"
 chmod 755 "$tmp"
@@ -56,7 +71,7 @@ for who in "${users[@]}"; do
     # Wait for the program to have its database open: it is on the display by then.
     prog=""
     for _ in $(seq 240); do
-      prog="$(pgrep -g "$group" -x Kestrovane43 || true)"
+      prog="$(group_members "$group" | awk '$2 == "Kestrovane43" { print $1; exit }')"
       if [ -n "$prog" ] && ls -l "/proc/$prog/fd" 2>/dev/null | grep -q 'Kestrovane43\.abs$'; then break; fi
       prog=""
       sleep 0.25
@@ -73,13 +88,14 @@ for who in "${users[@]}"; do
     kill "$watch" 2>/dev/null || true
     wait "$watch" 2>/dev/null || true
     [ ! -e "$tmp/cut-off" ] || fail "$case: the run went on after the interrupt"
-    for _ in $(seq 40); do pgrep -g "$group" >/dev/null || break; sleep 0.25; done
+    for _ in $(seq 40); do [ -n "$(group_members "$group")" ] || break; sleep 0.25; done
 
     after="$(tail -c +"$((said + 1))" "$out")"
     echo "$case: ended with $rc"
     [ -z "$(echo "$after" | tr -d '[:space:]')" ] || { cat "$out"; fail "$case: the run printed on the interrupt: $after"; }
     [ "$rc" = 130 ] || { cat "$out"; fail "$case: the run ended with $rc, not 130"; }
-    ! pgrep -g "$group" >/dev/null || { kill -KILL -- "-$group"; fail "$case: a process of the run was left: $(pgrep -a -g "$group")"; }
+    left="$(group_members "$group")"
+    [ -z "$left" ] || { kill -KILL -- "-$group"; fail "$case: a process of the run was left: $left"; }
     [ -z "$(find "$xtmp" -maxdepth 1 -name 'kv-display.*')" ] || fail "$case: the virtual display's files were left"
   done
 done
