@@ -144,6 +144,7 @@ install_program() {
 # out of the way of a desktop, as xvfb-run does; the server says on fd 3 when it is ready.
 on_virtual_display() {
   trap '' INT
+  trap : HUP TERM   # the command ends by them, and this then still stops the server
   local dir rc=0 num ready="" xpid="" cookie
   dir="$(mktemp -d -t kv-display.XXXXXX)"
   cookie="$(mcookie)"
