@@ -157,12 +157,15 @@ on_virtual_display() {
     setsid Xvfb ":$num" -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -auth "$dir/Xauthority" \
       3>"$dir/ready" >"$dir/log" 2>&1 &
     xpid=$!
-    # Until it is ready, or has ended (another display server took the number first).
-    while [ ! -s "$dir/ready" ] && [ -r "/proc/$xpid/status" ] &&
-          ! grep -q '^State:.*Z' "/proc/$xpid/status"; do
+    # Until it is ready, or has ended (another display server took the number first), for
+    # half a minute at most.
+    for _ in $(seq 300); do
+      [ ! -s "$dir/ready" ] && [ -r "/proc/$xpid/status" ] &&
+        ! grep -q '^State:.*Z' "/proc/$xpid/status" || break
       sleep 0.1
     done
     if [ -s "$dir/ready" ]; then ready=1; break; fi
+    kill "$xpid" 2>/dev/null || true
     wait "$xpid" 2>/dev/null || true
     xpid=""
   done
