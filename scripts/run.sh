@@ -66,7 +66,7 @@ build_program() {
     [ "$owner" = UNKNOWN ] && owner="$me"
   fi
   if [ -e "$build" ] && ! as_user "$owner" test -w "$build"; then
-    echo "$owner, who owns this checkout, cannot write in $build (an earlier run as root made it?)." \
+    echo "The build runs as $owner, who cannot write in $build (did an earlier run as root make it?)." \
          "Remove it, then run this again: sudo rm -rf \"$build\"" >&2
     exit 1
   fi
