@@ -1,6 +1,6 @@
 # Installs the program folder: cmake --install <build> --prefix "<drive root>/Kestrovane 4.3".
-# Set by the install rule: KV_FROM (the build's program folder), KV_DIST (the shipped files),
-# KV_MAKEDB (the tool that makes an empty database).
+# Set by the install rule, or by scripts/run.sh with -D: KV_FROM (the build's program folder),
+# KV_DIST (the shipped files), KV_MAKEDB (the tool that makes an empty database).
 #
 # The program and its resource files (skins, help pictures, trouble-code list) are replaced.
 # The shop's own files are never touched once they exist: the database, the INI file, the
@@ -10,13 +10,18 @@ set(dest "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
 file(MAKE_DIRECTORY "${dest}")
 
 # A file replaced under a new name and then renamed over the old one, so that a copy of the
-# program still running from the folder keeps its old file until it ends.
+# program still running from the folder keeps its old file until it ends. Permissions given
+# after the two names are set on the new copy before the rename: the rename replaces a link
+# at the old name, where a chmod would follow it.
 function(kv_replace from to)
   get_filename_component(dir "${to}" DIRECTORY)
   file(MAKE_DIRECTORY "${dir}")
   set(tmp "${to}.installing")
   file(REMOVE "${tmp}")
   file(COPY_FILE "${from}" "${tmp}")
+  if(ARGN)
+    file(CHMOD "${tmp}" PERMISSIONS ${ARGN})
+  endif()
   file(RENAME "${tmp}" "${to}")
   message(STATUS "Installing: ${to}")
 endfunction()
@@ -30,9 +35,8 @@ function(kv_keep from to)
 endfunction()
 
 foreach(program Kestrovane43 Brellum)
-  kv_replace("${KV_FROM}/${program}" "${dest}/${program}")
-  file(CHMOD "${dest}/${program}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
-       GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  kv_replace("${KV_FROM}/${program}" "${dest}/${program}" OWNER_READ OWNER_WRITE OWNER_EXECUTE
+             GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 endforeach()
 
 file(GLOB_RECURSE shipped RELATIVE "${KV_DIST}" "${KV_DIST}/*")
