@@ -10,6 +10,7 @@
 #include "platform/widgets/DBComboBox.h"
 #include "platform/widgets/DBEdit.h"
 #include "platform/widgets/DBLookupComboBox.h"
+#include "platform/widgets/ScreenFit.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -136,6 +137,8 @@ TFormVehicles::TFormVehicles(QWidget* parent) : RecordWindow(parent), m_ui(std::
     EditCOD_CUST->setDataField(QStringLiteral("COD_CUST"));
 
     setupRecord(source, DBNavigator1, DBNavigator2);
+    // Wider than an 800-pixel screen: there it opens inside the work area, and scrolls.
+    widgets::fitToScreenWhenShown(this);
     setupBars(true);
     setCaptions(kBrowseCaption, QStringLiteral("NEW VEHICLE"));
     setValidation(MessageKind::PlainMessage, QString());
