@@ -352,6 +352,14 @@ bool TFormVehicles::eventFilter(QObject* watched, QEvent* event)
     return RecordWindow::eventFilter(watched, event);
 }
 
+void TFormVehicles::changeEvent(QEvent* event)
+{
+    RecordWindow::changeEvent(event);
+    // Another look: the VIN takes the colours of the new one.
+    if (event->type() == QEvent::PaletteChange)
+        setVinOpen(vinOpen());
+}
+
 namespace shopwork {
 
 TFormVehicles* createFormVehicles(QWidget* parent)

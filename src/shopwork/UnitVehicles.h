@@ -71,6 +71,7 @@ protected:
     QString eraseQuestion() override;
     void eraseConfirmed() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void setVinOpen(bool open);

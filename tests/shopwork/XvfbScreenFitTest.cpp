@@ -5,7 +5,8 @@
 // - the window, frame and all, lies inside the screen's work area;
 // - on the small screen every control of the window can be brought into sight whole (it is
 //   seen, or the window's scroll bars bring it in);
-// - on the larger screens the window keeps its design size, place and arrangement.
+// - on the larger screens the window keeps its design size, place and arrangement;
+// - the vehicle window's locked VIN has the colours of the look in force.
 // Screenshots are left in the build folder as xvfb-fit-<screen>-<look>-<window>.png (and, on
 // the small screen, ...-end.png with the window scrolled to its far corner).
 
@@ -109,6 +110,12 @@ TEST_F(XvfbScreenFitInner, WideWindowsFitTheWorkArea)
                 << w->frameGeometry().width() << "x" << w->frameGeometry().height();
             EXPECT_EQ(w->minimumSize(), w->maximumSize()) << "fixed size";
             EXPECT_EQ(widgets::screenFitDesignSize(w), s.design);
+            if (w == FormVehicles) {
+                // The locked VIN in the colours of the look in force, whatever came before.
+                const QPalette vin = FormVehicles->EditVEHICLE_VIN->palette();
+                EXPECT_EQ(vin.color(QPalette::Base).name(), w->palette().color(QPalette::Window).name());
+                EXPECT_EQ(vin.color(QPalette::Text).name(), w->palette().color(QPalette::WindowText).name());
+            }
             QScrollArea* area = widgets::screenFitArea(w);
             if (!small) {
                 // The design: size, place and controls as drawn.
