@@ -8,7 +8,7 @@
 //      only ledger rows (refused), one who owns nothing (the question, answered No);
 //   2. the vehicle window's Erase on a vehicle with orders (refused) and one without (the
 //      question, answered No);
-//   3. Save of a new vehicle whose VIN is stored already (refused, the record dropped), and
+//   3. Save of a new vehicle whose VIN is stored already (refused, the record kept open), and
 //      the VIN test alone;
 //   4. the vehicle window shown with its owner list opened (25,000 customers), against a plain
 //      window of the same controls showing the same rows read raw, its plain list opened;
@@ -363,11 +363,16 @@ int main(int argc, char** argv)
             throw std::runtime_error("a record went or a window opened");
 
         // ---- the duplicate VIN ----
-        std::printf("\nNew vehicle with a stored VIN (Add, the VIN typed, Save refused and the record dropped):\n");
+        std::printf("\nNew vehicle with a stored VIN (Add, the VIN typed, Save refused with the record kept open):\n");
         FormVehicles->show();
         settle();
         const int refusedBefore = responder.messages;
-        run({"Save of a duplicate VIN:", withOrders, [&](const std::string&) {},
+        // The refused record stays open: Cancel ends it before the next Add (not timed).
+        auto cancelRefused = [&](const std::string&) {
+            if (vehicles->isEditing())
+                FormVehicles->DBNavigator2->btnClick(nbCancel);
+        };
+        run({"Save of a duplicate VIN:", withOrders, cancelRefused,
              [&](const std::string& vin) {
                  FormVehicles->DBNavigator1->btnClick(nbInsert);
                  FormVehicles->EditVEHICLE_VIN->setText(QString::fromStdString(vin));
@@ -376,8 +381,9 @@ int main(int argc, char** argv)
              },
              rawVehicleOfVin},
             opt.repeat);
-        if (responder.messages - refusedBefore != runs || vehicles->isEditing())
+        if (responder.messages - refusedBefore != runs || !vehicles->isEditing())
             throw std::runtime_error("a duplicate VIN was not refused: " + responder.last.toStdString());
+        cancelRefused({});
         run({"the VIN test alone:", withOrders, [&](const std::string&) {},
              [&](const std::string& vin) {
                  if (!records::vehicleWithVin(*DataModule1->ABSDatabase, QString::fromStdString(vin)))

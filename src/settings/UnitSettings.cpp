@@ -10,6 +10,7 @@
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/widgets/ColumnWrap.h"
+#include "platform/widgets/ScreenFit.h"
 #include "platform/widgets/WindowHelpers.h"
 #include "settings/LiveSettings.h"
 #include "settings/RadioGroup.h"
@@ -115,6 +116,8 @@ TFormSettings::TFormSettings(QWidget* parent) : QDialog(parent), m_ui(std::make_
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(size());
+    // Wider than an 800-pixel screen: there it opens inside the work area, and scrolls.
+    widgets::fitToScreenWhenShown(this);
 
     RadioGroup1 = m_ui->RadioGroup1;
     Panel6 = m_ui->Panel6;

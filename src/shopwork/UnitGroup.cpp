@@ -9,6 +9,7 @@
 #include "platform/db/DbError.h"
 #include "platform/widgets/DBEdit.h"
 #include "platform/widgets/DBGrid.h"
+#include "platform/widgets/ScreenFit.h"
 #include "platform/widgets/WindowHelpers.h"
 #include "shopwork/RecordEdits.h"
 
@@ -93,6 +94,8 @@ TFormGroup::TFormGroup(QWidget* parent) : RecordWindow(parent), m_ui(std::make_u
     connect(Button2, &QPushButton::clicked, this, run(&TFormGroup::exitLine));
 
     setupRecord(groups, DBNavigator1, DBNavigator2);
+    // Wider than an 800-pixel screen: there it opens inside the work area, and scrolls.
+    widgets::fitToScreenWhenShown(this);
     setupBars(false);
     DBNavigator1->setVisibleButtons({nbInsert, nbDelete});
     setCaptions(QStringLiteral("Service Groups"), QStringLiteral("NEW GROUP"));

@@ -10,6 +10,7 @@
 #include "platform/widgets/DBComboBox.h"
 #include "platform/widgets/DBEdit.h"
 #include "platform/widgets/DBLookupComboBox.h"
+#include "platform/widgets/ScreenFit.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -109,6 +110,8 @@ TFormVehicles::TFormVehicles(QWidget* parent) : RecordWindow(parent), m_ui(std::
     TDataModule1* dm = DataModule1;
     db::DataSource* source = dm ? dm->VehiclesByCust : nullptr;
     shopwork::bindTextEdits(this, source, kEdits);
+    // The items first, then the binding: each list then shows its field's value from the start.
+    fillBooleanLists(source ? source->dataSet() : nullptr);
     for (DBComboBox* list : {EditVEHICLE_TRANSM_TYPE, EditVEHICLE_FOUR_BY_FOUR, EditVEHICLE_AIR_COND}) {
         list->setDataSource(source);
         list->setDataField(fieldOf(list));
@@ -134,7 +137,8 @@ TFormVehicles::TFormVehicles(QWidget* parent) : RecordWindow(parent), m_ui(std::
     EditCOD_CUST->setDataField(QStringLiteral("COD_CUST"));
 
     setupRecord(source, DBNavigator1, DBNavigator2);
-    fillBooleanLists();
+    // Wider than an 800-pixel screen: there it opens inside the work area, and scrolls.
+    widgets::fitToScreenWhenShown(this);
     setupBars(true);
     setCaptions(kBrowseCaption, QStringLiteral("NEW VEHICLE"));
     setValidation(MessageKind::PlainMessage, QString());
@@ -166,12 +170,11 @@ TFormVehicles::~TFormVehicles()
         FormVehicles = nullptr;
 }
 
-void TFormVehicles::fillBooleanLists()
+void TFormVehicles::fillBooleanLists(db::Dataset* ds)
 {
     // The texts are the fields' own display values: the first means true, the second false.
     for (DBComboBox* list : {EditVEHICLE_TRANSM_TYPE, EditVEHICLE_FOUR_BY_FOUR, EditVEHICLE_AIR_COND}) {
         list->clear();
-        db::Dataset* ds = dataSet();
         db::Field* f = ds ? ds->findField(fieldOf(list)) : nullptr;
         if (f)
             list->addItems(f->displayValues().split(QLatin1Char(';')).mid(0, 2));
@@ -248,18 +251,23 @@ void TFormVehicles::afterBrowseAction(NavigateBtn button)
         setVinOpen(true);
         EditVEHICLE_VIN->setFocus(Qt::OtherFocusReason);
     } else if (button == nbEdit) {
+        // With no vehicle to edit (a customer without vehicles) the bar begins a new one:
+        // a new vehicle like Add's, whose VIN can be typed.
+        if (db::Dataset* ds = dataSet(); ds && ds->state() == db::DataSetState::Insert) {
+            setNewRecordMode(true);
+            setVinOpen(true);
+            EditVEHICLE_VIN->setFocus(Qt::OtherFocusReason);
+            return;
+        }
         EditVEHICLE_PLATE->setFocus(Qt::OtherFocusReason);
     }
 }
 
 void TFormVehicles::refuseDuplicate(const records::StoredVehicle& vehicle)
 {
-    shopwork::say(MessageKind::PlainMessage, duplicateText(vehicle));
-    // Everything typed goes; the window stays in its new-vehicle mode, so the next time it
-    // becomes active it starts another new vehicle.
-    if (db::Dataset* ds = dataSet(); ds && ds->isEditing())
-        ds->cancel();
-    db::abort();
+    // Nothing is stored, and the window is left as it was before Save: the new vehicle stays
+    // open with what was typed, its VIN open for another number and in focus.
+    refuse(EditVEHICLE_VIN, duplicateText(vehicle));
 }
 
 void TFormVehicles::writeDefaults()
@@ -342,6 +350,14 @@ bool TFormVehicles::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     return RecordWindow::eventFilter(watched, event);
+}
+
+void TFormVehicles::changeEvent(QEvent* event)
+{
+    RecordWindow::changeEvent(event);
+    // Another look: the VIN takes the colours of the new one.
+    if (event->type() == QEvent::PaletteChange)
+        setVinOpen(vinOpen());
 }
 
 namespace shopwork {

@@ -71,14 +71,15 @@ protected:
     QString eraseQuestion() override;
     void eraseConfirmed() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void setVinOpen(bool open);
     void startNewVehicle();
-    void fillBooleanLists();
+    void fillBooleanLists(db::Dataset* ds);
     // Enter in a list moves to the next control and goes no further.
     void bindListEnter(DBComboBox* list, QWidget* next);
-    // A new vehicle whose VIN is stored already: the message, then the whole record goes.
+    // A new vehicle whose VIN is stored already: the message; the record stays open.
     [[noreturn]] void refuseDuplicate(const records::StoredVehicle& vehicle);
     void writeDefaults();
 

@@ -47,6 +47,22 @@ protected:
     {
         return conn().scalar("SELECT COUNT(*) FROM Vehicles WHERE VEHICLE_VIN = ?", {vin}).toLongLong();
     }
+    // What the window shows and allows: caption, mode, the record's state, every control's
+    // text and lock, the bars' buttons, and the vehicles stored.
+    QStringList windowState()
+    {
+        QStringList out{vehicles->windowTitle(), QString::number(vehicles->isNewRecordMode()),
+                        QString::number(int(DataModule1->Table6->state())), QString::number(vehicles->vinOpen())};
+        for (DBEdit* e : vehicles->findChildren<DBEdit*>())
+            out << e->objectName() + "=" + e->text() + (e->isReadOnly() ? " locked" : "");
+        for (QComboBox* c : vehicles->findChildren<QComboBox*>())
+            out << c->objectName() + "=" + c->currentText();
+        for (DBNavigator* bar : {vehicles->DBNavigator1, vehicles->DBNavigator2})
+            for (int i = 0; i < kNavigateBtnCount; ++i)
+                out << QString("%1 %2 %3").arg(bar->objectName()).arg(i).arg(bar->button(NavigateBtn(i))->isEnabled());
+        out << QString::number(count("Vehicles"));
+        return out;
+    }
     const QString duplicateOfOne = QStringLiteral(
         "This vehicle VIN already registered for: \nPlate: AB-100\n Model: CIVIC\n Year: 2004");
 };
@@ -200,38 +216,130 @@ TEST_F(VehicleWindow, BooleanListsUseTheDisplayTexts)
     }
 }
 
-TEST_F(VehicleWindow, DuplicateVinDropsTheRecordAndLocksTheVin)
+// The window is made, as at start-up, while a vehicle is current, and the main window shows
+// it (menu or double click) with nothing moved in between: each list shows what is stored.
+TEST_F(VehicleWindow, ListsShowTheStoredValuesAtTheFirstShow)
+{
+    struct Case {
+        int transm, fourByFour, airCond;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {0, 0, 0, {"MANUAL", "NOT EQUIPED", "NOT EQUIPED"}},
+        {1, 0, 1, {"AUTOMATIC", "NOT EQUIPED", "EQUIPED"}},
+        {0, 1, 0, {"MANUAL", "EQUIPED", "NOT EQUIPED"}},
+        {1, 1, 1, {"AUTOMATIC", "EQUIPED", "EQUIPED"}},
+    };
+    auto vinOf = [](int n) { return QString("SHOWN-VIN-00000%1").arg(n); };
+    int n = 0;
+    for (const Case& c : cases) {
+        ++n;
+        sql("INSERT INTO Vehicles (VEHICLE_VIN, VEHICLE_PLATE, VEHICLE_TRANSM_TYPE, VEHICLE_FOUR_BY_FOUR, "
+            "VEHICLE_AIR_COND, COD_CUST) VALUES (?, ?, ?, ?, ?, ?)",
+            {vinOf(n), QString("SH-%1").arg(n), c.transm, c.fourByFour, c.airCond, davis});
+    }
+    FormMain->SpeedButton2Click();
+    n = 0;
+    for (const Case& c : cases) {
+        const QString vin = vinOf(++n);
+        SCOPED_TRACE(vin.toStdString());
+        delete FormVehicles;
+        selectCustomer("BAKER ANN"); // DAVIS's vehicles are read again below
+        selectVehicle("DAVIS MAY", vin);
+        vehicles = shopwork::createFormVehicles();
+        QStringList shown;
+        ui::script()->clear();
+        ui::script()->onModal([&](QWidget* w) {
+            showActive(w);
+            shown = QStringList{vehicles->EditVEHICLE_TRANSM_TYPE->text(), vehicles->EditVEHICLE_FOUR_BY_FOUR->text(),
+                                vehicles->EditVEHICLE_AIR_COND->text()};
+            w->hide();
+            return 0;
+        });
+        if (n % 2)
+            FormMain->MenuVehiclesClick();
+        else
+            FormMain->DBGrid2DblClick();
+        EXPECT_EQ(modalWindows(), QStringList{"FormVehicles"});
+        EXPECT_EQ(shown.join(" | ").toStdString(), c.shown.join(" | ").toStdString());
+        EXPECT_EQ(vehicles->EditVEHICLE_VIN->text(), vin);
+    }
+}
+
+// A refused duplicate leaves the window as it was before Save, for a customer with vehicles
+// and for one without: the new vehicle is still open with what was typed, and another VIN
+// typed into it is saved.
+TEST_F(VehicleWindow, DuplicateVinRefusalLeavesTheWindowAsBeforeSave)
+{
+    for (const char* owner : {"DAVIS MAY", "ADAMS JOHN"}) {
+        SCOPED_TRACE(owner);
+        selectCustomer(owner);
+        showActive(vehicles);
+        Typed t;
+        t.vin = "VIN-ADAMS-ONE-0001"; // ADAMS's vehicle
+        t.plate = "";                 // the duplicate is told before any check
+        addVehicle(t);
+        ui::script()->clear();
+        const std::string before = windowState().join('\n').toStdString();
+        save();
+        ASSERT_EQ(ui::script()->requests().size(), 1);
+        EXPECT_EQ(ui::script()->requests().first().kind, ui::Kind::ShowMessage);
+        EXPECT_EQ(ui::script()->requests().first().text, duplicateOfOne);
+        EXPECT_EQ(windowState().join('\n').toStdString(), before);
+        EXPECT_EQ(QApplication::focusWidget(), vehicles->EditVEHICLE_VIN);
+        EXPECT_EQ(count("Vehicles"), 3);
+
+        // Another VIN is typed over the refused one, and the vehicle is saved.
+        vehicles->EditVEHICLE_VIN->selectAll();
+        type(vehicles->EditVEHICLE_VIN, "FIXED-VIN-000001");
+        type(vehicles->EditVEHICLE_PLATE, "NEW-2");
+        ui::script()->clear();
+        save();
+        EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join('|').toStdString();
+        EXPECT_EQ(fileValue("SELECT VEHICLE_PLATE || '|' || VEHICLE_MODEL || '|' || VEHICLE_FOUR_BY_FOUR FROM Vehicles "
+                            "WHERE VEHICLE_VIN = 'FIXED-VIN-000001'"),
+                  "NEW-2|FOCUS|0");
+        EXPECT_EQ(vehicles->windowTitle(), "Vehicle Records");
+        EXPECT_FALSE(vehicles->vinOpen());
+        sql("DELETE FROM Vehicles WHERE VEHICLE_VIN = 'FIXED-VIN-000001'");
+        vehicles->hide();
+    }
+}
+
+// Edit for a customer without vehicles begins a new one (there is none to edit): its VIN is
+// open and typed like Add's, also after a refused duplicate was cancelled.
+TEST_F(VehicleWindow, EditWithNoVehicleBeginsANewVehicleWithAnOpenVin)
 {
     selectCustomer("DAVIS MAY");
     showActive(vehicles);
     Typed t;
-    t.vin = "VIN-ADAMS-ONE-0001"; // ADAMS's vehicle, another customer's
-    t.plate = "";                 // the duplicate is told before any check
+    t.vin = "VIN-ADAMS-ONE-0001";
     addVehicle(t);
     save();
-    ASSERT_EQ(ui::script()->requests().size(), 1);
-    EXPECT_EQ(ui::script()->requests().first().kind, ui::Kind::ShowMessage);
-    EXPECT_EQ(ui::script()->requests().first().text, duplicateOfOne);
-    // Everything typed is gone; the mode stays, the VIN is locked.
-    EXPECT_EQ(DataModule1->Table6->state(), db::DataSetState::Browse);
-    EXPECT_EQ(count("Vehicles"), 3);
-    EXPECT_EQ(vehicles->windowTitle(), "NEW VEHICLE");
-    EXPECT_TRUE(vehicles->isNewRecordMode());
-    EXPECT_FALSE(vehicles->vinOpen());
-    // Typing into the VIN now changes no stored vehicle.
-    selectVehicle("ADAMS JOHN", "VIN-ADAMS-FREE-003");
-    ui::script()->clear();
-    type(vehicles->EditVEHICLE_VIN, "X");
-    EXPECT_NE(DataModule1->Table6->state(), db::DataSetState::Edit);
-    EXPECT_EQ(vehiclesWithVin("VIN-ADAMS-FREE-003"), 1);
-    // The next activation starts a new vehicle.
-    vehicles->hide();
-    showActive(vehicles);
-    EXPECT_EQ(DataModule1->Table6->state(), db::DataSetState::Insert);
-    EXPECT_TRUE(vehicles->vinOpen());
-    EXPECT_EQ(QApplication::focusWidget(), vehicles->EditVEHICLE_VIN);
+    EXPECT_EQ(boxTexts(), QStringList{duplicateOfOne});
+    EXPECT_FALSE(vehicles->DBNavigator1->button(nbEdit)->isEnabled()) << "the new vehicle is still open";
     vehicles->DBNavigator2->btnClick(nbCancel);
     EXPECT_EQ(vehicles->windowTitle(), "Vehicle Records");
+
+    ui::script()->clear();
+    vehicles->DBNavigator1->btnClick(nbEdit);
+    EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join('|').toStdString();
+    ASSERT_EQ(DataModule1->Table6->state(), db::DataSetState::Insert);
+    EXPECT_EQ(vehicles->windowTitle(), "NEW VEHICLE");
+    EXPECT_TRUE(vehicles->vinOpen());
+    EXPECT_EQ(QApplication::focusWidget(), vehicles->EditVEHICLE_VIN);
+    type(vehicles->EditVEHICLE_VIN, "EDIT-VIN-0000001");
+    EXPECT_EQ(vehicles->EditVEHICLE_VIN->text(), "EDIT-VIN-0000001");
+    // A stored VIN is still refused there.
+    vehicles->EditVEHICLE_VIN->selectAll();
+    type(vehicles->EditVEHICLE_VIN, "VIN-ADAMS-ONE-0001");
+    save();
+    EXPECT_EQ(boxTexts(), QStringList{duplicateOfOne});
+    EXPECT_EQ(DataModule1->Table6->state(), db::DataSetState::Insert);
+    vehicles->DBNavigator2->btnClick(nbCancel);
+    EXPECT_EQ(vehicles->windowTitle(), "Vehicle Records");
+    EXPECT_FALSE(vehicles->vinOpen());
+    EXPECT_EQ(count("Vehicles"), 3);
 }
 
 TEST_F(VehicleWindow, DuplicateTestIsExact)
@@ -318,7 +426,11 @@ TEST_F(VehicleWindow, TwoProcessesSavingOneNewVinMakeOneRow)
     EXPECT_FALSE(DataModule1->ABSDatabase->inTransaction());
     EXPECT_EQ(vehiclesWithVin(vin), 1);
     EXPECT_EQ(fileValue("SELECT VEHICLE_PLATE FROM Vehicles WHERE VEHICLE_VIN = ?", {vin}), "PEER-1");
-    EXPECT_EQ(DataModule1->Table6->state(), db::DataSetState::Browse);
+    // This station's vehicle stays open as it was typed.
+    EXPECT_EQ(DataModule1->Table6->state(), db::DataSetState::Insert);
+    EXPECT_EQ(vehicles->EditVEHICLE_VIN->text(), vin);
+    EXPECT_EQ(vehicles->EditVEHICLE_PLATE->text(), t.plate);
+    vehicles->DBNavigator2->btnClick(nbCancel);
 
     // The other way round: this station's vehicle is stored, the other station's is refused.
     t.vin = "RACE-VIN-00000002";

@@ -11,6 +11,11 @@ DBComboBox::DBComboBox(QWidget* parent) : QComboBox(parent), m_link(this)
     connect(&m_link, &FieldDataLink::dataChanged, this, &DBComboBox::showField);
     connect(&m_link, &FieldDataLink::stateChanged, this, &DBComboBox::showField);
     connect(this, &QComboBox::activated, this, &DBComboBox::itemChosen);
+    // Items given or taken after the binding: the box shows the field again, so that it never
+    // keeps the item that Qt selects on its own when the first one arrives.
+    connect(model(), &QAbstractItemModel::rowsInserted, this, &DBComboBox::showField);
+    connect(model(), &QAbstractItemModel::rowsRemoved, this, &DBComboBox::showField);
+    connect(model(), &QAbstractItemModel::modelReset, this, &DBComboBox::showField);
 }
 
 void DBComboBox::setDataSource(db::DataSource* source) { m_link.setDataSource(source); }

@@ -442,6 +442,28 @@ TEST_F(WidgetsTest, MemoLabelCheckBoxAndComboBox)
     people.cancel();
 }
 
+// Items given after the binding (the first one selected by Qt on its own) or taken away:
+// the box shows the field's value again.
+TEST_F(WidgetsTest, ComboBoxShowsItsFieldWhenItsItemsChange)
+{
+    people.edit();
+    people.fieldByName("CITY")->setAsString("MILAN");
+    people.post();
+    DBComboBox combo(&window);
+    combo.setDataSource(&source);
+    combo.setDataField("CITY");
+    EXPECT_EQ(combo.currentIndex(), -1) << "no items yet";
+    combo.addItems({"ROME", "MILAN"});
+    EXPECT_EQ(combo.text(), "MILAN");
+    combo.clear();
+    combo.addItem("ROME");
+    EXPECT_EQ(combo.currentIndex(), -1) << "a value that is no item shows no selection";
+    combo.insertItem(0, "MILAN");
+    EXPECT_EQ(combo.text(), "MILAN");
+    combo.removeItem(1);
+    EXPECT_EQ(combo.text(), "MILAN");
+}
+
 // ---- masked date box ----
 
 TEST_F(WidgetsTest, MaskedDateReadsUnfilledPlacesAsBlanks)
