@@ -362,10 +362,12 @@ void TFormBackup32::startBackup()
         } catch (const db::DbError& e) {
             // A damaged database file, and a copy of the same day that another copy of the
             // program is still making, are named as they are; any other failure is the
-            // message about other users.
+            // message about other users. The wait is over once the message shows.
+            LabelWaiting->hide();
             const bool named = e.nativeCode() == db::code::NotADatabase || e.nativeCode() == db::code::CopyInProgress;
             failedCopy(named ? e.text() : QString());
         } catch (const std::exception&) {
+            LabelWaiting->hide();
             failedCopy();
         }
     }
