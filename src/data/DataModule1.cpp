@@ -1,11 +1,11 @@
 #include "data/DataModule1.h"
 
+#include "data/DatabaseFile.h"
 #include "data/Schema.h"
 #include "platform/db/DbError.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
 
-#include <QDir>
 #include <stdexcept>
 
 TDataModule1* DataModule1 = nullptr;
@@ -463,34 +463,6 @@ void TDataModule1::openTables()
         dataSet(QString::fromLatin1(n))->open();
 }
 
-namespace {
-
-// The start-up's message for a database file that cannot be opened. Only a missing file
-// advises a reinstall; the others name their cause.
-QString openFailureText(const db::DbError& e, const QString& file, int waitMs)
-{
-    switch (e.nativeCode()) {
-    case db::code::FileMissing:
-        return QStringLiteral("DataBase not Found, Reinstall the program.");
-    case db::code::FileUnreadable:
-    case db::code::FileReadOnly:
-    case db::code::FolderReadOnly:
-    case db::code::LockFileUnusable:
-    case db::code::NotADatabase:
-        return e.text();
-    case db::code::TableLocked:
-        return QStringLiteral("The database file %1 is in use by another copy of the program, which did "
-                              "not free it within %2 seconds. Try again in a while.")
-            .arg(QDir::toNativeSeparators(file))
-            .arg(waitMs / 1000);
-    default:
-        return QStringLiteral("The database file %1 cannot be opened: %2")
-            .arg(QDir::toNativeSeparators(file), e.text());
-    }
-}
-
-} // namespace
-
 bool TDataModule1::DataModuleCreate()
 {
     ABSDatabase->setFileName(os::programFolder() + QStringLiteral("Kestrovane43.abs"));
@@ -513,7 +485,7 @@ bool TDataModule1::DataModuleCreate()
     try {
         ABSDatabase->open();
     } catch (const db::DbError& e) {
-        ui::showMessage(openFailureText(e, ABSDatabase->fileName(), wait));
+        ui::showMessage(data::openFailureText(e, ABSDatabase->fileName(), wait));
         return false;
     } catch (const std::exception&) {
         ui::showMessage(QStringLiteral("DataBase not Found, Reinstall the program."));
@@ -525,7 +497,7 @@ bool TDataModule1::DataModuleCreate()
         openTables();
     } catch (const db::DbError& e) {
         if (e.nativeCode() == db::code::TableLocked)
-            ui::showMessage(openFailureText(e, ABSDatabase->fileName(), wait));
+            ui::showMessage(data::openFailureText(e, ABSDatabase->fileName(), wait));
         else
             ui::messageDlg(e.message(), ui::Icon::Error, ui::Ok);
         ABSDatabase->close();

@@ -290,11 +290,9 @@ void TFormBackup32::showWaitPanel()
     Panel2->repaint();
 }
 
-void TFormBackup32::showWaiting(int elapsedMs)
+void TFormBackup32::showWaiting(const QString& line)
 {
-    LabelWaiting->setText(
-        QStringLiteral("Waiting for the database file, in use by another copy of the program... %1 s")
-            .arg(elapsedMs / 1000));
+    LabelWaiting->setText(line);
     LabelWaiting->show();
     Panel2->repaint();
     // The window goes on painting while it waits; what the user does waits, and the window
@@ -322,9 +320,9 @@ void TFormBackup32::appendBackupRow(const QString& status)
     backup->post();
 }
 
-void TFormBackup32::failedCopy()
+void TFormBackup32::failedCopy(const QString& text)
 {
-    ui::messageDlg(kCopyFailed, ui::Icon::Warning, ui::Ok);
+    ui::messageDlg(text.isEmpty() ? kCopyFailed : text, ui::Icon::Warning, ui::Ok);
     widgets::terminateProgram(1);
     db::abort();
 }
@@ -340,10 +338,38 @@ void TFormBackup32::startBackup()
     ButtonStartBackup->setEnabled(false);
     // What a backup ended midway left behind goes first.
     maintenance::removeUnfinishedBackups();
-    try {
-        dm->ABSDatabase->backupTo(maintenance::backupCopyFile(Label7->text()), onCopyProgress);
-    } catch (const std::exception&) {
-        failedCopy();
+    {
+        // Another copy of the program making the day's copy at this moment is waited for (up
+        // to the busy time-out), and the wait panel says so.
+        db::Database* database = dm->ABSDatabase;
+        struct Waiting {
+            TFormBackup32* form;
+            db::Database* database;
+            ~Waiting()
+            {
+                database->onWaiting = nullptr;
+                form->m_copying = false;
+                form->LabelWaiting->hide();
+            }
+        } waiting{this, database};
+        m_copying = true;
+        database->onWaiting = [this](int elapsedMs) {
+            showWaiting(QStringLiteral("Waiting for the backup copy that another copy of the program is making... %1 s")
+                            .arg(elapsedMs / 1000));
+        };
+        try {
+            database->backupTo(maintenance::backupCopyFile(Label7->text()), onCopyProgress);
+        } catch (const db::DbError& e) {
+            // A damaged database file, and a copy of the same day that another copy of the
+            // program is still making, are named as they are; any other failure is the
+            // message about other users. The wait is over once the message shows.
+            LabelWaiting->hide();
+            const bool named = e.nativeCode() == db::code::NotADatabase || e.nativeCode() == db::code::CopyInProgress;
+            failedCopy(named ? e.text() : QString());
+        } catch (const std::exception&) {
+            LabelWaiting->hide();
+            failedCopy();
+        }
     }
     appendBackupRow(maintenance::backupDoneStatus(backupFolderShown()));
     ButtonStartBackup->setEnabled(true);
@@ -413,7 +439,10 @@ void TFormBackup32::startRestore()
         // The wait in the writers' queue and the engine's are one wait to the user.
         QElapsedTimer waited;
         waited.start();
-        database->onWaiting = [this, &waited](int) { showWaiting(int(waited.elapsed())); };
+        database->onWaiting = [this, &waited](int) {
+            showWaiting(QStringLiteral("Waiting for the database file, in use by another copy of the program... %1 s")
+                            .arg(int(waited.elapsed()) / 1000));
+        };
         try {
             database->restoreFrom(source, onCopyProgress);
         } catch (const std::exception&) {

@@ -42,7 +42,7 @@ public:
     QPlainTextEdit* Memo1 = nullptr;
     QPushButton* Button2 = nullptr;    // "Next"
     QFrame* Panel2 = nullptr;          // the wait panel
-    QLabel* LabelWaiting = nullptr;    // on the wait panel, while another copy holds the file
+    QLabel* LabelWaiting = nullptr;    // on the wait panel, while another copy holds the file or the day's copy
     QLabel* Label4 = nullptr;          // the warning
     QLabel* Label7 = nullptr;          // the date of the copy's name
     QPushButton* Button3 = nullptr;    // "Close"
@@ -77,13 +77,14 @@ private:
     void startBackup();
     void startRestore();
     void showWaitPanel();
-    void showWaiting(int elapsedMs);
+    void showWaiting(const QString& line);
     void appendBackupRow(const QString& status);
-    void failedCopy();
+    // The message (the one about other users when empty), then the end of the program.
+    void failedCopy(const QString& text = QString());
     void finalStep();
     QString helpText() const;
     bool m_closing = false;
-    bool m_copying = false; // a restore copies into the file: the window stays
+    bool m_copying = false; // a copy is under way or waited for: the window stays
 };
 
 extern TFormBackup32* FormBackup32;

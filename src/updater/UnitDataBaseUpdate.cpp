@@ -1,18 +1,23 @@
 #include "updater/UnitDataBaseUpdate.h"
 
+#include "data/DatabaseFile.h"
 #include "data/Schema.h"
+#include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Sqlite.h"
 #include "platform/db/TableDef.h"
-
-#include <QFileInfo>
 
 namespace updater {
 
 void DataBaseUpdate(const QString& databaseFile)
 {
-    if (!QFileInfo(databaseFile).isFile())
-        throw db::DbError(0, QStringLiteral("Database file not found: ") + databaseFile);
+    // The file passes the start-up's checks before the engine sees it: a missing, empty or
+    // linked file, or one that is no database, is refused with the start-up's message.
+    try {
+        db::Database::checkDatabaseFile(databaseFile);
+    } catch (const db::DbError& e) {
+        throw db::DbError(e.nativeCode(), data::openFailureText(e, databaseFile, 0));
+    }
     const db::TableDef& table = schema::table(QStringLiteral("GroupAutoFill"));
     db::SqliteConnection conn;
     conn.open(databaseFile);

@@ -6,9 +6,11 @@
 
 namespace updater {
 
-// Opens the database file, creates GroupAutoFill with its fields and index in one
-// transaction when the file lacks it (a file that has it is not changed) and closes the
-// file. Throws db::DbError on any failure; a failed creation leaves the file as it was.
+// Checks the database file as the start-up does (a missing, empty or linked file, or one that
+// is no database, is refused with the start-up's message and nothing is written), opens it,
+// creates GroupAutoFill with its fields and index in one transaction when the file lacks it
+// (a file that has it is not changed) and closes the file. Throws db::DbError on any failure;
+// a failed creation leaves the file as it was.
 void DataBaseUpdate(const QString& databaseFile);
 
 } // namespace updater

@@ -158,6 +158,41 @@ TEST_F(BackupRestoreTest, FailedBackupLeavesNoFileAndEndsTheProgram)
     EXPECT_EQ(fileValue("SELECT count(*) FROM Backup"), "1") << "no row for the failed copy";
 }
 
+// A backup that fails because the database file itself is damaged (a page of one of its
+// tables) says so in the start-up's words for a damaged file, not as a change by another
+// user, and the program ends as after any failed copy.
+TEST_F(BackupRestoreTest, BackupOfADamagedDatabaseFileSaysItIsDamaged)
+{
+    qint64 page = 0, pageSize = 0;
+    {
+        // A table of many pages that no window reads: the program goes on working until the
+        // backup reads it.
+        db::SqliteConnection c;
+        c.open(file);
+        c.exec("CREATE TABLE Filler (ID INTEGER PRIMARY KEY, NOTES TEXT)");
+        c.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+               "INSERT INTO Filler (NOTES) SELECT printf('%0200d', i) FROM n");
+        page = c.scalar("SELECT rootpage FROM sqlite_master WHERE name = 'Filler'").toLongLong();
+        pageSize = c.scalar("PRAGMA page_size").toLongLong();
+    }
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek((page - 1) * pageSize));
+        ASSERT_EQ(f.write(QByteArray(int(pageSize / 2), char(0x5A))), pageSize / 2);
+    }
+    backUp();
+    ASSERT_TRUE(ui::script()->last());
+    EXPECT_EQ(ui::script()->last()->text, "The file " + QDir::toNativeSeparators(file)
+                                              + " is not a database, or it is damaged. Restore the shop's data "
+                                                "from a backup copy.");
+    EXPECT_EQ(ui::script()->last()->icon, ui::Icon::Warning);
+    EXPECT_TRUE(shell::terminated());
+    EXPECT_FALSE(QFileInfo::exists(todaysCopy()));
+    EXPECT_FALSE(QFileInfo::exists(todaysCopy() + ".tmp"));
+    EXPECT_EQ(fileValue("SELECT count(*) FROM Backup"), "0") << "no row for the failed copy";
+}
+
 TEST_F(BackupRestoreTest, RestoreRefusesBadFilesAndChangesNothing)
 {
     QDir().mkpath(backupFolder());

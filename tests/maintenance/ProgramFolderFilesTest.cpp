@@ -6,6 +6,7 @@
 #include "BackupFixture.h"
 
 #include "maintenance/RestorePassword.h"
+#include "platform/db/Sqlite.h"
 #include "platform/os/FileWrite.h"
 #include "platform/os/IniFile.h"
 #include "settings/InvoiceNotes.h"
@@ -16,6 +17,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QThread>
+#include <QTimer>
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -90,6 +92,98 @@ TEST_F(ProgramFolderFilesTest, BackupEndedMidwayIsNotOfferedAndGoesAtTheNextBack
     EXPECT_FALSE(QFileInfo::exists(running + ".tmp"));
     EXPECT_FALSE(QFileInfo::exists(running + ".tmp-journal"));
     EXPECT_EQ(QDir(backupFolder()).entryList(QDir::Files), QStringList{finished});
+}
+
+// Two copies of the program back up to the same day's name at once, in either order. The
+// one that comes second finds the first one's temporary copy held, never removes it, waits
+// (the wait panel says so) and then makes its own: both report success, and the day's copy is
+// whole. A first backup that outlasts the second one's wait refuses the second with a message
+// that says so, and goes on to its end.
+TEST_F(ProgramFolderFilesTest, TwoCopiesBackingUpToTheSameDaysNameTakeTurns)
+{
+    QDir().mkpath(backupFolder());
+    const QString copy = todaysCopy();
+    const QString work = copy + ".tmp";
+    const struct {
+        const char* what;
+        bool otherFirst; // the other copy's backup is under way when this one's starts
+        int waitMs;      // this copy's longest wait
+    } cases[] = {
+        {"the other copy's backup first", true, 60000},
+        {"this copy's backup first", false, 60000},
+        // Last: the refused backup ends the program.
+        {"the other copy's backup outlasts this one's wait", true, 500},
+    };
+    int rows = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui::script()->clear();
+        QFile::remove(copy);
+        module->ABSDatabase->setBusyTimeout(c.waitMs);
+        testsupport::PeerProcess other("backuppeer", file, 60000);
+        QStringList waitShown;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            if (!form->LabelWaiting->isHidden() && !waitShown.contains(form->LabelWaiting->text()))
+                waitShown << form->LabelWaiting->text();
+        });
+        look.start(20);
+        if (c.otherFirst) {
+            other.sendOnly("slowbackup " + copy);
+            ASSERT_TRUE(waitForFile(work, 20000)) << "the other backup never began";
+            form->onCopyProgress = nullptr;
+        } else {
+            // The other copy asks for the same name while this one writes its copy.
+            module->ABSDatabase->setCopyStep(1);
+            bool asked = false;
+            form->onCopyProgress = [&](int, int) {
+                if (asked)
+                    return;
+                asked = true;
+                other.sendOnly("backup " + copy);
+                QThread::msleep(1500);
+            };
+        }
+        backUp();
+        look.stop();
+        form->onCopyProgress = nullptr;
+        module->ABSDatabase->setCopyStep(4096);
+
+        // The other copy's answer: it waited when it came second, and never failed.
+        QString answer = other.answer();
+        for (int i = 0; i < 6 && answer == "<no answer>"; ++i)
+            answer = other.answer();
+        EXPECT_EQ(answer, c.otherFirst ? "ok" : "waited");
+        if (c.waitMs < 60000) {
+            ASSERT_TRUE(ui::script()->last());
+            EXPECT_EQ(ui::script()->last()->text,
+                      "The backup copy " + QDir::toNativeSeparators(copy)
+                          + " is being made by another copy of the program, which has not finished it yet: "
+                            "this copy was not made, and the other one goes on. Try again when it is finished.");
+            EXPECT_EQ(ui::script()->last()->icon, ui::Icon::Warning);
+            EXPECT_TRUE(shell::terminated());
+        } else {
+            ++rows;
+            EXPECT_FALSE(shell::terminated());
+            EXPECT_EQ(ui::script()->unexpected(), 0) << ui::script()->texts().join(" | ").toStdString();
+            EXPECT_TRUE(allOpen());
+        }
+        if (c.otherFirst)
+            EXPECT_FALSE(waitShown.isEmpty()) << "the wait was not shown";
+        for (const QString& line : std::as_const(waitShown))
+            EXPECT_TRUE(line.startsWith("Waiting for the backup copy that another copy of the program is making... "))
+                << line.toStdString();
+        EXPECT_TRUE(form->LabelWaiting->isHidden());
+        EXPECT_EQ(fileValue("SELECT count(*) FROM Backup WHERE STATUS_BACKUP LIKE 'BACKUP FROM HARD DISK TO %'"),
+                  QString::number(rows));
+        // Whichever came last, the day's copy is whole, and nothing is left half-made.
+        ASSERT_TRUE(QFileInfo::exists(copy));
+        EXPECT_FALSE(QFileInfo::exists(work));
+        db::SqliteConnection check;
+        check.openReadOnly(copy);
+        EXPECT_EQ(check.integrityProblems(), "");
+        EXPECT_EQ(check.scalar("SELECT count(*) FROM Cust").toString(), fileValue("SELECT count(*) FROM Cust"));
+    }
 }
 
 TEST_F(ProgramFolderFilesTest, BackupFolderAndCopiesAreNoWiderThanTheDatabaseFile)

@@ -34,6 +34,8 @@
 
 #include <sodium.h>
 
+#include <functional>
+
 namespace {
 
 // ---- a loopback web server ----------------------------------------------------------------
@@ -395,21 +397,61 @@ TEST_F(UpdaterTest, InstallRunsTheDatabaseStepThenReplacesTheProgram)
     EXPECT_EQ(server.requests.size(), 2);
 }
 
+// A database file that fails the start-up's checks is refused with the start-up's message
+// before anything opens it: nothing is written to it or through it, and the program is not
+// replaced.
 TEST_F(UpdaterTest, FailedDatabaseStepLeavesTheProgramUntouched)
 {
-    offerRelease("4.3.6.0");
-    updater::TBrellumForm form;
-    check(form);
-    writeAll(updater::databasePath(), QByteArray(8192, 'z')); // not a database
-    const QByteArray dbBefore = readAll(updater::databasePath());
-    install(form);
-    EXPECT_EQ(readAll(updater::installedProgramPath()), installed);
-    EXPECT_EQ(readAll(updater::databasePath()), dbBefore);
-    EXPECT_EQ(form.GetButton->text(), "Close");
-    EXPECT_EQ(form.Label3->text(), "WAIT! CHECKING FOR UPDATES...");
-    ASSERT_NE(ui::script()->last(), nullptr);
-    EXPECT_EQ(ui::script()->last()->icon, ui::Icon::Warning);
-    EXPECT_TRUE(ui::script()->last()->text.contains("The database could not be updated"));
+    const QString file = updater::databasePath();
+    const QString shown = QDir::toNativeSeparators(file);
+    // A shop database that a link in the file's place leads to.
+    const QString elsewhere = tmp.path() + "/elsewhere.abs";
+    ASSERT_TRUE(QFile::copy(file, elsewhere));
+    const QString notADatabase =
+        "The file " + shown + " is not a database, or it is damaged. Restore the shop's data from a backup copy.";
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        QString watched; // the file whose bytes must stay as they were ("" when none may appear)
+        QString message;
+    } cases[] = {
+        {"not a database", [&] { writeAll(file, QByteArray(8192, 'z')); }, file, notADatabase},
+        {"empty", [&] { writeAll(file, QByteArray()); }, file, notADatabase},
+        {"missing", [&] { QFile::remove(file); }, QString(), "DataBase not Found, Reinstall the program."},
+        {"a link to a shop database",
+         [&] {
+             QFile::remove(file);
+             QFile::link(elsewhere, file);
+         },
+         elsewhere,
+         "The database file " + shown + " is a link to another file: the program works only on the file "
+             "itself, and writes nothing through a link. Put the database file itself in its place."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui::script()->clear();
+        offerRelease("4.3.6.0");
+        updater::TBrellumForm form;
+        check(form);
+        QFile::remove(file);
+        c.make();
+        const QByteArray before = readAll(c.watched);
+        install(form);
+        EXPECT_EQ(readAll(updater::installedProgramPath()), installed);
+        if (c.watched.isEmpty()) {
+            EXPECT_FALSE(QFileInfo::exists(file));
+        } else {
+            EXPECT_EQ(readAll(c.watched), before);
+            EXPECT_FALSE(QFileInfo::exists(c.watched + "-journal"));
+        }
+        EXPECT_FALSE(hasTable(elsewhere, "GroupAutoFill"));
+        EXPECT_EQ(form.GetButton->text(), "Close");
+        EXPECT_EQ(form.Label3->text(), "WAIT! CHECKING FOR UPDATES...");
+        ASSERT_NE(ui::script()->last(), nullptr);
+        EXPECT_EQ(ui::script()->last()->icon, ui::Icon::Warning);
+        EXPECT_EQ(ui::script()->last()->text, "The update was not installed; the installed program is unchanged. "
+                                              "The database could not be updated: " + c.message);
+    }
 }
 
 TEST_F(UpdaterTest, RunningCopyElsewhereRefusesTheInstall)

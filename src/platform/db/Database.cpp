@@ -158,6 +158,110 @@ void syncFolder(const QString& folder)
     }
 }
 
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Makes a new file at path with that mode and group, locked (flock) by the descriptor it
+// returns before any other process can open it: an unnamed file that is then linked under the
+// name where the system allows it, otherwise an exclusive create locked at once. -1 with
+// errno set when it cannot (EEXIST: the name is taken).
+int createLockedFile(const QByteArray& path, mode_t mode, gid_t group)
+{
+    const auto setOwnership = [mode, group](int fd) {
+        if (::fchown(fd, uid_t(-1), group) != 0) {
+            // Not a member of the file's group: the copy keeps the user's, and no more than
+            // the owner's own permissions.
+            ::fchmod(fd, mode & 0600);
+        } else {
+            ::fchmod(fd, mode); // past the umask
+        }
+    };
+    const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(path)).absolutePath());
+    int fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode & 0600);
+    if (fd >= 0) {
+        ::flock(fd, LOCK_EX | LOCK_NB); // a file no other process can reach yet
+        setOwnership(fd);
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, path.constData(), AT_SYMLINK_FOLLOW) == 0)
+            return fd;
+        const int err = errno;
+        ::close(fd);
+        if (err == EEXIST) {
+            errno = EEXIST;
+            return -1;
+        }
+        // No /proc, or a file system that cannot link an unnamed file: the exclusive create.
+    }
+    fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode & 0600);
+    if (fd < 0)
+        return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        // Another process took it in the instant between: it removes it as a leftover.
+        ::close(fd);
+        errno = EEXIST;
+        return -1;
+    }
+    setOwnership(fd);
+    return fd;
+}
+
+// What stands at a temporary copy's name.
+enum class LeftCopy {
+    Cleared, // nothing, or a leftover now removed: the name may be taken again
+    Held,    // a copy that another process is writing
+    Blocked, // something that is no copy (errno says what): it stays
+};
+
+// Removes what a backup that ended midway left at a temporary copy's name: the file and its
+// journal. A copy another process holds locked stays. The name is removed only while this
+// process holds the lock of the file it names, so that no other process's new copy is ever
+// taken for the leftover. A link under the name is no copy: the link goes, what it points to
+// stays.
+LeftCopy clearLeftCopy(const QByteArray& path, bool* removed = nullptr)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return LeftCopy::Cleared;
+        struct stat link = {};
+        if (errno == ELOOP && ::lstat(path.constData(), &link) == 0 && S_ISLNK(link.st_mode)
+            && ::unlink(path.constData()) == 0) {
+            if (removed)
+                *removed = true;
+            return LeftCopy::Cleared;
+        }
+        return LeftCopy::Blocked;
+    }
+    LeftCopy state = LeftCopy::Held;
+    struct stat held = {}, named = {};
+    if (::fstat(fd, &held) != 0) {
+        state = LeftCopy::Blocked;
+    } else if (!S_ISREG(held.st_mode)) {
+        state = LeftCopy::Blocked;
+        errno = EEXIST;
+    } else if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        state = LeftCopy::Cleared;
+        if (::lstat(path.constData(), &named) == 0 && sameFile(held, named)) {
+            ::unlink((path + "-journal").constData());
+            if (::unlink(path.constData()) == 0 && removed)
+                *removed = true;
+        }
+    }
+    const int err = errno;
+    ::close(fd);
+    errno = err;
+    return state;
+}
+
+// Whether the engine's error says that the file it read is damaged.
+bool damageError(const DbError& e, sqlite3* handle)
+{
+    if (e.nativeCode() == code::NotADatabase)
+        return true;
+    if (handle && (sqlite3_errcode(handle) & 0xff) == SQLITE_CORRUPT)
+        return true;
+    return e.text() == QString::fromUtf8(sqlite3_errstr(SQLITE_CORRUPT));
+}
+
 } // namespace
 
 Database::Database(QObject* parent) : QObject(parent) {}
@@ -183,13 +287,7 @@ void Database::open()
 {
     if (m_conn.isOpen())
         return;
-    checkFileForOpen();
-    // The engine would take an empty file for a new database, and write one into it.
-    {
-        struct stat st = {};
-        if (::stat(QFile::encodeName(m_fileName).constData(), &st) == 0 && st.st_size == 0)
-            throw notADatabase(m_fileName);
-    }
+    checkDatabaseFile(m_fileName);
     m_conn.open(m_fileName, false);
     try {
         m_conn.setBusyHandler(&Database::busyWait, this);
@@ -313,66 +411,123 @@ void Database::backupTo(const QString& fileName, const CopyProgress& progress)
                           .arg(nativeName(fileName)));
     const QString work = fileName + QStringLiteral(".tmp");
     const QByteArray workPath = QFile::encodeName(work);
-    int workFd = -1;
-    const auto removeWork = [&work, &workFd] {
-        QFile::remove(work);
-        QFile::remove(work + QStringLiteral("-journal"));
-        if (workFd >= 0) {
-            ::close(workFd);
-            workFd = -1;
-        }
-    };
-    removeWork();
-    try {
-        // The copy holds what the database file holds: it gets the file's permissions and
-        // group, and is made new (never through a link left under its name). It stays locked
-        // while it is written.
-        struct stat live = {};
-        if (::stat(QFile::encodeName(m_fileName).constData(), &live) != 0)
-            throw fileError(code::FileMissing, m_fileName, errno);
-        const mode_t mode = live.st_mode & 0666;
-        workFd = ::open(workPath.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode & 0600);
-        if (workFd < 0)
-            throw fileError(code::General, work, errno);
-        if (::fchown(workFd, uid_t(-1), live.st_gid) != 0) {
-            // Not a member of the file's group: the copy keeps the user's, and no more than
-            // the owner's own permissions.
-            ::fchmod(workFd, mode & 0600);
-        } else {
-            ::fchmod(workFd, mode); // past the umask
-        }
-        ::flock(workFd, LOCK_EX | LOCK_NB);
 
-        SqliteConnection target;
-        target.open(work, /*create*/ true);
-        target.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
-        // One read transaction on the open file for the whole copy: the pages copied are the
-        // file as committed when it began. Taking it waits, as every read does, while another
-        // copy commits.
-        m_conn.exec(QStringLiteral("BEGIN"));
-        try {
-            m_conn.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
-            copyPages(m_conn, target, progress, m_copyStep);
-            m_conn.exec(QStringLiteral("COMMIT"));
-        } catch (...) {
-            try { m_conn.exec(QStringLiteral("ROLLBACK")); } catch (...) {}
-            throw;
+    // The copy holds what the database file holds: it gets the file's permissions and group.
+    struct stat live = {};
+    if (::stat(QFile::encodeName(m_fileName).constData(), &live) != 0)
+        throw fileError(code::FileMissing, m_fileName, errno);
+
+    // The temporary copy is made new and locked. One that another process is writing is
+    // waited for; one left by a process that ended goes.
+    int workFd = -1;
+    {
+        const auto since = std::chrono::steady_clock::now();
+        int reported = 0;
+        for (;;) {
+            workFd = createLockedFile(workPath, live.st_mode & 0666, live.st_gid);
+            if (workFd >= 0)
+                break;
+            if (errno != EEXIST)
+                throw fileError(code::General, work, errno);
+            const LeftCopy left = clearLeftCopy(workPath);
+            if (left == LeftCopy::Cleared)
+                continue;
+            if (left == LeftCopy::Blocked)
+                throw fileError(code::General, work, errno);
+            const int waited = int(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                       std::chrono::steady_clock::now() - since)
+                                       .count());
+            if (waited >= m_busyTimeout)
+                throw DbError(code::CopyInProgress,
+                              QStringLiteral("The backup copy %1 is being made by another copy of the program, "
+                                             "which has not finished it yet: this copy was not made, and the "
+                                             "other one goes on. Try again when it is finished.")
+                                  .arg(nativeName(fileName)));
+            if (onWaiting && waited - reported >= 100) {
+                reported = waited;
+                onWaiting(waited);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        // The quick check: every page of the copy is read and its structure checked. A
-        // restore runs the full check (indexes against rows) before it copies anything.
-        const QString problems = target.quickCheckProblems();
-        if (!problems.isEmpty())
+    }
+
+    // From here on the file is this copy's, through workFd alone: its name is removed or
+    // renamed only while it still leads to that file.
+    const auto stillNamed = [&] {
+        struct stat held = {}, named = {};
+        return ::fstat(workFd, &held) == 0 && ::lstat(workPath.constData(), &named) == 0 && sameFile(held, named);
+    };
+    try {
+        bool damaged = false;
+        QString problems;
+        try {
+            {
+                SqliteConnection target;
+                target.openOnDescriptor(workFd, work);
+                // One read transaction on the open file for the whole copy: the pages copied
+                // are the file as committed when it began. Taking it waits, as every read
+                // does, while another copy commits.
+                m_conn.exec(QStringLiteral("BEGIN"));
+                try {
+                    m_conn.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+                    copyPages(m_conn, target, progress, m_copyStep);
+                    m_conn.exec(QStringLiteral("COMMIT"));
+                } catch (...) {
+                    try { m_conn.exec(QStringLiteral("ROLLBACK")); } catch (...) {}
+                    throw;
+                }
+            }
+            // The quick check: every page of the copy is read back from the file (a new
+            // connection on the same descriptor, not the pages the copy kept) and its
+            // structure checked. A restore runs the full check (indexes against rows) before
+            // it copies anything.
+            SqliteConnection check;
+            check.openOnDescriptor(workFd, work);
+            try {
+                problems = check.quickCheckProblems();
+            } catch (const DbError& e) {
+                if (!damageError(e, check.handle()))
+                    throw;
+                problems = e.text();
+            }
+            damaged = !problems.isEmpty();
+        } catch (const DbError& e) {
+            if (!damageError(e, m_conn.handle()))
+                throw;
+            damaged = true;
+            problems = e.text();
+        }
+        // A damaged copy of a damaged file: the database file itself needs the restore.
+        if (damaged && openFileDamaged())
+            throw notADatabase(m_fileName);
+        if (damaged)
             throw DbError(code::General, QStringLiteral("The copy %1 failed the integrity check: %2")
                                              .arg(nativeName(work), problems));
-        target.close();
+        if (::fsync(workFd) != 0)
+            throw fileError(code::General, work, errno);
+        if (!stillNamed())
+            throw DbError(code::General,
+                          QStringLiteral("The temporary copy %1 was removed or replaced by another program while "
+                                         "it was written: the backup copy %2 was not made.")
+                              .arg(nativeName(work), nativeName(fileName)));
         if (::rename(workPath.constData(), finalPath.constData()) != 0)
             throw fileError(code::General, fileName, errno);
         syncFolder(QFileInfo(fileName).absolutePath());
         ::close(workFd);
-        workFd = -1;
     } catch (...) {
-        removeWork();
+        if (stillNamed())
+            ::unlink(workPath.constData());
+        ::close(workFd);
         throw;
+    }
+}
+
+bool Database::openFileDamaged()
+{
+    try {
+        return !m_conn.quickCheckProblems().isEmpty();
+    } catch (const DbError& e) {
+        return damageError(e, m_conn.handle());
     }
 }
 
@@ -387,23 +542,9 @@ int Database::removeUnfinishedCopies(const QString& folder, const QString& prefi
     const QDir dir(folder);
     const QStringList names = dir.entryList({prefix + QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& name : names) {
-        const QString path = dir.filePath(name);
-        const QByteArray p = QFile::encodeName(path);
-        const int fd = ::open(p.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) {
-            // A link under a temporary copy's name is not a copy: the link goes, what it
-            // points to stays.
-            if (errno == ELOOP && ::unlink(p.constData()) == 0)
-                ++removed;
-            continue;
-        }
-        // A copy still being written is locked by the backup writing it.
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            QFile::remove(path + QStringLiteral("-journal"));
-            if (::unlink(p.constData()) == 0)
-                ++removed;
-        }
-        ::close(fd);
+        bool gone = false;
+        clearLeftCopy(QFile::encodeName(dir.filePath(name)), &gone);
+        removed += gone ? 1 : 0;
     }
     return removed;
 }
@@ -462,30 +603,49 @@ void Database::unregisterDataset(Dataset* ds)
 
 // ---- The file, the lock file and the waits ----
 
-void Database::checkFileForOpen() const
+void Database::checkDatabaseFile(const QString& fileName)
 {
-    const QByteArray path = QFile::encodeName(m_fileName);
+    checkFileForOpen(fileName);
+    // Only the file itself, without waiting (a pipe or a device in its place is no database),
+    // and only its first bytes: the engine would take an empty file for a new database and
+    // write one into it.
+    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        throw fileError(errno == ENOENT ? code::FileMissing : code::FileUnreadable, fileName, errno);
+    struct stat st = {};
+    char head[16] = {};
+    const bool database = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0
+        && ::pread(fd, head, sizeof head, 0) == ssize_t(sizeof head)
+        && std::memcmp(head, "SQLite format 3", sizeof head) == 0;
+    ::close(fd);
+    if (!database)
+        throw notADatabase(fileName);
+}
+
+void Database::checkFileForOpen(const QString& fileName)
+{
+    const QByteArray path = QFile::encodeName(fileName);
     struct stat st = {};
     // A link in place of the file would have the program write to the file it points to.
-    if (!m_fileName.isEmpty() && ::lstat(path.constData(), &st) == 0 && S_ISLNK(st.st_mode))
+    if (!fileName.isEmpty() && ::lstat(path.constData(), &st) == 0 && S_ISLNK(st.st_mode))
         throw DbError(code::FileUnreadable,
                       QStringLiteral("The database file %1 is a link to another file: the program works only "
                                      "on the file itself, and writes nothing through a link. Put the database "
                                      "file itself in its place.")
-                          .arg(nativeName(m_fileName)));
-    if (m_fileName.isEmpty() || ::stat(path.constData(), &st) != 0) {
-        if (m_fileName.isEmpty() || errno == ENOENT || errno == ENOTDIR)
-            throw fileError(code::FileMissing, m_fileName, ENOENT);
-        throw fileError(code::FileUnreadable, m_fileName, errno);
+                          .arg(nativeName(fileName)));
+    if (fileName.isEmpty() || ::stat(path.constData(), &st) != 0) {
+        if (fileName.isEmpty() || errno == ENOENT || errno == ENOTDIR)
+            throw fileError(code::FileMissing, fileName, ENOENT);
+        throw fileError(code::FileUnreadable, fileName, errno);
     }
     if (S_ISDIR(st.st_mode))
-        throw fileError(code::FileUnreadable, m_fileName, EISDIR);
+        throw fileError(code::FileUnreadable, fileName, EISDIR);
     if (!writable(path, R_OK))
-        throw fileError(code::FileUnreadable, m_fileName, errno);
+        throw fileError(code::FileUnreadable, fileName, errno);
     if (!writable(path, W_OK))
-        throw fileError(code::FileReadOnly, m_fileName, errno);
+        throw fileError(code::FileReadOnly, fileName, errno);
     // The engine writes its journal beside the file.
-    const QString folder = QFileInfo(m_fileName).absolutePath();
+    const QString folder = QFileInfo(fileName).absolutePath();
     if (!writable(QFile::encodeName(folder), W_OK | X_OK))
         throw fileError(code::FolderReadOnly, folder, errno);
 }
@@ -508,7 +668,7 @@ void Database::checkFileForWrite() const
                                      "was running: nothing was saved. Close the program and start it "
                                      "again to work on the new file.")
                           .arg(file));
-    checkFileForOpen();
+    checkFileForOpen(m_fileName);
 }
 
 void Database::openLockFile()

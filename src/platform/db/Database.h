@@ -44,6 +44,13 @@ public:
     // past the busy time-out (code::TableLocked), or when its record lock file cannot be
     // opened for writing.
     void open();
+    // The checks that open() makes before the engine sees the file, for whoever else opens a
+    // database file: it must exist, be the file itself (not a link), be readable and writable
+    // in a writable folder, be a regular file, not empty, and begin as a database does.
+    // Throws the DbError that names the cause (code::FileMissing, code::FileUnreadable,
+    // code::FileReadOnly, code::FolderReadOnly, code::NotADatabase); reads only the file's
+    // first bytes and writes nothing.
+    static void checkDatabaseFile(const QString& fileName);
     // Closes every dataset of this database, then the file.
     void close();
     bool isOpen() const { return m_conn.isOpen(); }
@@ -89,12 +96,22 @@ public:
     // file as it stood committed when the copy began (other copies of the program may go on
     // writing; their commits wait for the copy's end, up to their busy time-out). The copy is
     // written to fileName + ".tmp", passes the engine's quick check (every page read and its
-    // structure checked), and is then renamed over fileName. A failure throws DbError and leaves no new file behind (a file already
-    // named fileName stays as it was). Not inside a transaction.
+    // structure checked), and is then renamed over fileName. A failure throws DbError and
+    // leaves no new file behind (a file already named fileName stays as it was). Not inside a
+    // transaction.
+    //
+    // The temporary file is made new and locked before it bears its name, and is written,
+    // checked and renamed through that one descriptor: no other process's file is ever
+    // written, checked or renamed in its place. A temporary file of that name that another
+    // process holds (its copy of the same day is under way) is never removed: the copy waits
+    // for it, calling onWaiting, up to the busy time-out, and then throws
+    // DbError(code::CopyInProgress); one left by a process that ended is removed.
+    //
+    // When the copy fails because the open file itself is damaged (the same check, run on it,
+    // finds the damage), the DbError is code::NotADatabase and says so, as open() does.
     //
     // The copy is made with the database file's permissions and group, never wider, and a
-    // fileName that is a symbolic link is refused. The temporary file stays locked while it is
-    // written, so that removeUnfinishedCopies() can tell it from one left by a copy that died.
+    // fileName that is a symbolic link is refused.
     void backupTo(const QString& fileName, const CopyProgress& progress = {});
 
     // Removes the temporary files that backupTo left in folder when the process making them
@@ -137,7 +154,9 @@ private:
     qint64 lockOffset(const QString& table, qint64 rowid) const;
 
     // The checks of the file and its folder before the engine opens it, and the lock file.
-    void checkFileForOpen() const;
+    static void checkFileForOpen(const QString& fileName);
+    // Whether the engine's quick check finds the open file damaged.
+    bool openFileDamaged();
     void openLockFile();
     void closeLockFile();
     void checkLockFile() const;

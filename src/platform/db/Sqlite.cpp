@@ -5,7 +5,14 @@
 #include <QDir>
 #include <QStringList>
 #include <cerrno>
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <mutex>
 #include <sqlite3.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace db {
 
@@ -213,6 +220,205 @@ const char* Statement::columnText(int i, int* length) const
 }
 bool Statement::columnIsNull(int i) const { return sqlite3_column_type(m_stmt, i) == SQLITE_NULL; }
 
+// ---- Files opened through a descriptor ----
+
+namespace {
+
+// The engine's file system for a database whose file the caller opened: the main database
+// file is the descriptor registered under its name, read and written with pread and pwrite;
+// no other file is opened by name (a connection on it runs without a journal), and the
+// engine's unnamed temporary files are the system's own.
+struct DescriptorFile {
+    sqlite3_file base;
+    int fd;
+};
+
+std::mutex g_descriptorsMutex;
+std::map<std::string, int> g_descriptors; // names being opened, and their descriptors
+thread_local int t_lastErrno = 0;
+
+int descriptorOf(sqlite3_file* f) { return reinterpret_cast<DescriptorFile*>(f)->fd; }
+
+int fileClose(sqlite3_file*) { return SQLITE_OK; } // the descriptor stays the caller's
+
+int fileRead(sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset)
+{
+    char* p = static_cast<char*>(buffer);
+    int got = 0;
+    while (got < amount) {
+        const ssize_t n = ::pread(descriptorOf(f), p + got, size_t(amount - got), off_t(offset + got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            t_lastErrno = errno;
+            return SQLITE_IOERR_READ;
+        }
+        if (n == 0)
+            break;
+        got += int(n);
+    }
+    if (got < amount) {
+        std::memset(p + got, 0, size_t(amount - got));
+        return SQLITE_IOERR_SHORT_READ;
+    }
+    return SQLITE_OK;
+}
+
+int fileWrite(sqlite3_file* f, const void* buffer, int amount, sqlite3_int64 offset)
+{
+    const char* p = static_cast<const char*>(buffer);
+    int put = 0;
+    while (put < amount) {
+        const ssize_t n = ::pwrite(descriptorOf(f), p + put, size_t(amount - put), off_t(offset + put));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            t_lastErrno = n < 0 ? errno : ENOSPC;
+            return t_lastErrno == ENOSPC || t_lastErrno == EDQUOT ? SQLITE_FULL : SQLITE_IOERR_WRITE;
+        }
+        put += int(n);
+    }
+    return SQLITE_OK;
+}
+
+int fileTruncate(sqlite3_file* f, sqlite3_int64 size)
+{
+    if (::ftruncate(descriptorOf(f), off_t(size)) == 0)
+        return SQLITE_OK;
+    t_lastErrno = errno;
+    return SQLITE_IOERR_TRUNCATE;
+}
+
+int fileSync(sqlite3_file* f, int)
+{
+    if (::fsync(descriptorOf(f)) == 0)
+        return SQLITE_OK;
+    t_lastErrno = errno;
+    return SQLITE_IOERR_FSYNC;
+}
+
+int fileSize(sqlite3_file* f, sqlite3_int64* size)
+{
+    struct stat st = {};
+    if (::fstat(descriptorOf(f), &st) != 0) {
+        t_lastErrno = errno;
+        return SQLITE_IOERR_FSTAT;
+    }
+    *size = st.st_size;
+    return SQLITE_OK;
+}
+
+// One connection on a private file: nothing to lock against.
+int fileLock(sqlite3_file*, int) { return SQLITE_OK; }
+int fileCheckReservedLock(sqlite3_file*, int* reserved)
+{
+    *reserved = 0;
+    return SQLITE_OK;
+}
+int fileControl(sqlite3_file*, int, void*) { return SQLITE_NOTFOUND; }
+int fileSectorSize(sqlite3_file*) { return 4096; }
+int fileDeviceCharacteristics(sqlite3_file*) { return 0; }
+
+sqlite3_io_methods g_descriptorMethods;
+sqlite3_vfs g_descriptorVfs;
+constexpr const char* kDescriptorVfs = "kestrovane-descriptor";
+
+sqlite3_vfs* systemVfs(sqlite3_vfs* vfs) { return static_cast<sqlite3_vfs*>(vfs->pAppData); }
+
+int vfsOpen(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags)
+{
+    if (!name)
+        return systemVfs(vfs)->xOpen(systemVfs(vfs), name, file, flags, outFlags);
+    int fd = -1;
+    if (flags & SQLITE_OPEN_MAIN_DB) {
+        std::lock_guard<std::mutex> guard(g_descriptorsMutex);
+        if (const auto it = g_descriptors.find(name); it != g_descriptors.end())
+            fd = it->second;
+    }
+    if (fd < 0) {
+        file->pMethods = nullptr;
+        return SQLITE_CANTOPEN;
+    }
+    auto* f = reinterpret_cast<DescriptorFile*>(file);
+    f->fd = fd;
+    f->base.pMethods = &g_descriptorMethods;
+    if (outFlags)
+        *outFlags = flags;
+    return SQLITE_OK;
+}
+
+int vfsDelete(sqlite3_vfs*, const char*, int) { return SQLITE_OK; }
+int vfsAccess(sqlite3_vfs*, const char*, int, int* result)
+{
+    *result = 0; // no journal, no other file beside it
+    return SQLITE_OK;
+}
+int vfsFullPathname(sqlite3_vfs*, const char* name, int size, char* out)
+{
+    sqlite3_snprintf(size, out, "%s", name);
+    return SQLITE_OK;
+}
+void* vfsDlOpen(sqlite3_vfs* vfs, const char* name) { return systemVfs(vfs)->xDlOpen(systemVfs(vfs), name); }
+void vfsDlError(sqlite3_vfs* vfs, int size, char* out) { systemVfs(vfs)->xDlError(systemVfs(vfs), size, out); }
+void (*vfsDlSym(sqlite3_vfs* vfs, void* handle, const char* symbol))(void)
+{
+    return systemVfs(vfs)->xDlSym(systemVfs(vfs), handle, symbol);
+}
+void vfsDlClose(sqlite3_vfs* vfs, void* handle) { systemVfs(vfs)->xDlClose(systemVfs(vfs), handle); }
+int vfsRandomness(sqlite3_vfs* vfs, int size, char* out) { return systemVfs(vfs)->xRandomness(systemVfs(vfs), size, out); }
+int vfsSleep(sqlite3_vfs* vfs, int us) { return systemVfs(vfs)->xSleep(systemVfs(vfs), us); }
+int vfsCurrentTime(sqlite3_vfs* vfs, double* now) { return systemVfs(vfs)->xCurrentTime(systemVfs(vfs), now); }
+int vfsCurrentTimeInt64(sqlite3_vfs* vfs, sqlite3_int64* now)
+{
+    return systemVfs(vfs)->xCurrentTimeInt64(systemVfs(vfs), now);
+}
+int vfsGetLastError(sqlite3_vfs*, int, char*) { return t_lastErrno; }
+
+void registerDescriptorVfs()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        std::memset(&g_descriptorMethods, 0, sizeof g_descriptorMethods);
+        g_descriptorMethods.iVersion = 1;
+        g_descriptorMethods.xClose = fileClose;
+        g_descriptorMethods.xRead = fileRead;
+        g_descriptorMethods.xWrite = fileWrite;
+        g_descriptorMethods.xTruncate = fileTruncate;
+        g_descriptorMethods.xSync = fileSync;
+        g_descriptorMethods.xFileSize = fileSize;
+        g_descriptorMethods.xLock = fileLock;
+        g_descriptorMethods.xUnlock = fileLock;
+        g_descriptorMethods.xCheckReservedLock = fileCheckReservedLock;
+        g_descriptorMethods.xFileControl = fileControl;
+        g_descriptorMethods.xSectorSize = fileSectorSize;
+        g_descriptorMethods.xDeviceCharacteristics = fileDeviceCharacteristics;
+
+        sqlite3_vfs* system = sqlite3_vfs_find(nullptr);
+        std::memset(&g_descriptorVfs, 0, sizeof g_descriptorVfs);
+        g_descriptorVfs.iVersion = 2;
+        g_descriptorVfs.szOsFile = std::max(int(sizeof(DescriptorFile)), system->szOsFile);
+        g_descriptorVfs.mxPathname = system->mxPathname;
+        g_descriptorVfs.zName = kDescriptorVfs;
+        g_descriptorVfs.pAppData = system;
+        g_descriptorVfs.xOpen = vfsOpen;
+        g_descriptorVfs.xDelete = vfsDelete;
+        g_descriptorVfs.xAccess = vfsAccess;
+        g_descriptorVfs.xFullPathname = vfsFullPathname;
+        g_descriptorVfs.xDlOpen = vfsDlOpen;
+        g_descriptorVfs.xDlError = vfsDlError;
+        g_descriptorVfs.xDlSym = vfsDlSym;
+        g_descriptorVfs.xDlClose = vfsDlClose;
+        g_descriptorVfs.xRandomness = vfsRandomness;
+        g_descriptorVfs.xSleep = vfsSleep;
+        g_descriptorVfs.xCurrentTime = vfsCurrentTime;
+        g_descriptorVfs.xGetLastError = vfsGetLastError;
+        g_descriptorVfs.xCurrentTimeInt64 = vfsCurrentTimeInt64;
+        sqlite3_vfs_register(&g_descriptorVfs, 0);
+    });
+}
+
+} // namespace
+
 // ---- SqliteConnection ----
 
 SqliteConnection::~SqliteConnection() { close(); }
@@ -232,11 +438,40 @@ void SqliteConnection::openReadOnly(const QString& fileName)
     openWithFlags(fileName, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
 }
 
-void SqliteConnection::openWithFlags(const QString& fileName, int flags)
+void SqliteConnection::openOnDescriptor(int fd, const QString& fileName)
+{
+    close();
+    registerDescriptorVfs();
+    const std::string name = fileName.toUtf8().toStdString();
+    {
+        std::lock_guard<std::mutex> guard(g_descriptorsMutex);
+        if (!g_descriptors.emplace(name, fd).second)
+            throw DbError(code::General, QStringLiteral("The file %1 is being opened already").arg(fileName));
+    }
+    // The engine opens the main file while the connection opens, and never again.
+    struct Unregister {
+        const std::string& name;
+        ~Unregister()
+        {
+            std::lock_guard<std::mutex> guard(g_descriptorsMutex);
+            g_descriptors.erase(name);
+        }
+    } unregister{name};
+    openWithFlags(fileName, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, kDescriptorVfs);
+    try {
+        exec(QStringLiteral("PRAGMA journal_mode=OFF"));
+        exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void SqliteConnection::openWithFlags(const QString& fileName, int flags, const char* vfs)
 {
     close();
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(fileName.toUtf8().constData(), &db, flags, nullptr);
+    int rc = sqlite3_open_v2(fileName.toUtf8().constData(), &db, flags, vfs);
     if (rc != SQLITE_OK) {
         QString text = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
         if (db)

@@ -59,6 +59,12 @@ public:
     void open(const QString& fileName, bool create = false);
     // Opens an existing file for reading only.
     void openReadOnly(const QString& fileName);
+    // Opens a database on a file this process has open already, through that descriptor: the
+    // file is never opened again by its name, and the descriptor stays the caller's (the
+    // connection's close leaves it open). fileName only names the file in messages. Without a
+    // journal: for a new private file (a copy being made) that the caller removes when the
+    // work on it fails.
+    void openOnDescriptor(int fd, const QString& fileName);
     void close();
     bool isOpen() const { return m_db != nullptr; }
     sqlite3* handle() const { return m_db; }
@@ -84,7 +90,7 @@ public:
     [[noreturn]] void throwLastError(int rc, const QString& context = {}) const;
 
 private:
-    void openWithFlags(const QString& fileName, int flags);
+    void openWithFlags(const QString& fileName, int flags, const char* vfs = nullptr);
     sqlite3* m_db = nullptr;
 };
 

@@ -8,6 +8,8 @@
 //                               and answers "ok"
 //   slowbackup FILE             a backup to FILE, a page at a time with a pause after each,
 //                               so that the test can end this copy midway
+//   backup FILE                 a backup to FILE; answers "waited" when it had to wait for
+//                               another copy's backup of the same name, "ok" otherwise
 
 #include "data/Schema.h"
 #include "support/PeerCommands.h"
@@ -49,5 +51,17 @@ int main(int argc, char** argv)
               database.setCopyStep(1);
               database.backupTo(w.value(1), [](int, int) { std::this_thread::sleep_for(std::chrono::milliseconds(100)); });
               return QString();
+          }},
+         {QStringLiteral("backup"), [](db::Database& database, const QStringList& w) {
+              bool waited = false;
+              database.onWaiting = [&waited](int) { waited = true; };
+              try {
+                  database.backupTo(w.value(1));
+              } catch (...) {
+                  database.onWaiting = nullptr;
+                  throw;
+              }
+              database.onWaiting = nullptr;
+              return waited ? QStringLiteral("waited") : QString();
           }}});
 }

@@ -1,5 +1,6 @@
 // The check of a backup copy: a file whose pages are damaged fails the backup, wherever the
-// damage is (a table, an index), and leaves no copy behind; a sound file is copied.
+// damage is (a table, an index), names the database file as damaged and leaves no copy
+// behind; a sound file is copied.
 
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
@@ -77,8 +78,11 @@ TEST(BackupCopyCheck, ADamagedFileFailsTheBackupAndLeavesNoCopy)
         try {
             database.backupTo(copy);
             ADD_FAILURE() << "the damaged file was copied";
-        } catch (const DbError&) {
-            // the check names the damage, or the engine stops at it while checking
+        } catch (const DbError& e) {
+            // The damage is the database file's own: it is named as the start-up names it.
+            EXPECT_EQ(e.nativeCode(), code::NotADatabase) << e.text().toStdString();
+            EXPECT_EQ(e.text(), "The file " + file + " is not a database, or it is damaged. Restore the shop's "
+                                                     "data from a backup copy.");
         }
         EXPECT_FALSE(QFile::exists(copy));
         EXPECT_FALSE(QFile::exists(copy + ".tmp"));
