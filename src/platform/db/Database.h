@@ -67,8 +67,9 @@ public:
     // Record locks, one byte each in the lock file; false when another copy, or another
     // dataset of this copy, holds it. A lock file that refuses the lock for another reason
     // throws DbError(code::LockFileUnusable). Before each lock the lock file at its path must
-    // still be the one opened (device and inode), and no other copy may be working with a
-    // lock file that was deleted before this one was made: otherwise two copies would lock
+    // still be the one opened (device and inode), and when the file was opened while other
+    // copies were at work, it must have been the one they lock their records in (not one made
+    // after theirs was deleted, nor one renamed over theirs): otherwise two copies would lock
     // the same record in two files, and the lock is refused with DbError(code::LockFileReplaced).
     // Every copy must then be started again.
     bool lockRecord(const QString& table, qint64 rowid);
@@ -163,7 +164,7 @@ private:
     quint64 m_openCount = 0;
     int m_lockFd = -1;
     int m_presenceFd = -1;           // the database file, open for its "in use" byte
-    bool m_lockFileSplit = false;    // this copy made a lock file while other copies ran
+    bool m_lockFileSplit = false;    // the copies at work lock in another file than this copy's
     dev_t m_fileDev = 0, m_lockDev = 0;
     ino_t m_fileIno = 0, m_lockIno = 0;
     QSet<qint64> m_heldRecords;      // record lock offsets this database holds

@@ -330,6 +330,49 @@ TEST_F(LockedFileTest, LockFileDeletedBetweenTwoCopiesStartsRefusesTheirRecordLo
     again->cancel();
 }
 
+// The lock file replaced by another file renamed over it, while a copy holds a record: copies
+// started afterwards open the new file while the first is at work in the old one. None of them
+// may lock a record in it, or two copies would edit the same record; the first copy's save
+// lands. Once every copy has been started again, the new file serves them all.
+TEST_F(LockedFileTest, LockFileRenamedOverWhileACopyHoldsARecordRefusesLaterCopies)
+{
+    database.open();
+    addPeople();
+    database.close();
+    const QString lockFile = file + ".lck";
+    const QString refused = QString("err %1").arg(code::LockFileReplaced);
+    {
+        PeerProcess first("dbpeer", file);
+        ASSERT_EQ(first.send("edit Person NAME ANN"), "ok");
+        ASSERT_TRUE(QFile::copy(lockFile, lockFile + ".new"));
+        ASSERT_EQ(::rename(QFile::encodeName(lockFile + ".new").constData(), QFile::encodeName(lockFile).constData()), 0);
+
+        PeerProcess later("dbpeer", file);
+        EXPECT_EQ(later.send("edit Person NAME ANN"), refused);
+        const QString said = later.send("lasterror");
+        EXPECT_TRUE(said.contains(QDir::toNativeSeparators(lockFile))) << said.toStdString();
+        EXPECT_TRUE(said.contains("Close the program on every computer, then start it again.")) << said.toStdString();
+        // A copy started after the refused one is refused too: the refused copy does not stand
+        // for the new file, the first copy is still at work in the old one.
+        PeerProcess latest("dbpeer", file);
+        EXPECT_EQ(latest.send("edit Person NAME ANN"), refused);
+        EXPECT_EQ(latest.send("edit Person NAME BOB"), refused);
+
+        EXPECT_EQ(first.send("set CITY ROME"), "ok");
+        EXPECT_EQ(first.send("post"), "ok");
+    }
+    ASSERT_EQ(openError(database), 0);
+    EXPECT_EQ(database.connection().scalar("SELECT CITY FROM Person WHERE NAME = 'ANN'").toString(), "ROME");
+    database.close();
+
+    // Every copy started again: one lock file, and a record held by one is locked for the other.
+    PeerProcess one("dbpeer", file);
+    PeerProcess two("dbpeer", file);
+    EXPECT_EQ(one.send("edit Person NAME ANN"), "ok");
+    EXPECT_EQ(two.send("edit Person NAME ANN"), QString("err %1").arg(code::RecordLocked));
+    EXPECT_EQ(two.send("edit Person NAME BOB"), "ok");
+}
+
 // A file that is no database, an empty one included, is refused as one and left as it was;
 // a link in the database file's place is refused too.
 TEST_F(LockedFileTest, EmptyFileOrLinkIsRefusedAndLeftAsItWas)
