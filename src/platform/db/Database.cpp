@@ -491,6 +491,7 @@ void Database::checkFileForOpen() const
     const QString folder = QFileInfo(m_fileName).absolutePath();
     if (!writable(QFile::encodeName(folder), W_OK | X_OK))
         throw fileError(code::FolderReadOnly, folder, errno);
+    refuseJournalLink(m_fileName);
 }
 
 void Database::checkFileForWrite() const

@@ -41,8 +41,8 @@ public:
 
     // Opens the existing file. Throws DbError naming the cause when it is missing
     // (code::FileMissing), unreadable, read-only, in a read-only folder, not a database, busy
-    // past the busy time-out (code::TableLocked), or when its record lock file cannot be
-    // opened for writing.
+    // past the busy time-out (code::TableLocked), when its record lock file cannot be opened
+    // for writing, or when a link stands in the place of its journal (code::JournalLink).
     void open();
     // Closes every dataset of this database, then the file.
     void close();

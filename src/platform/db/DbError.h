@@ -33,6 +33,7 @@ constexpr int LockFileUnusable = -44; // the record lock file cannot be opened f
 constexpr int FileReplaced = -45;    // the file was deleted or replaced while it was open
 constexpr int DiskFull = -46;        // the disk that holds the file is full
 constexpr int LockFileReplaced = -47; // the record lock file is not the one the other copies use
+constexpr int JournalLink = -48;      // a link stands in the place of the database file's journal
 }
 
 class DbError : public std::exception {

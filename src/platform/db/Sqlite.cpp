@@ -3,9 +3,11 @@
 #include "platform/db/Money.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStringList>
 #include <cerrno>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace db {
 
@@ -69,6 +71,19 @@ void moneySumFinal(sqlite3_context* ctx)
 }
 
 } // namespace
+
+void refuseJournalLink(const QString& databaseFile)
+{
+    const QString journal = databaseFile + QStringLiteral("-journal");
+    struct stat st = {};
+    if (::lstat(QFile::encodeName(journal).constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return;
+    throw DbError(code::JournalLink,
+                  QStringLiteral("The journal file %1 of the database is a link to another file: the program "
+                                 "writes nothing through a link, so no change can be saved. Delete the link; "
+                                 "the program makes the journal itself while it saves.")
+                      .arg(QDir::toNativeSeparators(journal)));
+}
 
 QString quoteName(const QString& name)
 {
@@ -323,6 +338,12 @@ void SqliteConnection::throwLastError(int rc, const QString& context) const
                       QStringLiteral("The disk that holds the database file %1 is full: nothing was saved. "
                                      "Make room on that disk, then save again.")
                           .arg(QDir::toNativeSeparators(QString::fromUtf8(file ? file : ""))));
+    }
+    // The engine cannot open its journal when a link stands in its place: the message names it.
+    if (m_db && ((rc & 0xff) == SQLITE_CANTOPEN || (rc & 0xff) == SQLITE_IOERR)) {
+        const char* file = sqlite3_db_filename(m_db, "main");
+        if (file && *file)
+            refuseJournalLink(QString::fromUtf8(file));
     }
     throw DbError(nativeCodeFor(rc), textFor(rc, m_db));
 }

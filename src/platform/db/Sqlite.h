@@ -88,6 +88,11 @@ private:
     sqlite3* m_db = nullptr;
 };
 
+// Throws DbError(code::JournalLink), naming the file, when a link stands where the engine
+// writes the journal of the database file databaseFile: the engine never writes through it,
+// so no change could be saved.
+void refuseJournalLink(const QString& databaseFile);
+
 // Quotes an identifier for SQL ("Group" -> "\"Group\"").
 QString quoteName(const QString& name);
 
