@@ -128,6 +128,16 @@ qint64 ticketByte(quint64 ticket) { return kTicketBytes + qint64(ticket & ((quin
 void copyPages(SqliteConnection& source, SqliteConnection& target, const Database::CopyProgress& progress,
                int pagesPerStep)
 {
+    // A wait for a lock during the copy ends with it.
+    struct EndOfCopy {
+        SqliteConnection& source;
+        SqliteConnection& target;
+        ~EndOfCopy()
+        {
+            source.endOfCall();
+            target.endOfCall();
+        }
+    } endOfCopy{source, target};
     sqlite3_backup* copy = sqlite3_backup_init(target.handle(), "main", source.handle(), "main");
     if (!copy)
         target.throwLastError(sqlite3_errcode(target.handle()));
@@ -167,6 +177,7 @@ Database::Database(QObject* parent) : QObject(parent) {}
 
 Database::~Database()
 {
+    endWait();
     dropPrepared();
     for (Dataset* ds : m_datasets) {
         ds->dropStatements();
@@ -195,7 +206,7 @@ void Database::open()
     }
     m_conn.open(m_fileName, false);
     try {
-        m_conn.setBusyHandler(&Database::busyWait, this);
+        m_conn.setBusyHandler(&Database::busyWait, this, &Database::engineWaitOver);
         // A file that is not a database fails here.
         try {
             m_conn.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
@@ -263,6 +274,8 @@ void Database::startTransaction()
 {
     if (m_txDepth == 0) {
         checkFileForWrite();
+        // The wait for the turn and the engine's wait for its lock are one wait to the user.
+        const WaitEnd waitEnd(this);
         waitForWriteTurn();
         try {
             m_conn.exec(QStringLiteral("BEGIN IMMEDIATE"));
@@ -426,6 +439,7 @@ void Database::restoreFrom(SqliteConnection& source, const CopyProgress& progres
         ds->dropStatements();
     dropPrepared();
     checkFileForWrite();
+    const WaitEnd waitEnd(this);
     waitForWriteTurn();
     try {
         copyPages(source, m_conn, progress, m_copyStep);
@@ -675,13 +689,9 @@ int Database::busyWait(void* self, int count)
     const int elapsed = int(duration_cast<milliseconds>(now - db->m_busySince).count());
     if (elapsed >= db->m_busyTimeout)
         return 0;
-    if (db->onWaiting && elapsed - db->m_lastWaitReport >= 100) {
+    if (elapsed - db->m_lastWaitReport >= 100) {
         db->m_lastWaitReport = elapsed;
-        try {
-            db->onWaiting(elapsed);
-        } catch (...) {
-            // Nothing may cross the engine's C code; the wait goes on.
-        }
+        db->reportWait(elapsed);
     }
     // Short sleeps, so that a lock freed for a moment between two writes of another copy is
     // caught (the engine's own wait sleeps up to a tenth of a second).
@@ -722,18 +732,53 @@ void Database::waitForWriteTurn()
             return;
         // The wait in the queue is a wait for another copy's lock too.
         const int elapsed = int(duration_cast<milliseconds>(steady_clock::now() - start).count());
-        if (onWaiting && elapsed - lastReport >= 100) {
+        if (elapsed - lastReport >= 100) {
             lastReport = elapsed;
-            try {
-                onWaiting(elapsed);
-            } catch (...) {
-                // The wait goes on, as the engine's does.
-            }
+            reportWait(elapsed);
         }
         std::this_thread::sleep_for(microseconds(sleepUs));
         sleepUs = std::min(sleepUs * 2, 500);
     }
     setByteLock(m_lockFd, F_UNLCK, before);
+}
+
+void Database::reportWait(int elapsedMs)
+{
+    // Nothing may cross the engine's C code, nor end the wait: it goes on whatever the hooks do.
+    if (!m_waitShown && onWaitingChanged) {
+        m_waitShown = true;
+        try {
+            onWaitingChanged(true);
+        } catch (...) {
+        }
+    }
+    if (onWaiting) {
+        try {
+            onWaiting(elapsedMs);
+        } catch (...) {
+        }
+    }
+}
+
+void Database::endWait()
+{
+    if (!m_waitShown)
+        return;
+    m_waitShown = false;
+    if (onWaitingChanged) {
+        try {
+            onWaitingChanged(false);
+        } catch (...) {
+        }
+    }
+}
+
+void Database::engineWaitOver(void* self)
+{
+    auto* db = static_cast<Database*>(self);
+    // Within a write's start, its own end closes the wait (the queue and the engine wait in turn).
+    if (db->m_waitScopes == 0)
+        db->endWait();
 }
 
 void Database::endWriteTurn()

@@ -118,6 +118,10 @@ public:
     // statement waits for a lock that another copy holds, or a write waits for its turn
     // behind another copy's (the start-up and the restore show it).
     std::function<void(int elapsedMs)> onWaiting;
+    // Called with true once such a wait has lasted a tenth of a second, and with false when
+    // it is over, whether the lock was got or not (an error included): the program shows the
+    // wait cursor meanwhile. A write's wait for its turn and for the engine's lock is one wait.
+    std::function<void(bool waiting)> onWaitingChanged;
 
     const std::vector<Dataset*>& dataSets() const { return m_datasets; }
 
@@ -148,6 +152,24 @@ private:
     // (at most the busy time-out), and passes the turn on.
     void waitForWriteTurn();
     void endWriteTurn();
+    // The reports of a wait (onWaiting, and onWaitingChanged at its start) and its end.
+    void reportWait(int elapsedMs);
+    void endWait();
+    static void engineWaitOver(void* self);
+    // Ends the wait of the scope it stands in, on any way out.
+    class WaitEnd {
+    public:
+        explicit WaitEnd(Database* db) : m_db(db) { ++m_db->m_waitScopes; }
+        ~WaitEnd()
+        {
+            if (--m_db->m_waitScopes == 0)
+                m_db->endWait();
+        }
+        WaitEnd(const WaitEnd&) = delete;
+        WaitEnd& operator=(const WaitEnd&) = delete;
+    private:
+        Database* m_db;
+    };
 
     void dropPrepared();
 
@@ -171,6 +193,8 @@ private:
     qint64 m_turnSlot = -1;          // the queue byte held while this copy writes
     std::chrono::steady_clock::time_point m_busySince;
     int m_lastWaitReport = 0;
+    bool m_waitShown = false;        // onWaitingChanged was told true, and not yet false
+    int m_waitScopes = 0;            // WaitEnd scopes open
     std::vector<Dataset*> m_datasets;
     QSet<QString> m_checked;
 };

@@ -70,6 +70,21 @@ void moneySumFinal(sqlite3_context* ctx)
     sqlite3_result_int64(ctx, units ? *units : 0);
 }
 
+// Ends each call into the engine: tells the connection's owner when the call waited.
+class CallEnd {
+public:
+    explicit CallEnd(SqliteConnection* conn) : m_conn(conn) {}
+    ~CallEnd()
+    {
+        if (m_conn)
+            m_conn->endOfCall();
+    }
+    CallEnd(const CallEnd&) = delete;
+    CallEnd& operator=(const CallEnd&) = delete;
+private:
+    SqliteConnection* m_conn;
+};
+
 } // namespace
 
 void refuseJournalLink(const QString& databaseFile)
@@ -97,6 +112,7 @@ QString quoteName(const QString& name)
 Statement::Statement(SqliteConnection& conn, const QString& sql) : m_conn(&conn)
 {
     QByteArray utf8 = sql.toUtf8();
+    const CallEnd end(&conn); // reading the schema may wait for a lock
     int rc = sqlite3_prepare_v2(conn.handle(), utf8.constData(), int(utf8.size()), &m_stmt, nullptr);
     if (rc != SQLITE_OK) {
         m_stmt = nullptr;
@@ -169,6 +185,7 @@ void Statement::bindAll(const QVariantList& values)
 
 bool Statement::step()
 {
+    const CallEnd end(m_conn);
     int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW)
         return true;
@@ -275,6 +292,7 @@ void SqliteConnection::close()
 void SqliteConnection::exec(const QString& sql)
 {
     char* err = nullptr;
+    const CallEnd end(this);
     int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err);
     if (err)
         sqlite3_free(err);
@@ -303,7 +321,28 @@ QVariant SqliteConnection::scalar(const QString& sql, const QVariantList& binds)
 qint64 SqliteConnection::lastInsertRowId() const { return sqlite3_last_insert_rowid(m_db); }
 int SqliteConnection::changes() const { return sqlite3_changes(m_db); }
 void SqliteConnection::setBusyTimeout(int ms) { sqlite3_busy_timeout(m_db, ms); }
-void SqliteConnection::setBusyHandler(int (*handler)(void*, int), void* arg) { sqlite3_busy_handler(m_db, handler, arg); }
+void SqliteConnection::setBusyHandler(int (*handler)(void*, int), void* arg, void (*waitOver)(void*))
+{
+    m_busyHandler = handler;
+    m_busyArg = arg;
+    m_waitOver = waitOver;
+    m_waited = false;
+    sqlite3_busy_handler(m_db, handler ? &SqliteConnection::busy : nullptr, handler ? this : nullptr);
+}
+
+int SqliteConnection::busy(void* self, int count)
+{
+    auto* conn = static_cast<SqliteConnection*>(self);
+    conn->m_waited = true;
+    return conn->m_busyHandler(conn->m_busyArg, count);
+}
+
+void SqliteConnection::waitEnded()
+{
+    m_waited = false;
+    if (m_waitOver)
+        m_waitOver(m_busyArg);
+}
 
 namespace {
 

@@ -69,8 +69,17 @@ public:
     qint64 lastInsertRowId() const;
     int changes() const;
     void setBusyTimeout(int ms);
-    // The engine calls handler(arg, count) while a lock is busy; nonzero tries again.
-    void setBusyHandler(int (*handler)(void*, int), void* arg);
+    // The engine calls handler(arg, count) while a lock is busy; nonzero tries again. Once a
+    // call into the engine during which the handler was called has returned, with the lock or
+    // without it, waitOver(arg) is called; it must not throw.
+    void setBusyHandler(int (*handler)(void*, int), void* arg, void (*waitOver)(void*) = nullptr);
+    // Tells of the end of a call made straight through the engine's C API (the online copy):
+    // waitOver is called when the handler was called during it.
+    void endOfCall()
+    {
+        if (m_waited)
+            waitEnded();
+    }
 
     // The problems that the engine's full integrity check finds in the file: empty when it
     // finds none. Reads the whole file.
@@ -85,7 +94,13 @@ public:
 
 private:
     void openWithFlags(const QString& fileName, int flags);
+    static int busy(void* self, int count);
+    void waitEnded();
     sqlite3* m_db = nullptr;
+    int (*m_busyHandler)(void*, int) = nullptr;
+    void (*m_waitOver)(void*) = nullptr;
+    void* m_busyArg = nullptr;
+    bool m_waited = false; // the handler was called during the current call into the engine
 };
 
 // Throws DbError(code::JournalLink), naming the file, when a link stands where the engine
