@@ -5,6 +5,7 @@
 #include "platform/db/DbError.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <stdexcept>
 
@@ -278,6 +279,8 @@ TDataModule1::TDataModule1(QObject* owner) : QObject(owner)
     ABSDatabase->setMultiUser(true);
     ABSDatabase->setMaxConnections(500);
     ABSDatabase->setExclusive(false);
+    // While a read or a save waits for a lock that another copy holds, the program shows it.
+    ABSDatabase->onWaitingChanged = [](bool waiting) { ui::showWaitCursor(waiting); };
     buildComponents();
     bindTableEvents();
 }

@@ -16,6 +16,7 @@ QString openFailureText(const db::DbError& e, const QString& file, int waitMs)
     case db::code::FileReadOnly:
     case db::code::FolderReadOnly:
     case db::code::LockFileUnusable:
+    case db::code::JournalLink:
     case db::code::NotADatabase:
         return e.text();
     case db::code::TableLocked:

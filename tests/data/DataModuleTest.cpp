@@ -182,6 +182,12 @@ TEST_F(DataModuleTest, FilesThatCannotBeUsedNameTheirCauseAndNeverAdviseAReinsta
              ASSERT_TRUE(QDir().mkdir(f + ".lck"));
          },
          "record lock file"},
+        {"a link in the journal's place",
+         [](const QString& f) {
+             shopfile::makeEmpty(f);
+             ASSERT_TRUE(QFile::link(f + ".elsewhere", f + "-journal"));
+         },
+         "Kestrovane43.abs-journal of the database is a link"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

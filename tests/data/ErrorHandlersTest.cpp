@@ -5,7 +5,9 @@
 #include "support/Answering.h"
 #include "support/PeerProcess.h"
 
+#include <QCursor>
 #include <QDir>
+#include <QGuiApplication>
 #include <QFile>
 #include <csignal>
 #include <functional>
@@ -186,29 +188,55 @@ TEST_F(ErrorHandlersTest, EditOfARowDeletedElsewhereEditsNoOtherRow)
     EXPECT_FALSE(save->isEnabled());
 }
 
+// The save waits for the other copy's write (here 400 ms for its turn and 400 ms for the
+// engine's lock) under the wait cursor, which is taken back before the question that follows,
+// whatever the answer.
 TEST_F(ErrorHandlersTest, PostWhileAnotherCopyHoldsTheWriteLock)
 {
+    const auto waitCursorShown = [] {
+        const QCursor* c = QGuiApplication::overrideCursor();
+        return c && c->shape() == Qt::WaitCursor;
+    };
+    module->ABSDatabase->setBusyTimeout(400);
+    QList<bool> cursorWhileWaiting;
+    module->ABSDatabase->onWaiting = [&](int) { cursorWhileWaiting << waitCursorShown(); };
+    QList<const QCursor*> cursorAtQuestion;
     PeerProcess peer("kvpeer", file);
     customers->edit();
     customers->fieldByName("CUST_CITY")->setAsString("PARIS");
     ASSERT_EQ(peer.send("begin"), "ok");
 
     // No: the record stays in edit mode with what was typed
-    ui::script()->answer(ui::No);
-    EXPECT_THROW(customers->post(), db::AbortException);
-    EXPECT_EQ(onlyRequest().text, "The table is locked. Do you want to try to post this record again?");
+    {
+        Answering no([&](const ui::Request&) {
+            cursorAtQuestion << QGuiApplication::overrideCursor();
+            return int(ui::No);
+        });
+        EXPECT_THROW(customers->post(), db::AbortException);
+        ASSERT_EQ(no.asked.size(), 1);
+        EXPECT_EQ(no.asked[0].text, "The table is locked. Do you want to try to post this record again?");
+    }
     EXPECT_EQ(customers->state(), db::DataSetState::Edit);
     EXPECT_EQ(customers->fieldByName("CUST_CITY")->asString(), "PARIS");
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 
-    // Yes after the other copy has committed: posted
+    // Yes while the other copy still writes waits again; Yes after it has committed: posted
     Answering answering([&](const ui::Request&) {
-        EXPECT_EQ(peer.send("commit"), "ok");
+        cursorAtQuestion << QGuiApplication::overrideCursor();
+        if (answering.asked.size() == 2)
+            EXPECT_EQ(peer.send("commit"), "ok");
         return int(ui::Yes);
     });
     customers->post();
-    EXPECT_EQ(answering.asked.size(), 1);
+    EXPECT_EQ(answering.asked.size(), 2);
     EXPECT_EQ(customers->state(), db::DataSetState::Browse);
     EXPECT_EQ(fileValue("SELECT CUST_CITY FROM Cust WHERE CUST_NAME = 'ADAMS'"), "PARIS");
+
+    EXPECT_GE(cursorWhileWaiting.size(), 3) << "each of the three waits was reported";
+    EXPECT_FALSE(cursorWhileWaiting.contains(false));
+    EXPECT_EQ(cursorAtQuestion, (QList<const QCursor*>{nullptr, nullptr, nullptr}));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    module->ABSDatabase->onWaiting = nullptr;
 }
 
 TEST_F(ErrorHandlersTest, DeleteOfAnOrderLockedElsewhereArchivesNothing)

@@ -69,8 +69,8 @@ DbError notADatabase(const QString& path)
 }
 
 // The byte of the database file that every copy holds a shared lock on while it has the file
-// open (far above anything the engine locks or stores): a copy that makes a new record lock
-// file sees by it whether other copies are at work, with the lock file that was deleted.
+// open (far above anything the engine locks or stores): a copy that opens the record lock
+// file sees by it whether other copies are at work, and so whether theirs must be this one.
 constexpr qint64 kInUseByte = qint64(1) << 60;
 
 bool writable(const QByteArray& path, int mode) { return ::faccessat(AT_FDCWD, path.constData(), mode, AT_EACCESS) == 0; }
@@ -115,6 +115,9 @@ std::set<HeldRecord> g_held;
 // whose lock guards it, and one byte per ticket that its holder keeps locked until its write
 // ends. A copy waits for the byte of the ticket before its own.
 constexpr qint64 kTicketGuard = qint64(1) << 58;
+// The byte of the lock file that each copy locking its records there holds shared (above the
+// record bytes, below the queue's).
+constexpr qint64 kMemberByte = qint64(1) << 57;
 constexpr qint64 kTicketBytes = qint64(1) << 59;
 qint64 ticketByte(quint64 ticket) { return kTicketBytes + qint64(ticket & ((quint64(1) << 58) - 1)); }
 
@@ -125,6 +128,16 @@ qint64 ticketByte(quint64 ticket) { return kTicketBytes + qint64(ticket & ((quin
 void copyPages(SqliteConnection& source, SqliteConnection& target, const Database::CopyProgress& progress,
                int pagesPerStep)
 {
+    // A wait for a lock during the copy ends with it.
+    struct EndOfCopy {
+        SqliteConnection& source;
+        SqliteConnection& target;
+        ~EndOfCopy()
+        {
+            source.endOfCall();
+            target.endOfCall();
+        }
+    } endOfCopy{source, target};
     sqlite3_backup* copy = sqlite3_backup_init(target.handle(), "main", source.handle(), "main");
     if (!copy)
         target.throwLastError(sqlite3_errcode(target.handle()));
@@ -268,6 +281,7 @@ Database::Database(QObject* parent) : QObject(parent) {}
 
 Database::~Database()
 {
+    endWait();
     dropPrepared();
     for (Dataset* ds : m_datasets) {
         ds->dropStatements();
@@ -290,7 +304,7 @@ void Database::open()
     checkDatabaseFile(m_fileName);
     m_conn.open(m_fileName, false);
     try {
-        m_conn.setBusyHandler(&Database::busyWait, this);
+        m_conn.setBusyHandler(&Database::busyWait, this, &Database::engineWaitOver);
         // A file that is not a database fails here.
         try {
             m_conn.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
@@ -358,6 +372,8 @@ void Database::startTransaction()
 {
     if (m_txDepth == 0) {
         checkFileForWrite();
+        // The wait for the turn and the engine's wait for its lock are one wait to the user.
+        const WaitEnd waitEnd(this);
         waitForWriteTurn();
         try {
             m_conn.exec(QStringLiteral("BEGIN IMMEDIATE"));
@@ -564,6 +580,7 @@ void Database::restoreFrom(SqliteConnection& source, const CopyProgress& progres
         ds->dropStatements();
     dropPrepared();
     checkFileForWrite();
+    const WaitEnd waitEnd(this);
     waitForWriteTurn();
     try {
         copyPages(source, m_conn, progress, m_copyStep);
@@ -648,6 +665,7 @@ void Database::checkFileForOpen(const QString& fileName)
     const QString folder = QFileInfo(fileName).absolutePath();
     if (!writable(QFile::encodeName(folder), W_OK | X_OK))
         throw fileError(code::FolderReadOnly, folder, errno);
+    refuseJournalLink(fileName);
 }
 
 void Database::checkFileForWrite() const
@@ -671,6 +689,24 @@ void Database::checkFileForWrite() const
     checkFileForOpen(m_fileName);
 }
 
+namespace {
+
+// Whether another open file description holds a lock on that byte of the file: 1 yes, 0 no,
+// -1 when the file system cannot say.
+int byteHeldElsewhere(int fd, qint64 offset)
+{
+    struct flock probe = {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = offset;
+    probe.l_len = 1;
+    if (::fcntl(fd, F_OFD_GETLK, &probe) != 0)
+        return -1;
+    return probe.l_type != F_UNLCK ? 1 : 0;
+}
+
+} // namespace
+
 void Database::openLockFile()
 {
     const QString lockName = m_fileName + QStringLiteral(".lck");
@@ -680,23 +716,11 @@ void Database::openLockFile()
     struct stat dbStat = {};
     ::stat(QFile::encodeName(m_fileName).constData(), &dbStat);
     const mode_t mode = dbStat.st_mode & 0666;
-    // Whether other copies have the file open, before a lock file is made: a copy that makes
-    // a new one while others work with one that was deleted must not lock records in it.
     m_lockFileSplit = false;
     m_presenceFd = ::open(QFile::encodeName(m_fileName).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    bool othersAtWork = false;
-    if (m_presenceFd >= 0) {
-        struct flock probe = {};
-        probe.l_type = F_WRLCK;
-        probe.l_whence = SEEK_SET;
-        probe.l_start = kInUseByte;
-        probe.l_len = 1;
-        othersAtWork = ::fcntl(m_presenceFd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
-    }
     // Never through a link: the lock file is written (the writers' queue lives in it).
     int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd >= 0) {
-        m_lockFileSplit = othersAtWork;
         ::fchmod(fd, mode); // past the umask
         if (::fchown(fd, uid_t(-1), dbStat.st_gid) != 0) {
             // Not a member of the file's group: the lock file keeps the user's.
@@ -712,16 +736,8 @@ void Database::openLockFile()
         err = errno;
     else if (!S_ISREG(st.st_mode))
         err = EINVAL;
-    else {
-        // A file system without byte-range locks would let two users edit one record.
-        struct flock probe = {};
-        probe.l_type = F_WRLCK;
-        probe.l_whence = SEEK_SET;
-        probe.l_start = kTicketGuard;
-        probe.l_len = 1;
-        if (::fcntl(fd, F_OFD_GETLK, &probe) != 0)
-            err = errno;
-    }
+    else if (byteHeldElsewhere(fd, kTicketGuard) < 0)
+        err = errno; // a file system without byte-range locks would let two users edit one record
     if (err != 0) {
         ::close(fd);
         throw fileError(code::LockFileUnusable, lockName, err);
@@ -729,6 +745,25 @@ void Database::openLockFile()
     m_lockFd = fd;
     m_lockDev = st.st_dev;
     m_lockIno = st.st_ino;
+
+    // Whether this lock file is the one the copies at work lock their records in. Each copy
+    // that locks records in a lock file holds its member byte from before it marks the
+    // database file in use until after it unmarks it; so when copies are at work and none
+    // holds the member byte of this file, they lock in another one (this file was made anew,
+    // or renamed over theirs), and records locked here would not be locked for them. The
+    // byte is asked of the file itself, through the same byte-range locks as the records:
+    // over NFS or SMB the server answers for every computer, where a device and inode
+    // number kept by the copies would differ from one computer's mount to another's. A copy
+    // that cannot tell counts as one that was told no, and a copy told no never takes the
+    // member byte, so that copies started after it are refused as well until every copy has
+    // been started again.
+    int member = byteHeldElsewhere(fd, kMemberByte);
+    int others = m_presenceFd >= 0 ? byteHeldElsewhere(m_presenceFd, kInUseByte) : -1;
+    if (member == 0 && others == 1)
+        member = byteHeldElsewhere(fd, kMemberByte); // a copy on this file may have started between
+    m_lockFileSplit = member < 0 || others < 0 || (member == 0 && others == 1);
+    if (!m_lockFileSplit && !setByteLock(fd, F_RDLCK, kMemberByte))
+        m_lockFileSplit = true;
     if (m_presenceFd >= 0)
         setByteLock(m_presenceFd, F_RDLCK, kInUseByte);
 }
@@ -758,13 +793,14 @@ void Database::closeLockFile()
         m_heldRecords.clear();
     }
     m_turnSlot = -1;
-    if (m_lockFd >= 0) {
-        ::close(m_lockFd); // releases every byte this database held
-        m_lockFd = -1;
-    }
+    // The database file is unmarked first: a copy that sees the mark sees the member byte.
     if (m_presenceFd >= 0) {
         ::close(m_presenceFd);
         m_presenceFd = -1;
+    }
+    if (m_lockFd >= 0) {
+        ::close(m_lockFd); // releases every byte this database held
+        m_lockFd = -1;
     }
     m_lockFileSplit = false;
 }
@@ -813,13 +849,9 @@ int Database::busyWait(void* self, int count)
     const int elapsed = int(duration_cast<milliseconds>(now - db->m_busySince).count());
     if (elapsed >= db->m_busyTimeout)
         return 0;
-    if (db->onWaiting && elapsed - db->m_lastWaitReport >= 100) {
+    if (elapsed - db->m_lastWaitReport >= 100) {
         db->m_lastWaitReport = elapsed;
-        try {
-            db->onWaiting(elapsed);
-        } catch (...) {
-            // Nothing may cross the engine's C code; the wait goes on.
-        }
+        db->reportWait(elapsed);
     }
     // Short sleeps, so that a lock freed for a moment between two writes of another copy is
     // caught (the engine's own wait sleeps up to a tenth of a second).
@@ -860,18 +892,53 @@ void Database::waitForWriteTurn()
             return;
         // The wait in the queue is a wait for another copy's lock too.
         const int elapsed = int(duration_cast<milliseconds>(steady_clock::now() - start).count());
-        if (onWaiting && elapsed - lastReport >= 100) {
+        if (elapsed - lastReport >= 100) {
             lastReport = elapsed;
-            try {
-                onWaiting(elapsed);
-            } catch (...) {
-                // The wait goes on, as the engine's does.
-            }
+            reportWait(elapsed);
         }
         std::this_thread::sleep_for(microseconds(sleepUs));
         sleepUs = std::min(sleepUs * 2, 500);
     }
     setByteLock(m_lockFd, F_UNLCK, before);
+}
+
+void Database::reportWait(int elapsedMs)
+{
+    // Nothing may cross the engine's C code, nor end the wait: it goes on whatever the hooks do.
+    if (!m_waitShown && onWaitingChanged) {
+        m_waitShown = true;
+        try {
+            onWaitingChanged(true);
+        } catch (...) {
+        }
+    }
+    if (onWaiting) {
+        try {
+            onWaiting(elapsedMs);
+        } catch (...) {
+        }
+    }
+}
+
+void Database::endWait()
+{
+    if (!m_waitShown)
+        return;
+    m_waitShown = false;
+    if (onWaitingChanged) {
+        try {
+            onWaitingChanged(false);
+        } catch (...) {
+        }
+    }
+}
+
+void Database::engineWaitOver(void* self)
+{
+    auto* db = static_cast<Database*>(self);
+    // Within a write's start, its own end closes the wait (the queue and the engine wait in turn).
+    if (db->m_waitScopes == 0)
+        db->endWait();
 }
 
 void Database::endWriteTurn()

@@ -41,8 +41,8 @@ public:
 
     // Opens the existing file. Throws DbError naming the cause when it is missing
     // (code::FileMissing), unreadable, read-only, in a read-only folder, not a database, busy
-    // past the busy time-out (code::TableLocked), or when its record lock file cannot be
-    // opened for writing.
+    // past the busy time-out (code::TableLocked), when its record lock file cannot be opened
+    // for writing, or when a link stands in the place of its journal (code::JournalLink).
     void open();
     // The checks that open() makes before the engine sees the file, for whoever else opens a
     // database file: it must exist, be the file itself (not a link), be readable and writable
@@ -74,8 +74,9 @@ public:
     // Record locks, one byte each in the lock file; false when another copy, or another
     // dataset of this copy, holds it. A lock file that refuses the lock for another reason
     // throws DbError(code::LockFileUnusable). Before each lock the lock file at its path must
-    // still be the one opened (device and inode), and no other copy may be working with a
-    // lock file that was deleted before this one was made: otherwise two copies would lock
+    // still be the one opened (device and inode), and when the file was opened while other
+    // copies were at work, it must have been the one they lock their records in (not one made
+    // after theirs was deleted, nor one renamed over theirs): otherwise two copies would lock
     // the same record in two files, and the lock is refused with DbError(code::LockFileReplaced).
     // Every copy must then be started again.
     bool lockRecord(const QString& table, qint64 rowid);
@@ -134,6 +135,10 @@ public:
     // statement waits for a lock that another copy holds, or a write waits for its turn
     // behind another copy's (the start-up and the restore show it).
     std::function<void(int elapsedMs)> onWaiting;
+    // Called with true once such a wait has lasted a tenth of a second, and with false when
+    // it is over, whether the lock was got or not (an error included): the program shows the
+    // wait cursor meanwhile. A write's wait for its turn and for the engine's lock is one wait.
+    std::function<void(bool waiting)> onWaitingChanged;
 
     const std::vector<Dataset*>& dataSets() const { return m_datasets; }
 
@@ -166,6 +171,24 @@ private:
     // (at most the busy time-out), and passes the turn on.
     void waitForWriteTurn();
     void endWriteTurn();
+    // The reports of a wait (onWaiting, and onWaitingChanged at its start) and its end.
+    void reportWait(int elapsedMs);
+    void endWait();
+    static void engineWaitOver(void* self);
+    // Ends the wait of the scope it stands in, on any way out.
+    class WaitEnd {
+    public:
+        explicit WaitEnd(Database* db) : m_db(db) { ++m_db->m_waitScopes; }
+        ~WaitEnd()
+        {
+            if (--m_db->m_waitScopes == 0)
+                m_db->endWait();
+        }
+        WaitEnd(const WaitEnd&) = delete;
+        WaitEnd& operator=(const WaitEnd&) = delete;
+    private:
+        Database* m_db;
+    };
 
     void dropPrepared();
 
@@ -182,13 +205,15 @@ private:
     quint64 m_openCount = 0;
     int m_lockFd = -1;
     int m_presenceFd = -1;           // the database file, open for its "in use" byte
-    bool m_lockFileSplit = false;    // this copy made a lock file while other copies ran
+    bool m_lockFileSplit = false;    // the copies at work lock in another file than this copy's
     dev_t m_fileDev = 0, m_lockDev = 0;
     ino_t m_fileIno = 0, m_lockIno = 0;
     QSet<qint64> m_heldRecords;      // record lock offsets this database holds
     qint64 m_turnSlot = -1;          // the queue byte held while this copy writes
     std::chrono::steady_clock::time_point m_busySince;
     int m_lastWaitReport = 0;
+    bool m_waitShown = false;        // onWaitingChanged was told true, and not yet false
+    int m_waitScopes = 0;            // WaitEnd scopes open
     std::vector<Dataset*> m_datasets;
     QSet<QString> m_checked;
 };

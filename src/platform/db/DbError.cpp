@@ -12,7 +12,7 @@ bool DbError::isEngineError() const
 {
     // Conversion, state and filter errors, and the checks of the database file, are the
     // dataset layer's own, not the engine's.
-    if (m_code <= code::FileMissing && m_code >= code::LockFileReplaced)
+    if (m_code <= code::FileMissing && m_code >= code::JournalLink)
         return false;
     return m_code != code::FieldError && m_code != code::DatasetState && m_code != code::FilterError;
 }

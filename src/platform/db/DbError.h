@@ -34,6 +34,7 @@ constexpr int FileReplaced = -45;    // the file was deleted or replaced while i
 constexpr int DiskFull = -46;        // the disk that holds the file is full
 constexpr int LockFileReplaced = -47; // the record lock file is not the one the other copies use
 constexpr int CopyInProgress = -48;  // another process is making the backup copy of that name
+constexpr int JournalLink = -49;     // a link stands in the place of the database file's journal
 }
 
 class DbError : public std::exception {

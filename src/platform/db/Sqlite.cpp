@@ -3,6 +3,7 @@
 #include "platform/db/Money.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStringList>
 #include <cerrno>
 #include <algorithm>
@@ -75,7 +76,35 @@ void moneySumFinal(sqlite3_context* ctx)
     sqlite3_result_int64(ctx, units ? *units : 0);
 }
 
+// Ends each call into the engine: tells the connection's owner when the call waited.
+class CallEnd {
+public:
+    explicit CallEnd(SqliteConnection* conn) : m_conn(conn) {}
+    ~CallEnd()
+    {
+        if (m_conn)
+            m_conn->endOfCall();
+    }
+    CallEnd(const CallEnd&) = delete;
+    CallEnd& operator=(const CallEnd&) = delete;
+private:
+    SqliteConnection* m_conn;
+};
+
 } // namespace
+
+void refuseJournalLink(const QString& databaseFile)
+{
+    const QString journal = databaseFile + QStringLiteral("-journal");
+    struct stat st = {};
+    if (::lstat(QFile::encodeName(journal).constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return;
+    throw DbError(code::JournalLink,
+                  QStringLiteral("The journal file %1 of the database is a link to another file: the program "
+                                 "writes nothing through a link, so no change can be saved. Delete the link; "
+                                 "the program makes the journal itself while it saves.")
+                      .arg(QDir::toNativeSeparators(journal)));
+}
 
 QString quoteName(const QString& name)
 {
@@ -89,6 +118,7 @@ QString quoteName(const QString& name)
 Statement::Statement(SqliteConnection& conn, const QString& sql) : m_conn(&conn)
 {
     QByteArray utf8 = sql.toUtf8();
+    const CallEnd end(&conn); // reading the schema may wait for a lock
     int rc = sqlite3_prepare_v2(conn.handle(), utf8.constData(), int(utf8.size()), &m_stmt, nullptr);
     if (rc != SQLITE_OK) {
         m_stmt = nullptr;
@@ -161,6 +191,7 @@ void Statement::bindAll(const QVariantList& values)
 
 bool Statement::step()
 {
+    const CallEnd end(m_conn);
     int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW)
         return true;
@@ -495,6 +526,7 @@ void SqliteConnection::close()
 void SqliteConnection::exec(const QString& sql)
 {
     char* err = nullptr;
+    const CallEnd end(this);
     int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err);
     if (err)
         sqlite3_free(err);
@@ -523,7 +555,28 @@ QVariant SqliteConnection::scalar(const QString& sql, const QVariantList& binds)
 qint64 SqliteConnection::lastInsertRowId() const { return sqlite3_last_insert_rowid(m_db); }
 int SqliteConnection::changes() const { return sqlite3_changes(m_db); }
 void SqliteConnection::setBusyTimeout(int ms) { sqlite3_busy_timeout(m_db, ms); }
-void SqliteConnection::setBusyHandler(int (*handler)(void*, int), void* arg) { sqlite3_busy_handler(m_db, handler, arg); }
+void SqliteConnection::setBusyHandler(int (*handler)(void*, int), void* arg, void (*waitOver)(void*))
+{
+    m_busyHandler = handler;
+    m_busyArg = arg;
+    m_waitOver = waitOver;
+    m_waited = false;
+    sqlite3_busy_handler(m_db, handler ? &SqliteConnection::busy : nullptr, handler ? this : nullptr);
+}
+
+int SqliteConnection::busy(void* self, int count)
+{
+    auto* conn = static_cast<SqliteConnection*>(self);
+    conn->m_waited = true;
+    return conn->m_busyHandler(conn->m_busyArg, count);
+}
+
+void SqliteConnection::waitEnded()
+{
+    m_waited = false;
+    if (m_waitOver)
+        m_waitOver(m_busyArg);
+}
 
 namespace {
 
@@ -558,6 +611,12 @@ void SqliteConnection::throwLastError(int rc, const QString& context) const
                       QStringLiteral("The disk that holds the database file %1 is full: nothing was saved. "
                                      "Make room on that disk, then save again.")
                           .arg(QDir::toNativeSeparators(QString::fromUtf8(file ? file : ""))));
+    }
+    // The engine cannot open its journal when a link stands in its place: the message names it.
+    if (m_db && ((rc & 0xff) == SQLITE_CANTOPEN || (rc & 0xff) == SQLITE_IOERR)) {
+        const char* file = sqlite3_db_filename(m_db, "main");
+        if (file && *file)
+            refuseJournalLink(QString::fromUtf8(file));
     }
     throw DbError(nativeCodeFor(rc), textFor(rc, m_db));
 }

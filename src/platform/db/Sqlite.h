@@ -75,8 +75,17 @@ public:
     qint64 lastInsertRowId() const;
     int changes() const;
     void setBusyTimeout(int ms);
-    // The engine calls handler(arg, count) while a lock is busy; nonzero tries again.
-    void setBusyHandler(int (*handler)(void*, int), void* arg);
+    // The engine calls handler(arg, count) while a lock is busy; nonzero tries again. Once a
+    // call into the engine during which the handler was called has returned, with the lock or
+    // without it, waitOver(arg) is called; it must not throw.
+    void setBusyHandler(int (*handler)(void*, int), void* arg, void (*waitOver)(void*) = nullptr);
+    // Tells of the end of a call made straight through the engine's C API (the online copy):
+    // waitOver is called when the handler was called during it.
+    void endOfCall()
+    {
+        if (m_waited)
+            waitEnded();
+    }
 
     // The problems that the engine's full integrity check finds in the file: empty when it
     // finds none. Reads the whole file.
@@ -91,8 +100,19 @@ public:
 
 private:
     void openWithFlags(const QString& fileName, int flags, const char* vfs = nullptr);
+    static int busy(void* self, int count);
+    void waitEnded();
     sqlite3* m_db = nullptr;
+    int (*m_busyHandler)(void*, int) = nullptr;
+    void (*m_waitOver)(void*) = nullptr;
+    void* m_busyArg = nullptr;
+    bool m_waited = false; // the handler was called during the current call into the engine
 };
+
+// Throws DbError(code::JournalLink), naming the file, when a link stands where the engine
+// writes the journal of the database file databaseFile: the engine never writes through it,
+// so no change could be saved.
+void refuseJournalLink(const QString& databaseFile);
 
 // Quotes an identifier for SQL ("Group" -> "\"Group\"").
 QString quoteName(const QString& name);

@@ -330,6 +330,126 @@ TEST_F(LockedFileTest, LockFileDeletedBetweenTwoCopiesStartsRefusesTheirRecordLo
     again->cancel();
 }
 
+// The lock file replaced by another file renamed over it, while a copy holds a record: copies
+// started afterwards open the new file while the first is at work in the old one. None of them
+// may lock a record in it, or two copies would edit the same record; the first copy's save
+// lands. Once every copy has been started again, the new file serves them all.
+TEST_F(LockedFileTest, LockFileRenamedOverWhileACopyHoldsARecordRefusesLaterCopies)
+{
+    database.open();
+    addPeople();
+    database.close();
+    const QString lockFile = file + ".lck";
+    const QString refused = QString("err %1").arg(code::LockFileReplaced);
+    {
+        PeerProcess first("dbpeer", file);
+        ASSERT_EQ(first.send("edit Person NAME ANN"), "ok");
+        ASSERT_TRUE(QFile::copy(lockFile, lockFile + ".new"));
+        ASSERT_EQ(::rename(QFile::encodeName(lockFile + ".new").constData(), QFile::encodeName(lockFile).constData()), 0);
+
+        PeerProcess later("dbpeer", file);
+        EXPECT_EQ(later.send("edit Person NAME ANN"), refused);
+        const QString said = later.send("lasterror");
+        EXPECT_TRUE(said.contains(QDir::toNativeSeparators(lockFile))) << said.toStdString();
+        EXPECT_TRUE(said.contains("Close the program on every computer, then start it again.")) << said.toStdString();
+        // A copy started after the refused one is refused too: the refused copy does not stand
+        // for the new file, the first copy is still at work in the old one.
+        PeerProcess latest("dbpeer", file);
+        EXPECT_EQ(latest.send("edit Person NAME ANN"), refused);
+        EXPECT_EQ(latest.send("edit Person NAME BOB"), refused);
+
+        EXPECT_EQ(first.send("set CITY ROME"), "ok");
+        EXPECT_EQ(first.send("post"), "ok");
+    }
+    ASSERT_EQ(openError(database), 0);
+    EXPECT_EQ(database.connection().scalar("SELECT CITY FROM Person WHERE NAME = 'ANN'").toString(), "ROME");
+    database.close();
+
+    // Every copy started again: one lock file, and a record held by one is locked for the other.
+    PeerProcess one("dbpeer", file);
+    PeerProcess two("dbpeer", file);
+    EXPECT_EQ(one.send("edit Person NAME ANN"), "ok");
+    EXPECT_EQ(two.send("edit Person NAME ANN"), QString("err %1").arg(code::RecordLocked));
+    EXPECT_EQ(two.send("edit Person NAME BOB"), "ok");
+}
+
+// A link in the place of the database's journal: the engine never writes through it, so every
+// save would fail with its "unable to open database file". The save is refused naming the link
+// and the row stays open; a link put there while the write was under way is named as well;
+// the start refuses the file the same way; nothing reaches what the link points to. Once the
+// link is gone, the save lands.
+TEST_F(LockedFileTest, JournalThatIsALinkIsNamedAndNothingIsWrittenThroughIt)
+{
+    database.open();
+    addPeople();
+    auto ds = people(database);
+    const QString journal = file + "-journal";
+    const QString victim = dir.file("victim.txt");
+    {
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("keep me");
+    }
+    const auto expectNamed = [&](const QString& text) {
+        EXPECT_TRUE(text.contains(QDir::toNativeSeparators(journal))) << text.toStdString();
+        EXPECT_TRUE(text.contains("is a link to another file")) << text.toStdString();
+    };
+    struct Case {
+        const char* what;
+        QString target;
+    };
+    const Case cases[] = {{"to a file", victim}, {"to nothing", dir.file("nowhere")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(ds->locate("NAME", "ANN"));
+        ds->edit();
+        ds->fieldByName("CITY")->setAsString("ROME");
+        ASSERT_TRUE(QFile::link(c.target, journal));
+        codes.clear();
+        texts.clear();
+        EXPECT_THROW(ds->post(), AbortException);
+        ASSERT_EQ(codes, QList<int>{code::JournalLink});
+        expectNamed(texts[0]);
+        EXPECT_EQ(ds->state(), DataSetState::Edit);
+        ds->cancel();
+
+        Database another;
+        another.setFileName(file);
+        try {
+            another.open();
+            ADD_FAILURE() << "the file opened with a link in its journal's place";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.nativeCode(), code::JournalLink);
+            expectNamed(e.text());
+        }
+        ASSERT_TRUE(QFile::remove(journal));
+    }
+
+    // Put there after the write began: the engine's refusal is named too.
+    {
+        Transaction write(database);
+        ASSERT_TRUE(QFile::link(victim, journal));
+        try {
+            database.connection().exec("UPDATE Person SET CITY = 'OSLO'");
+            ADD_FAILURE() << "written with a link in the journal's place";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.nativeCode(), code::JournalLink);
+            expectNamed(e.text());
+        }
+    }
+    ASSERT_TRUE(QFile::remove(journal));
+    QFile f(victim);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("keep me"));
+    EXPECT_EQ(database.connection().scalar("SELECT count(*) FROM Person WHERE CITY IN ('ROME', 'OSLO')").toInt(), 0);
+
+    ASSERT_TRUE(ds->locate("NAME", "ANN"));
+    ds->edit();
+    ds->fieldByName("CITY")->setAsString("ROME");
+    ds->post();
+    EXPECT_EQ(database.connection().scalar("SELECT CITY FROM Person WHERE NAME = 'ANN'").toString(), "ROME");
+}
+
 // A file that is no database, an empty one included, is refused as one and left as it was;
 // a link in the database file's place is refused too.
 TEST_F(LockedFileTest, EmptyFileOrLinkIsRefusedAndLeftAsItWas)

@@ -7,6 +7,7 @@
 #include "support/PeerProcess.h"
 #include "support/TempDir.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace db;
@@ -128,6 +129,80 @@ TEST_F(MultiUserTest, WriteLockHeldElsewhereGivesTableLocked)
     EXPECT_EQ(codes, QList<int>{code::TableLocked});
     EXPECT_EQ(ds.state(), DataSetState::Browse);
     EXPECT_EQ(database.connection().scalar("SELECT CITY FROM Person WHERE NAME='ANN'").toString(), "ROME");
+}
+
+// A wait for a lock that another copy holds is told once when it has lasted a moment and once
+// when it is over, with the lock or without it, and before the error that may follow: a write's
+// wait for its turn and for the engine's lock is one wait, and a read's wait ends as well.
+TEST_F(MultiUserTest, AWaitForAnotherCopysLockIsToldAtItsStartAndAtItsEnd)
+{
+    database.setBusyTimeout(500);
+    QList<bool> told;
+    database.onWaitingChanged = [&](bool waiting) { told << waiting; };
+    PeerProcess peer("dbpeer", file);
+    bool releaseWhenWaiting = false;
+    database.onWaiting = [&](int) {
+        if (releaseWhenWaiting) {
+            releaseWhenWaiting = false;
+            EXPECT_EQ(peer.send("commit"), "ok");
+        }
+    };
+    const auto save = [&] {
+        ASSERT_TRUE(ds.locate("NAME", "ANN"));
+        ds.edit();
+        ds.fieldByName("CITY")->setAsString(QString("CITY%1").arg(told.size()));
+        ds.post();
+    };
+    struct Case {
+        const char* what;
+        const char* hold;     // the other copy's command, before
+        const char* release;  // and after
+        std::function<void()> act;
+        bool refused;
+        QList<bool> expected;
+    };
+    const Case cases[] = {
+        {"a save while another copy writes", "begin", "commit", save, true, {true, false}},
+        {"a read while another copy holds the file", "exclusive", "release",
+         [&] { database.connection().scalar("SELECT count(*) FROM Person"); }, true, {true, false}},
+        {"a save that gets the lock midway", "begin", nullptr,
+         [&] {
+             releaseWhenWaiting = true;
+             save();
+         },
+         false, {true, false}},
+        {"a save nobody holds up", nullptr, nullptr, save, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        told.clear();
+        codes.clear();
+        if (c.hold)
+            ASSERT_EQ(peer.send(c.hold), "ok");
+        // The error handler hears of the refusal after the wait was told over.
+        script << [&](Dataset&, DataAction& a) {
+            EXPECT_EQ(told, (QList<bool>{true, false}));
+            a = DataAction::Abort;
+        };
+        bool refused = false;
+        try {
+            c.act();
+        } catch (const AbortException&) {
+            refused = true;
+        } catch (const DbError& e) {
+            refused = true;
+            EXPECT_EQ(e.nativeCode(), code::TableLocked);
+        }
+        EXPECT_EQ(refused, c.refused);
+        EXPECT_EQ(told, c.expected);
+        script.clear();
+        if (ds.state() != DataSetState::Browse)
+            ds.cancel();
+        if (c.release)
+            ASSERT_EQ(peer.send(c.release), "ok");
+    }
+    database.onWaitingChanged = nullptr;
+    database.onWaiting = nullptr;
 }
 
 TEST_F(MultiUserTest, RowChangedOrDeletedElsewhere)
