@@ -269,8 +269,10 @@ void Dataset::refresh()
     Record rec;
     if (had && rereadFrom(old)) {
         // The row and the rows after it, read at once.
+        readEnds();
     } else if (had && fetchCurrentByRowid(old.rowid, rec)) {
         setCurrent(rec);
+        readEnds();
     } else if (had) {
         // The row is gone: the next one in order, else the last.
         m_bof = m_eof = takeRowAfter(old) == RowTaken::None;
@@ -295,6 +297,32 @@ void Dataset::refreshToFirst()
     if (afterRefresh)
         afterRefresh(*this);
     afterMove();
+}
+
+// After a refresh that kept its row: both ends as the file has them now. Rows another copy
+// added after the last row (or before the first) are there to move to, and a row with
+// nothing after it is the end. The rows after it are mostly read already; the row before it
+// costs one read by key, which the next step back uses.
+void Dataset::readEnds()
+{
+    if (!m_hasCurrent) {
+        m_bof = m_eof = true;
+        return;
+    }
+    if (m_ahead.empty() && !m_aheadToEnd) {
+        auto [w, b] = keysetWhere(m_current, true, true);
+        auto rows = fetch(w, b, false, kBatch);
+        m_aheadToEnd = int(rows.size()) < kBatch;
+        for (auto& r : rows)
+            m_ahead.push_back(std::move(r));
+    }
+    m_eof = m_ahead.empty();
+    m_behind.clear();
+    for (auto& r : rowsBeside(m_current, false, 1))
+        m_behind.push_back(std::move(r));
+    m_bof = m_behind.empty();
+    if (m_bof)
+        m_recNo = 0;
 }
 
 // Reads the old current row as the file holds it now together with the rows that follow it,

@@ -28,13 +28,14 @@ int DBGrid::windowIndexOf(qint64 rowid) const
     return -1;
 }
 
-bool DBGrid::readWindow(int before, int after)
+std::optional<DBGrid::WindowRead> DBGrid::readWindow(int before, int after)
 {
     db::Dataset* ds = dataSet();
+    WindowRead read;
     if (!ds || !ds->active())
-        return true;
+        return read;
     try {
-        std::vector<db::Record> rows;
+        std::vector<db::Record>& rows = read.rows;
         bool atStart = true, atEnd = true;
         if (const db::Record* current = ds->currentRecord()) {
             const db::Record cur = *current;
@@ -58,33 +59,55 @@ bool DBGrid::readWindow(int before, int after)
             for (auto& r : next)
                 rows.push_back(std::move(r));
         }
-        m_window = std::move(rows);
-        m_windowAtStart = atStart;
-        m_windowAtEnd = atEnd;
-        m_windowGeneration = ds->database() ? ds->database()->generation() : 0;
+        read.atStart = atStart;
+        read.atEnd = atEnd;
+        read.generation = ds->database() ? ds->database()->generation() : 0;
         m_readFailed = false;
-        return true;
+        return read;
     } catch (...) {
         // The rows shown stay as they were; the next refresh reads them again.
         reportReadError(std::current_exception());
-        return false;
+        return std::nullopt;
     }
 }
 
-bool DBGrid::readAround()
+std::optional<DBGrid::WindowRead> DBGrid::readAround(bool keepPlace)
 {
     const int rows = std::max(shownRows(), kMinWindow);
-    const qint64 current = currentRowid();
+    const qint64 current = keepPlace ? currentRowid() : 0;
     int at = current ? windowIndexOf(current) : -1;
     if (at < 0 || at >= rows)
         at = (rows - 1) / 2;
     return readWindow(at, rows - 1 - at);
 }
 
+void DBGrid::takeWindow(WindowRead& read)
+{
+    m_window = std::move(read.rows);
+    m_windowAtStart = read.atStart;
+    m_windowAtEnd = read.atEnd;
+    m_windowGeneration = read.generation;
+    // Where these rows stand in the list is worked out when the scroll bar is next shown.
+    m_placeKnown = false;
+}
+
+int DBGrid::rowCountWith(const WindowRead& read) const
+{
+    db::Dataset* ds = dataSet();
+    if (!ds || !ds->active())
+        return 0;
+    return int(read.rows.size()) + (ds->state() == db::DataSetState::Insert ? 1 : 0);
+}
+
+void DBGrid::showWindow(WindowRead read)
+{
+    m_model->refreshRows(rowCountWith(read), [&] { takeWindow(read); });
+}
+
 void DBGrid::reloadRows()
 {
-    if (readAround())
-        m_model->refreshRows(rowCount());
+    if (auto read = readAround())
+        showWindow(std::move(*read));
     followDataset();
 }
 
@@ -144,6 +167,12 @@ void DBGrid::extendWindow(bool after, int count)
     // for the file again and again.
     if (m_readFailed)
         return;
+    // Rows changed since the rows held were read (another copy posted, say, and the re-read
+    // is still queued): rows read now would not join them. All are read again instead.
+    if (ds->database() && ds->database()->generation() != m_windowGeneration) {
+        reloadRows();
+        return;
+    }
     std::vector<db::Record> rows;
     try {
         rows = ds->rowsBeside(after ? m_window.back() : m_window.front(), after, count);
@@ -157,17 +186,22 @@ void DBGrid::extendWindow(bool after, int count)
         m_windowAtEnd = n < count;
         if (n > 0) {
             const int first = int(m_window.size());
-            for (auto& r : rows)
-                m_window.push_back(std::move(r));
-            m_model->insertedRows(first, n);
+            m_model->insertRows(first, n, [&] {
+                for (auto& r : rows)
+                    m_window.push_back(std::move(r));
+            });
         }
         // Too many rows held: let go of the first ones.
         const int extra = int(m_window.size()) - kMaxWindow;
         if (extra > 0) {
             const int value = bar->value();
-            m_window.erase(m_window.begin(), m_window.begin() + extra);
-            m_windowAtStart = false;
-            m_model->removedRows(0, extra);
+            m_model->removeRows(0, extra, [&] {
+                m_window.erase(m_window.begin(), m_window.begin() + extra);
+                m_windowAtStart = false;
+                if (m_windowRank >= 0)
+                    m_windowRank += extra;
+            });
+            executeDelayedItemsLayout();
             bar->setValue(value - extra);
         }
     } else {
@@ -175,23 +209,34 @@ void DBGrid::extendWindow(bool after, int count)
         if (n > 0) {
             // The rows shown stay where they are on the screen.
             const int value = bar->value();
-            std::vector<db::Record> joined;
-            joined.reserve(size_t(n) + m_window.size());
-            for (auto it = rows.rbegin(); it != rows.rend(); ++it)
-                joined.push_back(std::move(*it));
-            for (auto& r : m_window)
-                joined.push_back(std::move(r));
-            m_window = std::move(joined);
-            m_model->insertedRows(0, n);
+            m_model->insertRows(0, n, [&] {
+                std::vector<db::Record> joined;
+                joined.reserve(size_t(n) + m_window.size());
+                for (auto it = rows.rbegin(); it != rows.rend(); ++it)
+                    joined.push_back(std::move(*it));
+                for (auto& r : m_window)
+                    joined.push_back(std::move(r));
+                m_window = std::move(joined);
+                if (m_windowRank >= 0)
+                    m_windowRank -= n;
+            });
+            executeDelayedItemsLayout();
             bar->setValue(value + n);
         }
         const int extra = int(m_window.size()) - kMaxWindow;
         if (extra > 0) {
-            m_window.resize(size_t(kMaxWindow));
-            m_windowAtEnd = false;
-            m_model->removedRows(kMaxWindow, extra);
+            m_model->removeRows(kMaxWindow, extra, [&] {
+                m_window.resize(size_t(kMaxWindow));
+                m_windowAtEnd = false;
+            });
         }
     }
+    // The ends reached tell the place for certain; a count that no longer fits is redone.
+    if (m_windowAtStart)
+        m_windowRank = 0;
+    if (m_windowRank < 0 && m_listRows >= 0)
+        m_placeKnown = false;
+    updateListBar();
 }
 
 void DBGrid::ensureRowsFor(int distance)
@@ -233,7 +278,7 @@ void DBGrid::retryFailedRead()
     database->setBusyTimeout(0);
     m_quietRetry = true;
     m_readFailed = false;
-    bool read = false;
+    std::optional<WindowRead> read;
     try {
         read = readAround();
     } catch (...) {
@@ -245,7 +290,7 @@ void DBGrid::retryFailedRead()
         return;
     }
     m_retryTimer->stop();
-    m_model->refreshRows(rowCount());
+    showWindow(std::move(*read));
     followDataset();
 }
 
