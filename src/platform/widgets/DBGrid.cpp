@@ -310,6 +310,8 @@ void DBGrid::followDataset(bool mayRead)
         if (auto read = readAround())
             showWindow(std::move(*read));
     }
+    // The rows' layout first, so that the view scrolls over the rows it now has.
+    executeDelayedItemsLayout();
     const int row = currentRow();
     if (row >= 0 && row < m_model->rows()) {
         const int col = std::max(currentIndex().column(), 0);

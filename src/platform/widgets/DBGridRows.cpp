@@ -42,15 +42,23 @@ std::optional<DBGrid::WindowRead> DBGrid::readWindow(int before, int after)
             // The rows after first: right after a read of the dataset its read-ahead holds
             // them, and near either end the other side is asked for the rows that are missing,
             // from the current row, so that the dataset's batch serves them too.
-            std::vector<db::Record> next = ds->rowsBeside(cur, true, after);
-            atEnd = int(next.size()) < after;
+            // A row more than wanted on each side tells whether the list ends there (the
+            // dataset's read-ahead holds it mostly).
+            std::vector<db::Record> next = ds->rowsBeside(cur, true, after + 1);
+            atEnd = int(next.size()) <= after;
+            if (int(next.size()) > after)
+                next.resize(size_t(after));
             const int wantBefore = before + (atEnd ? after - int(next.size()) : 0);
-            std::vector<db::Record> prior = ds->rowsBeside(cur, false, wantBefore);
-            atStart = int(prior.size()) < wantBefore;
+            std::vector<db::Record> prior = ds->rowsBeside(cur, false, wantBefore + 1);
+            atStart = int(prior.size()) <= wantBefore;
+            if (int(prior.size()) > wantBefore)
+                prior.resize(size_t(wantBefore));
             if (atStart && !atEnd) {
                 const int wantAfter = after + before - int(prior.size());
-                next = ds->rowsBeside(cur, true, wantAfter);
-                atEnd = int(next.size()) < wantAfter;
+                next = ds->rowsBeside(cur, true, wantAfter + 1);
+                atEnd = int(next.size()) <= wantAfter;
+                if (int(next.size()) > wantAfter)
+                    next.resize(size_t(wantAfter));
             }
             rows.reserve(prior.size() + 1 + next.size());
             for (auto it = prior.rbegin(); it != prior.rend(); ++it)
@@ -283,15 +291,20 @@ void DBGrid::retryFailedRead()
         read = readAround();
     } catch (...) {
     }
+    if (read) {
+        // Shown, and placed in the list, still without waiting for the file: a count that
+        // fails leaves the retries on.
+        showWindow(std::move(*read));
+        followDataset();
+    }
     m_quietRetry = false;
     database->setBusyTimeout(wait);
     if (!read) {
         m_readFailed = true;
         return;
     }
-    m_retryTimer->stop();
-    showWindow(std::move(*read));
-    followDataset();
+    if (!m_readFailed)
+        m_retryTimer->stop();
 }
 
 void DBGrid::readAgainSoon()

@@ -89,10 +89,19 @@ protected:
     {
         return bar()->maximum() > 0 ? double(bar()->value()) / bar()->maximum() : 0.0;
     }
+    // The middle of the thumb, and half its length, as parts of the bar's length.
+    double thumbMiddle() const
+    {
+        const double length = bar()->maximum() + bar()->pageStep();
+        return (bar()->value() + bar()->pageStep() / 2.0) / length;
+    }
+    double halfThumb() const { return bar()->pageStep() / 2.0 / (bar()->maximum() + bar()->pageStep()); }
     int currentPlace() const { return placeOfName(name()); }
+    // The place of the first row shown whole (at the end of the list the row above it may
+    // show in part).
     int firstShownPlace() const
     {
-        const int row = grid->rowAt(0);
+        const int row = grid->verticalScrollBar()->value();
         return row < 0 ? -1 : placeOfName(grid->cellText(row, nameColumn()));
     }
     int nameColumn() const
@@ -170,12 +179,13 @@ TEST_F(DBGridScrollTest, TheBarTellsWhereTheRowsShownStandInTheWholeList)
         EXPECT_EQ(currentPlace(), 0);
         EXPECT_EQ(bar()->value(), 0);
 
-        // Between the ends: in proportion.
+        // Between the ends: in proportion (the thumb spans the rows shown, among them the
+        // current one).
         for (double at : {0.25, 0.5, 0.75}) {
             const int place = int(at * (c.people - 1));
             ASSERT_TRUE(people.locate("NAME", nameAt(place, c.people)));
             QApplication::processEvents();
-            EXPECT_NEAR(thumb(), at, c.tolerance) << "row " << place;
+            EXPECT_NEAR(thumbMiddle(), at, c.tolerance + halfThumb()) << "row " << place;
         }
 
         // Dragging the thumb to the middle makes the middle row current and shows it.
@@ -185,8 +195,8 @@ TEST_F(DBGridScrollTest, TheBarTellsWhereTheRowsShownStandInTheWholeList)
         bar()->setSliderDown(false);
         QApplication::processEvents();
         EXPECT_NEAR(double(currentPlace()) / (c.people - 1), 0.5, c.tolerance);
-        EXPECT_GE(grid->currentRow(), grid->rowAt(0));
-        EXPECT_NEAR(thumb(), 0.5, c.tolerance);
+        EXPECT_GE(grid->currentRow(), grid->verticalScrollBar()->value());
+        EXPECT_NEAR(thumbMiddle(), 0.5, c.tolerance + halfThumb());
         expectARunOfTheList();
 
         // Page clicks from the top scroll on past the rows held, through the list.
@@ -214,6 +224,7 @@ TEST_F(DBGridScrollTest, TheBarTellsWhereTheRowsShownStandInTheWholeList)
         }
         // The arrow goes back one row.
         bar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+
         EXPECT_EQ(firstShownPlace(), previous - 1);
         EXPECT_EQ(currentPlace(), 0) << "scrolling leaves the current row where it is";
         EXPECT_EQ(g_modelWarnings, 0);
