@@ -299,30 +299,14 @@ void Dataset::refreshToFirst()
     afterMove();
 }
 
-// After a refresh that kept its row: both ends as the file has them now. Rows another copy
-// added after the last row (or before the first) are there to move to, and a row with
-// nothing after it is the end. The rows after it are mostly read already; the row before it
-// costs one read by key, which the next step back uses.
+// After a refresh that kept its row: both ends from what it read, with no read of its own.
+// The rows read after the row tell whether it is the last one, so rows another copy added
+// after the last row are there to move to; the rows before it were not read, so the next step
+// back finds out whether there are any (rows another copy put before the first one too).
 void Dataset::readEnds()
 {
-    if (!m_hasCurrent) {
-        m_bof = m_eof = true;
-        return;
-    }
-    if (m_ahead.empty() && !m_aheadToEnd) {
-        auto [w, b] = keysetWhere(m_current, true, true);
-        auto rows = fetch(w, b, false, kBatch);
-        m_aheadToEnd = int(rows.size()) < kBatch;
-        for (auto& r : rows)
-            m_ahead.push_back(std::move(r));
-    }
-    m_eof = m_ahead.empty();
-    m_behind.clear();
-    for (auto& r : rowsBeside(m_current, false, 1))
-        m_behind.push_back(std::move(r));
-    m_bof = m_behind.empty();
-    if (m_bof)
-        m_recNo = 0;
+    m_eof = !m_hasCurrent || (m_aheadToEnd && m_ahead.empty());
+    m_bof = !m_hasCurrent;
 }
 
 // Reads the old current row as the file holds it now together with the rows that follow it,
