@@ -34,6 +34,7 @@ TEST_F(MainGridScroll, TheTopGridsBarShowsWhereTheCurrentRowStands)
                            "|| ' ' || printf('%05d', i) FROM n")
                 .arg(c.rows)
                 .arg(c.table, c.nameField));
+        ui::script()->clear();
         start();
         FormMain->showNormal();
         FormMain->resize(800, 600);
