@@ -300,12 +300,13 @@ void Dataset::refreshToFirst()
 }
 
 // After a refresh that kept its row: both ends from what it read, with no read of its own.
-// The rows read after the row tell whether it is the last one, so rows another copy added
-// after the last row are there to move to; the rows before it were not read, so the next step
-// back finds out whether there are any (rows another copy put before the first one too).
+// A row that stood past the end (after last(), or a step beyond the last row) stays there
+// only while no row follows it: rows another copy added after it are there to move to. The
+// rows before it were not read, so the next step back finds out whether there are any (rows
+// another copy put before the first one too).
 void Dataset::readEnds()
 {
-    m_eof = !m_hasCurrent || (m_aheadToEnd && m_ahead.empty());
+    m_eof = !m_hasCurrent || (m_eof && m_aheadToEnd && m_ahead.empty());
     m_bof = !m_hasCurrent;
 }
 
