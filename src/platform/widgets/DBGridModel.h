@@ -19,7 +19,7 @@ constexpr int kMinWindow = 8;
 constexpr int kRetryMs = 1500;
 // Lists of up to this many rows are counted (near the rows held, never further) and their
 // scroll bar measures rows; longer ones are placed by estimate, on a scale of kPlaces steps.
-constexpr int kCountedRows = 1000;
+constexpr int kCountedRows = 500;
 constexpr int kPlaces = 10000;
 } // namespace dbgridimpl
 

@@ -6,6 +6,8 @@
 #include "platform/widgets/DBGrid.h"
 #include "platform/widgets/DBGridModel.h"
 
+#include "platform/db/DataSource.h"
+#include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
 
 #include <QApplication>
@@ -32,6 +34,29 @@ void DBGrid::setUpListBar()
     connect(verticalScrollBar(), &QAbstractSlider::rangeChanged, this, &DBGrid::updateListBar);
 }
 
+namespace {
+
+// Names the list a dataset shows now: the state of the file, the order, the filter and the
+// master's row. A list found too long to count stays so while its name is the same.
+const char* const kLongListProperty = "longListShown";
+
+QString listName(db::Dataset* ds)
+{
+    QString name = QString::number(ds->database() ? ds->database()->generation() : 0) + QChar(1) + ds->indexName()
+        + QChar(1) + ds->indexFieldNames() + QChar(1) + (ds->filtered() ? ds->filter() : QString());
+    if (db::DataSource* master = ds->masterSource()) {
+        db::Dataset* md = master->dataSet();
+        try {
+            name += QChar(1) + QString::number(md && md->active() ? md->currentRowId() : 0);
+        } catch (...) {
+            return {};
+        }
+    }
+    return name;
+}
+
+} // namespace
+
 void DBGrid::findPlace()
 {
     m_placeKnown = true;
@@ -43,14 +68,26 @@ void DBGrid::findPlace()
         m_listRows = qint64(m_window.size());
         return;
     }
+    if (m_windowAtStart && m_windowAtEnd) {
+        m_windowRank = 0;
+        m_listRows = qint64(m_window.size());
+        return;
+    }
+    // Moving about a long list (a search, a locate) counts nothing more.
+    const QString name = listName(ds);
+    if (!name.isEmpty() && property(kLongListProperty).toString() == name)
+        return;
     try {
         const qint64 before = m_windowAtStart ? 0 : ds->countBeside(m_window.front(), false, kCountedRows);
-        if (before >= kCountedRows)
-            return; // a long list: placed by estimate
-        m_windowRank = before;
-        const qint64 after = m_windowAtEnd ? 0 : ds->countBeside(m_window.back(), true, kCountedRows - before);
-        if (before + after < kCountedRows)
-            m_listRows = before + qint64(m_window.size()) + after;
+        if (before < kCountedRows) {
+            m_windowRank = before;
+            const qint64 after = m_windowAtEnd ? 0 : ds->countBeside(m_window.back(), true, kCountedRows - before);
+            if (before + after < kCountedRows)
+                m_listRows = before + qint64(m_window.size()) + after;
+        }
+        // A long list: placed by estimate.
+        if (m_listRows < 0)
+            setProperty(kLongListProperty, name);
     } catch (...) {
         m_windowRank = -1;
         m_listRows = -1;
