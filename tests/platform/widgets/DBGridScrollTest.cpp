@@ -227,6 +227,17 @@ TEST_F(DBGridScrollTest, TheBarTellsWhereTheRowsShownStandInTheWholeList)
 
         EXPECT_EQ(firstShownPlace(), previous - 1);
         EXPECT_EQ(currentPlace(), 0) << "scrolling leaves the current row where it is";
+
+        // From the end, page clicks upwards read the rows before those held.
+        QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+        previous = firstShownPlace();
+        for (int i = 0; i < std::min(3, c.people / std::max(page, 1) - 1); ++i) {
+            bar()->triggerAction(QAbstractSlider::SliderPageStepSub);
+            QApplication::processEvents();
+            EXPECT_EQ(firstShownPlace(), previous - page) << "click up " << i;
+            previous = firstShownPlace();
+        }
+        expectARunOfTheList();
         EXPECT_EQ(g_modelWarnings, 0);
     }
 }
