@@ -128,7 +128,7 @@ protected:
                                     .arg(held.size()));
         while (st.step())
             listed << st.column(0).toString();
-        EXPECT_EQ(held, listed);
+        EXPECT_EQ(held.join(' ').toStdString(), listed.join(' ').toStdString());
     }
 
     DBGrid* grid = nullptr;
@@ -261,7 +261,6 @@ TEST_F(DBGridScrollTest, AScrollBeforeTheQueuedRereadReadsTheRowsAgain)
 {
     fill(305);
     showGrid(QSize(800, 600));
-    const int held = grid->model()->rowCount();
     db::Dataset other;
     other.setDatabase(&database);
     other.setTableDef(&testtables::person());
@@ -279,7 +278,6 @@ TEST_F(DBGridScrollTest, AScrollBeforeTheQueuedRereadReadsTheRowsAgain)
     expectARunOfTheList();
     QApplication::processEvents();
     expectARunOfTheList();
-    (void)held;
     EXPECT_EQ(g_modelWarnings, 0);
 }
 
