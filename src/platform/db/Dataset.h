@@ -138,7 +138,8 @@ public:
     QVariant lookup(const QString& keyFields, const QVariantList& keyValues, const QString& resultField,
                     int options = 0);
     // Reads the rows again, on the same row where it is still there (else the next one in
-    // order, else the last).
+    // order, else the last). Both ends follow what it read: eof() holds only when no row
+    // follows the row it stands on, bof() only when none comes before it.
     void refresh();
     // Reads the rows again from the first one: refresh and first in one read.
     void refreshToFirst();
@@ -190,6 +191,19 @@ public:
     // Moves to the row with that rowid when it is still one of the dataset's rows (read
     // again); false, without moving, when it is not.
     bool moveToRow(qint64 rowid);
+
+    // ---- where a row stands in the whole list, without counting the list ----
+    // The rows after (or before) the record in the dataset's order, counted up to limit: the
+    // count stops there, so it costs at most limit rows of the order's index.
+    qint64 countBeside(const Record& record, bool after, qint64 limit);
+    // An estimate of the record's place between the first row (0) and the last one (1), from
+    // its order values between theirs (the first order field in which the two ends differ;
+    // the rowid in the natural order). Exact at both ends; between them as even as the
+    // values are spread. The two ends are read by key once for each state of the file.
+    double placeOf(const Record& record);
+    // Moves to the first row at or after the order values that placeOf puts at that place
+    // (0: the first row, 1: the last one); false, without moving, when there is no row.
+    bool moveToPlace(double place);
     // What the dataSetChanged being sent is about; All outside of one.
     RowsChange rowsChange() const { return m_rowsChange; }
     // After a post: the database's generation before it when the post's own writes were the
@@ -284,6 +298,11 @@ private:
     void clearCurrent();
     bool fetchCurrentByRowid(qint64 rowid, Record& out);
     bool rereadFrom(const Record& old);
+    void readEnds();
+    qint64 countUpTo(const QString& extraWhere, const QVariantList& extraBinds, bool descending, qint64 limit);
+    // The first and last rows, read once for each state of the file and of the query.
+    bool listEnds(const Record*& firstRow, const Record*& lastRow);
+    int placeColumn(const Record& a, const Record& b) const;
     std::pair<QString, QVariantList> keysetWhere(const Record& rec, bool after, bool withNulls) const;
     int fieldIndexOf(const QString& name) const;
     void afterMove();
@@ -381,6 +400,10 @@ private:
     std::map<int, std::vector<Record>> m_pages;
     std::map<QString, QVariant> m_lookupCache;
     quint64 m_lookupGen = 0;
+
+    Record m_firstRow, m_lastRow;  // the list's ends, for placeOf and moveToPlace
+    bool m_hasEnds = false;
+    QString m_endsKey;             // the file's state and the query they were read for
 
     std::vector<DataSource*> m_sources;
     RowsChange m_rowsChange = RowsChange::All;

@@ -269,8 +269,10 @@ void Dataset::refresh()
     Record rec;
     if (had && rereadFrom(old)) {
         // The row and the rows after it, read at once.
+        readEnds();
     } else if (had && fetchCurrentByRowid(old.rowid, rec)) {
         setCurrent(rec);
+        readEnds();
     } else if (had) {
         // The row is gone: the next one in order, else the last.
         m_bof = m_eof = takeRowAfter(old) == RowTaken::None;
@@ -295,6 +297,17 @@ void Dataset::refreshToFirst()
     if (afterRefresh)
         afterRefresh(*this);
     afterMove();
+}
+
+// After a refresh that kept its row: both ends from what it read, with no read of its own.
+// A row that stood past the end (after last(), or a step beyond the last row) stays there
+// only while no row follows it: rows another copy added after it are there to move to. The
+// rows before it were not read, so the next step back finds out whether there are any (rows
+// another copy put before the first one too).
+void Dataset::readEnds()
+{
+    m_eof = !m_hasCurrent || (m_eof && m_aheadToEnd && m_ahead.empty());
+    m_bof = !m_hasCurrent;
 }
 
 // Reads the old current row as the file holds it now together with the rows that follow it,

@@ -83,6 +83,7 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent), m_model(new DBGridModel(th
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, &DBGrid::scrollAction);
+    setUpListBar();
 }
 
 DBGrid::~DBGrid()
@@ -254,17 +255,18 @@ void DBGrid::rebuild()
             if (f->visible())
                 cols.push_back({f->fieldName(), f->displayLabel(), f->displayWidth(), -1, f.get()});
     }
-    m_window.clear();
-    m_windowAtStart = m_windowAtEnd = true;
+    // The rows read afresh (none when the read failed or the dataset is closed).
+    std::optional<WindowRead> read;
     if (active)
-        readAround();
+        read = readAround(false);
+    WindowRead rows = read ? std::move(*read) : WindowRead{};
     if (m_model->sameColumns(cols)) {
         // The dataset opened again with the same columns (a detail, say): the rows change,
         // the header and the widths stay.
         m_model->setFields(cols);
-        m_model->refreshRows(rowCount());
+        showWindow(std::move(rows));
     } else {
-        m_model->resetAll(std::move(cols), rowCount());
+        m_model->resetAll(std::move(cols), rowCountWith(rows), [&] { takeWindow(rows); });
         applyWidths();
     }
     followDataset();
@@ -305,9 +307,11 @@ void DBGrid::followDataset(bool mayRead)
         && (windowIndexOf(current) < 0
             || (ds->database() && ds->database()->generation() != m_windowGeneration))) {
         // Moved to a row not held (a locate, say), or rows changed since they were read.
-        if (readAround())
-            m_model->refreshRows(rowCount());
+        if (auto read = readAround())
+            showWindow(std::move(*read));
     }
+    // The rows' layout first, so that the view scrolls over the rows it now has.
+    executeDelayedItemsLayout();
     const int row = currentRow();
     if (row >= 0 && row < m_model->rows()) {
         const int col = std::max(currentIndex().column(), 0);
@@ -323,6 +327,7 @@ void DBGrid::followDataset(bool mayRead)
     // Laid out now rather than at the first paint, which would then paint the grid again.
     executeDelayedItemsLayout();
     m_following = false;
+    updateListBar();
 }
 
 void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
@@ -474,6 +479,12 @@ void DBGrid::wheelEvent(QWheelEvent* event)
     else if (delta > 0 && bar->value() - rows < bar->minimum() && !m_windowAtStart)
         extendWindow(false, more);
     QTableView::wheelEvent(event);
+}
+
+void DBGrid::showEvent(QShowEvent* event)
+{
+    QTableView::showEvent(event);
+    updateListBar();
 }
 
 void DBGrid::resizeEvent(QResizeEvent* event)

@@ -5,12 +5,20 @@
 // edits or deletes a record itself.
 //
 // The grid holds a window of rows, about as many as it shows, read by key before and after
-// the current record: it never counts the rows before the current one nor reads pages by
-// position, so a move costs the same in a table of any size. Scrolling past either end of
-// the window (keys, wheel, scroll bar) reads more rows there; the scroll bar spans the rows
-// read, so it is only a rough guide to the position in the whole table. Nothing is thrown
-// out of the grid's model: a failed read leaves the rows shown as they were, the error is
-// shown once, and the rows are read again at the dataset's next refresh or move.
+// the current record: it never counts the whole list nor reads pages far into it, so a move
+// costs the same in a table of any size. Scrolling past either end of the window (keys,
+// wheel, scroll bar) reads more rows there.
+//
+// The vertical scroll bar tells where the rows shown stand in the dataset's whole list, and
+// shows whenever the list holds more rows than fit. A list of up to kCountedRows rows is
+// counted, from the rows held outwards and never further: its bar measures rows, exactly.
+// A longer one is placed by estimate (Dataset::placeOf, from the order values between the
+// list's first and last rows): the thumb is at the top on the first row and at the bottom
+// on the last, and between them as even as the values are spread. The bar's arrows and
+// page clicks scroll through the whole list; dragging the thumb moves the current record
+// to the row at the thumb's place. Nothing is thrown out of the grid's model: a failed read
+// leaves the rows shown as they were, the error is shown once, and the rows are read again
+// at the dataset's next refresh or move.
 //
 // Rows are read only when the dataset's rows changed, and then first from what the dataset
 // has just read itself (its read-ahead around the current row). An insert begun or
@@ -32,11 +40,13 @@
 #include "platform/db/Dataset.h"
 
 #include <QPointer>
+#include <QScrollBar>
 #include <QString>
 #include <QTableView>
 #include <QTimer>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <vector>
 
 
@@ -76,6 +86,9 @@ public:
     int currentRow() const;
     // The rows held: those read around the current record, and the record being inserted.
     int rowCount() const;
+    // The scroll bar the user sees, over the whole list (the view's own bar, hidden, scrolls
+    // the rows held).
+    QScrollBar* listScrollBar() const { return m_listBar; }
 
     // Handlers in the style of the windows' event handlers. A key-down handler may set the
     // key to 0 to swallow it (a silent abort swallows it too); it sees every key before the
@@ -98,6 +111,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyboardSearch(const QString& search) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     friend class DBGridModel;
@@ -122,13 +136,23 @@ private:
     // The rowid of the dataset's current row; 0 when none or when it cannot be read.
     qint64 currentRowid() const;
     int windowIndexOf(qint64 rowid) const;
+    struct WindowRead {
+        std::vector<db::Record> rows;
+        bool atStart = true, atEnd = true;
+        quint64 generation = 0;
+    };
     // Reads the rows around the current record again: up to `before` rows before it and
-    // `after` rows after it, more on one side when the other runs out. False when the read
+    // `after` rows after it, more on one side when the other runs out. Empty when the read
     // failed (the rows held stay; the error is shown once).
-    bool readWindow(int before, int after);
-    // The rows around the current record read again, the current one kept at its row when
-    // it is held, else in the middle (false when the read failed); reloadRows also shows them.
-    bool readAround();
+    std::optional<WindowRead> readWindow(int before, int after);
+    // The rows around the current record, the current one kept at its row when it is held
+    // (and keepPlace), else in the middle.
+    std::optional<WindowRead> readAround(bool keepPlace = true);
+    // Rows read become the rows held; showWindow also tells the model, around the change.
+    void takeWindow(WindowRead& read);
+    int rowCountWith(const WindowRead& read) const;
+    void showWindow(WindowRead read);
+    // The rows around the current record read again and shown.
     void reloadRows();
     // More rows past the last (after) or before the first row held.
     void extendWindow(bool after, int count);
@@ -143,6 +167,19 @@ private:
     void retryFailedRead();
     void scrollAction(int action);
 
+    // ---- the scroll bar over the whole list ----
+    void setUpListBar();
+    // Counts the rows before and after the rows held, each up to what a counted list holds.
+    void findPlace();
+    // The bar's range, page and thumb from the rows held and the view's scrolling; shown
+    // only when the list holds more rows than fit.
+    void updateListBar();
+    double placeOfRow(int row);
+    void listBarAction(int action);
+    void listBarDragged(int position);
+    // Scrolls the rows shown by that many rows, reading more past either end of those held.
+    void scrollHeld(int rows);
+
     QPointer<db::DataSource> m_source;
     QPointer<db::Dataset> m_dataset;
     std::vector<DBGridColumn> m_columns;
@@ -154,6 +191,11 @@ private:
     bool m_windowAtStart = true;       // the first row held is the dataset's first
     bool m_windowAtEnd = true;         // the last row held is the dataset's last
     quint64 m_windowGeneration = 0;    // the database's generation when the rows were read
+    QScrollBar* m_listBar = nullptr;
+    qint64 m_windowRank = -1;          // rows of the list before the first row held; -1: not known
+    qint64 m_listRows = -1;            // rows of the whole list; -1: more than are counted
+    bool m_placeKnown = false;         // the two above were worked out for the rows held
+    bool m_listBarBusy = false;
     bool m_rereadPending = false;
     bool m_readFailed = false;         // a read failed; no more until the next refresh
     bool m_quietRetry = false;         // a retry is reading: a failure is not shown again

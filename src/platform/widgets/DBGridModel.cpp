@@ -42,11 +42,13 @@ QString DBGridModel::shownText(int row, int column) const
     return m_shown.value(key);
 }
 
-void DBGridModel::resetAll(std::vector<Column> cols, int rows)
+void DBGridModel::resetAll(std::vector<Column> cols, int rows, const std::function<void()>& change)
 {
     Changing changing(m_grid);
     readAgain();
     beginResetModel();
+    if (change)
+        change();
     m_cols = std::move(cols);
     m_rows = rows;
     endResetModel();
@@ -69,27 +71,38 @@ bool DBGridModel::sameColumns(const std::vector<Column>& cols) const
     return true;
 }
 
-void DBGridModel::insertedRows(int first, int count)
+void DBGridModel::insertRows(int first, int count, const std::function<void()>& change)
 {
     Changing changing(m_grid);
     readAgain();
     beginInsertRows({}, first, first + count - 1);
+    if (change)
+        change();
     m_rows += count;
+    readAgain();
     endInsertRows();
 }
 
-void DBGridModel::removedRows(int first, int count)
+void DBGridModel::removeRows(int first, int count, const std::function<void()>& change)
 {
     Changing changing(m_grid);
     readAgain();
     beginRemoveRows({}, first, first + count - 1);
+    if (change)
+        change();
     m_rows -= count;
+    readAgain();
     endRemoveRows();
 }
 
-void DBGridModel::refreshRows(int rows)
+void DBGridModel::refreshRows(int rows, const std::function<void()>& change)
 {
+    // Rows that come or go do so at the end, announced with the rows kept as they were; then
+    // the rows read take their places and every cell is told that it may show another row.
     resizeRows(rows);
+    if (change)
+        change();
+    readAgain();
     if (m_rows > 0 && !m_cols.empty())
         emit dataChanged(index(0, 0), index(m_rows - 1, int(m_cols.size()) - 1));
 }
@@ -97,9 +110,9 @@ void DBGridModel::refreshRows(int rows)
 void DBGridModel::resizeRows(int rows)
 {
     if (rows > m_rows)
-        insertedRows(m_rows, rows - m_rows);
+        insertRows(m_rows, rows - m_rows, {});
     else if (rows < m_rows)
-        removedRows(rows, m_rows - rows);
+        removeRows(rows, m_rows - rows, {});
     else
         readAgain();
 }

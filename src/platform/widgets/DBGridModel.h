@@ -6,6 +6,8 @@
 #include <QAbstractTableModel>
 #include <QHash>
 
+#include <functional>
+
 #include <vector>
 
 namespace dbgridimpl {
@@ -15,6 +17,10 @@ constexpr int kMaxWindow = 512;
 constexpr int kMinWindow = 8;
 // While the file cannot be read, how often a grid tries again (without waiting for it).
 constexpr int kRetryMs = 1500;
+// Lists of up to this many rows are counted (near the rows held, never further) and their
+// scroll bar measures rows; longer ones are placed by estimate, on a scale of kPlaces steps.
+constexpr int kCountedRows = 500;
+constexpr int kPlaces = 10000;
 } // namespace dbgridimpl
 
 // The rows of the grid: the records read around the dataset's current one, and while a
@@ -51,19 +57,23 @@ public:
     // at the grid's next refresh, not at every paint.
     QString shownText(int row, int column) const;
 
+    // A change of the rows runs the grid's own change (`change`, which puts the rows read in
+    // place) between the model's announcement and its end, as the views expect.
+
     // Columns and rows read again from scratch.
-    void resetAll(std::vector<Column> cols, int rows);
+    void resetAll(std::vector<Column> cols, int rows, const std::function<void()>& change = {});
     // The same columns with other fields (the dataset opened again).
     void setFields(const std::vector<Column>& cols);
     bool sameColumns(const std::vector<Column>& cols) const;
 
-    // Rows read before the first row or after the last one.
-    void insertedRows(int first, int count);
-    void removedRows(int first, int count);
+    // Rows read before the first row or after the last one, or let go of.
+    void insertRows(int first, int count, const std::function<void()>& change);
+    void removeRows(int first, int count, const std::function<void()>& change);
     // Same columns, rows re-read: the row count follows and every cell is shown again. Rows
-    // come and go at the end and the cells are told they changed: no reset, so the view keeps
-    // its header sections, its scroll position and its current cell.
-    void refreshRows(int rows);
+    // come and go at the end (announced while the rows kept still show what they showed),
+    // then `change` puts the rows read in place and the cells are told they changed: no
+    // reset, so the view keeps its header sections, its scroll position and its current cell.
+    void refreshRows(int rows, const std::function<void()>& change = {});
     // The row count follows (a pending row shown or dropped); the cells already shown stay.
     void resizeRows(int rows);
     void refreshRow(int row);

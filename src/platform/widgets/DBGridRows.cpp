@@ -28,28 +28,37 @@ int DBGrid::windowIndexOf(qint64 rowid) const
     return -1;
 }
 
-bool DBGrid::readWindow(int before, int after)
+std::optional<DBGrid::WindowRead> DBGrid::readWindow(int before, int after)
 {
     db::Dataset* ds = dataSet();
+    WindowRead read;
     if (!ds || !ds->active())
-        return true;
+        return read;
     try {
-        std::vector<db::Record> rows;
+        std::vector<db::Record>& rows = read.rows;
         bool atStart = true, atEnd = true;
         if (const db::Record* current = ds->currentRecord()) {
             const db::Record cur = *current;
             // The rows after first: right after a read of the dataset its read-ahead holds
             // them, and near either end the other side is asked for the rows that are missing,
             // from the current row, so that the dataset's batch serves them too.
-            std::vector<db::Record> next = ds->rowsBeside(cur, true, after);
-            atEnd = int(next.size()) < after;
+            // A row more than wanted on each side tells whether the list ends there (the
+            // dataset's read-ahead holds it mostly).
+            std::vector<db::Record> next = ds->rowsBeside(cur, true, after + 1);
+            atEnd = int(next.size()) <= after;
+            if (int(next.size()) > after)
+                next.resize(size_t(after));
             const int wantBefore = before + (atEnd ? after - int(next.size()) : 0);
-            std::vector<db::Record> prior = ds->rowsBeside(cur, false, wantBefore);
-            atStart = int(prior.size()) < wantBefore;
+            std::vector<db::Record> prior = ds->rowsBeside(cur, false, wantBefore + 1);
+            atStart = int(prior.size()) <= wantBefore;
+            if (int(prior.size()) > wantBefore)
+                prior.resize(size_t(wantBefore));
             if (atStart && !atEnd) {
                 const int wantAfter = after + before - int(prior.size());
-                next = ds->rowsBeside(cur, true, wantAfter);
-                atEnd = int(next.size()) < wantAfter;
+                next = ds->rowsBeside(cur, true, wantAfter + 1);
+                atEnd = int(next.size()) <= wantAfter;
+                if (int(next.size()) > wantAfter)
+                    next.resize(size_t(wantAfter));
             }
             rows.reserve(prior.size() + 1 + next.size());
             for (auto it = prior.rbegin(); it != prior.rend(); ++it)
@@ -58,33 +67,55 @@ bool DBGrid::readWindow(int before, int after)
             for (auto& r : next)
                 rows.push_back(std::move(r));
         }
-        m_window = std::move(rows);
-        m_windowAtStart = atStart;
-        m_windowAtEnd = atEnd;
-        m_windowGeneration = ds->database() ? ds->database()->generation() : 0;
+        read.atStart = atStart;
+        read.atEnd = atEnd;
+        read.generation = ds->database() ? ds->database()->generation() : 0;
         m_readFailed = false;
-        return true;
+        return read;
     } catch (...) {
         // The rows shown stay as they were; the next refresh reads them again.
         reportReadError(std::current_exception());
-        return false;
+        return std::nullopt;
     }
 }
 
-bool DBGrid::readAround()
+std::optional<DBGrid::WindowRead> DBGrid::readAround(bool keepPlace)
 {
     const int rows = std::max(shownRows(), kMinWindow);
-    const qint64 current = currentRowid();
+    const qint64 current = keepPlace ? currentRowid() : 0;
     int at = current ? windowIndexOf(current) : -1;
     if (at < 0 || at >= rows)
         at = (rows - 1) / 2;
     return readWindow(at, rows - 1 - at);
 }
 
+void DBGrid::takeWindow(WindowRead& read)
+{
+    m_window = std::move(read.rows);
+    m_windowAtStart = read.atStart;
+    m_windowAtEnd = read.atEnd;
+    m_windowGeneration = read.generation;
+    // Where these rows stand in the list is worked out when the scroll bar is next shown.
+    m_placeKnown = false;
+}
+
+int DBGrid::rowCountWith(const WindowRead& read) const
+{
+    db::Dataset* ds = dataSet();
+    if (!ds || !ds->active())
+        return 0;
+    return int(read.rows.size()) + (ds->state() == db::DataSetState::Insert ? 1 : 0);
+}
+
+void DBGrid::showWindow(WindowRead read)
+{
+    m_model->refreshRows(rowCountWith(read), [&] { takeWindow(read); });
+}
+
 void DBGrid::reloadRows()
 {
-    if (readAround())
-        m_model->refreshRows(rowCount());
+    if (auto read = readAround())
+        showWindow(std::move(*read));
     followDataset();
 }
 
@@ -144,6 +175,12 @@ void DBGrid::extendWindow(bool after, int count)
     // for the file again and again.
     if (m_readFailed)
         return;
+    // Rows changed since the rows held were read (another copy posted, say, and the re-read
+    // is still queued): rows read now would not join them. All are read again instead.
+    if (ds->database() && ds->database()->generation() != m_windowGeneration) {
+        reloadRows();
+        return;
+    }
     std::vector<db::Record> rows;
     try {
         rows = ds->rowsBeside(after ? m_window.back() : m_window.front(), after, count);
@@ -157,17 +194,22 @@ void DBGrid::extendWindow(bool after, int count)
         m_windowAtEnd = n < count;
         if (n > 0) {
             const int first = int(m_window.size());
-            for (auto& r : rows)
-                m_window.push_back(std::move(r));
-            m_model->insertedRows(first, n);
+            m_model->insertRows(first, n, [&] {
+                for (auto& r : rows)
+                    m_window.push_back(std::move(r));
+            });
         }
         // Too many rows held: let go of the first ones.
         const int extra = int(m_window.size()) - kMaxWindow;
         if (extra > 0) {
             const int value = bar->value();
-            m_window.erase(m_window.begin(), m_window.begin() + extra);
-            m_windowAtStart = false;
-            m_model->removedRows(0, extra);
+            m_model->removeRows(0, extra, [&] {
+                m_window.erase(m_window.begin(), m_window.begin() + extra);
+                m_windowAtStart = false;
+                if (m_windowRank >= 0)
+                    m_windowRank += extra;
+            });
+            executeDelayedItemsLayout();
             bar->setValue(value - extra);
         }
     } else {
@@ -175,23 +217,34 @@ void DBGrid::extendWindow(bool after, int count)
         if (n > 0) {
             // The rows shown stay where they are on the screen.
             const int value = bar->value();
-            std::vector<db::Record> joined;
-            joined.reserve(size_t(n) + m_window.size());
-            for (auto it = rows.rbegin(); it != rows.rend(); ++it)
-                joined.push_back(std::move(*it));
-            for (auto& r : m_window)
-                joined.push_back(std::move(r));
-            m_window = std::move(joined);
-            m_model->insertedRows(0, n);
+            m_model->insertRows(0, n, [&] {
+                std::vector<db::Record> joined;
+                joined.reserve(size_t(n) + m_window.size());
+                for (auto it = rows.rbegin(); it != rows.rend(); ++it)
+                    joined.push_back(std::move(*it));
+                for (auto& r : m_window)
+                    joined.push_back(std::move(r));
+                m_window = std::move(joined);
+                if (m_windowRank >= 0)
+                    m_windowRank -= n;
+            });
+            executeDelayedItemsLayout();
             bar->setValue(value + n);
         }
         const int extra = int(m_window.size()) - kMaxWindow;
         if (extra > 0) {
-            m_window.resize(size_t(kMaxWindow));
-            m_windowAtEnd = false;
-            m_model->removedRows(kMaxWindow, extra);
+            m_model->removeRows(kMaxWindow, extra, [&] {
+                m_window.resize(size_t(kMaxWindow));
+                m_windowAtEnd = false;
+            });
         }
     }
+    // The ends reached tell the place for certain; a count that no longer fits is redone.
+    if (m_windowAtStart)
+        m_windowRank = 0;
+    if (m_windowRank < 0 && m_listRows >= 0)
+        m_placeKnown = false;
+    updateListBar();
 }
 
 void DBGrid::ensureRowsFor(int distance)
@@ -233,10 +286,16 @@ void DBGrid::retryFailedRead()
     database->setBusyTimeout(0);
     m_quietRetry = true;
     m_readFailed = false;
-    bool read = false;
+    std::optional<WindowRead> read;
     try {
         read = readAround();
     } catch (...) {
+    }
+    if (read) {
+        // Shown, and placed in the list, still without waiting for the file: a count that
+        // fails leaves the retries on.
+        showWindow(std::move(*read));
+        followDataset();
     }
     m_quietRetry = false;
     database->setBusyTimeout(wait);
@@ -244,9 +303,8 @@ void DBGrid::retryFailedRead()
         m_readFailed = true;
         return;
     }
-    m_retryTimer->stop();
-    m_model->refreshRows(rowCount());
-    followDataset();
+    if (!m_readFailed)
+        m_retryTimer->stop();
 }
 
 void DBGrid::readAgainSoon()
