@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -71,6 +72,8 @@ QColor backgroundOf(const QWidget* w)
 {
     if (const auto own = sheetBackground(w))
         return *own;
+    if (qobject_cast<const QLineEdit*>(w))
+        return w->palette().color(QPalette::Base);
     if (w->autoFillBackground())
         return w->palette().color(w->backgroundRole());
     for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
@@ -87,7 +90,14 @@ QPalette::ResolveMask bitOf(QPalette::ColorGroup g, QPalette::ColorRole r)
     return QPalette::ResolveMask(1) << (int(r) + int(g) * int(QPalette::NColorRoles));
 }
 
-bool handled(const QWidget* w) { return qobject_cast<const QLabel*>(w) || qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w); }
+// Plain labels, check boxes and radio buttons, drawn on their parents' background, and edits
+// with a text colour of their own. A label class that paints its own background is left as
+// it is.
+bool handled(const QWidget* w)
+{
+    return w->metaObject() == &QLabel::staticMetaObject || qobject_cast<const QCheckBox*>(w)
+        || qobject_cast<const QRadioButton*>(w) || qobject_cast<const QLineEdit*>(w);
+}
 
 void process(QWidget* w)
 {
@@ -121,6 +131,9 @@ void process(QWidget* w)
         return;
     }
 
+    if (qobject_cast<QLineEdit*>(w))
+        return; // an edit's own background is the look's, under the look's text
+
     // The look's text colour on a background the window fixed.
     const QPalette::ColorRole role = w->foregroundRole();
     if (w->property(kOwnText).toBool()) {
@@ -150,7 +163,8 @@ public:
     using QObject::QObject;
     bool eventFilter(QObject* o, QEvent* e) override
     {
-        if ((e->type() == QEvent::Show || e->type() == QEvent::StyleChange) && o->isWidgetType())
+        const QEvent::Type t = e->type();
+        if ((t == QEvent::Show || t == QEvent::StyleChange || t == QEvent::PaletteChange) && o->isWidgetType())
             process(static_cast<QWidget*>(o));
         return false;
     }
@@ -181,9 +195,11 @@ QColor readableShade(const QColor& colour, const QColor& background, double rati
     };
     for (int step = 1; step <= 64; ++step) {
         for (const QColor& end : {QColor(Qt::white), QColor(Qt::black)}) {
-            const QColor shade = mix(end, step);
+            // The shade as it is drawn, in whole steps of each channel.
+            const QColor mixed = mix(end, step);
+            const QColor shade(mixed.red(), mixed.green(), mixed.blue());
             if (contrastRatio(shade, background) >= ratio)
-                return QColor(shade.red(), shade.green(), shade.blue());
+                return shade;
         }
     }
     return contrastRatio(Qt::white, background) > contrastRatio(Qt::black, background) ? QColor(Qt::white) : QColor(Qt::black);

@@ -6,7 +6,8 @@
 // A look (a skin) changes the colours around them. Wherever such a text would read at less
 // than 4.5 : 1 against its background, it is drawn in the nearest shade of its colour (the
 // same hue, lighter or darker) that reads; where it reads, it keeps its colour. This is done
-// when a label, check box or radio button is shown and again at every change of the look.
+// when a label, check box, radio button or edit is shown, when its colours change, and
+// again at every change of the look.
 
 #include <QColor>
 
