@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QVariant>
 #include <QWidget>
 
 #include <cmath>
@@ -20,10 +21,18 @@ namespace {
 // The style sheet the window gave the control, and the one shown in its place.
 const char* const kDesignSheet = "kvDesignSheet";
 const char* const kShownSheet = "kvShownSheet";
+// The text colour a window gives a control of its own (a dynamic property).
+const char* const kTextColour = "textColour";
 // The control's text colour in its palette is this module's, not the window's.
 const char* const kOwnText = "kvReadableText";
 
 bool g_busy = false;
+
+QPalette::ResolveMask bitOf(QPalette::ColorGroup g, QPalette::ColorRole r)
+{
+    return QPalette::ResolveMask(1) << (int(r) + int(g) * int(QPalette::NColorRoles));
+}
+
 
 std::optional<QColor> colourOf(const QString& value)
 {
@@ -66,28 +75,26 @@ std::optional<QColor> sheetBackground(const QWidget* w)
     return m.hasMatch() ? colourOf(m.captured(1)) : std::nullopt;
 }
 
-// What the control's text is drawn on: its own background where it paints one, else the
-// first of its parents that paints one.
-QColor backgroundOf(const QWidget* w)
+// A background a window fixed for itself under the control: the control's own (a style sheet
+// background), or that of the first parent that paints one of its own (its style sheet's, or
+// its own palette's with its background filled). None where the look's colour shows.
+std::optional<QColor> fixedBackground(const QWidget* w)
 {
     if (const auto own = sheetBackground(w))
-        return *own;
+        return own;
     if (qobject_cast<const QLineEdit*>(w))
-        return w->palette().color(QPalette::Base);
-    if (w->autoFillBackground())
-        return w->palette().color(w->backgroundRole());
+        return std::nullopt; // an edit paints the look's edit colour
     for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
         if (const auto sheet = sheetBackground(p))
-            return *sheet;
-        if (p->autoFillBackground() || p->isWindow())
-            return p->palette().color(p->backgroundRole());
+            return sheet;
+        const QPalette::ColorRole role = p->backgroundRole();
+        if (p->autoFillBackground() && p->testAttribute(Qt::WA_SetPalette)
+            && (p->palette().resolveMask() & bitOf(QPalette::Active, role)))
+            return p->palette().color(QPalette::Active, role);
+        if (p->isWindow())
+            break;
     }
-    return w->palette().color(QPalette::Window);
-}
-
-QPalette::ResolveMask bitOf(QPalette::ColorGroup g, QPalette::ColorRole r)
-{
-    return QPalette::ResolveMask(1) << (int(r) + int(g) * int(QPalette::NColorRoles));
+    return std::nullopt;
 }
 
 // Plain labels, check boxes and radio buttons, drawn on their parents' background, and edits
@@ -103,59 +110,71 @@ void process(QWidget* w)
 {
     if (g_busy || !handled(w))
         return;
-    g_busy = true;
-    struct Done {
-        ~Done() { g_busy = false; }
-    } done;
+    const QPalette::ColorRole role = w->foregroundRole();
+    const QPalette look = QApplication::palette(w);
+    const std::optional<QColor> fixed = fixedBackground(w);
 
-    // A text colour of the control's own style sheet.
+    // A text colour of the control's own style sheet (the style sheets' style draws it from the
+    // sheet): the sheet shown is the window's with the colour in its readable shade.
     const QString sheet = w->styleSheet();
     if (w->property(kShownSheet).toString() != sheet || !w->property(kDesignSheet).isValid()) {
         w->setProperty(kDesignSheet, sheet);
         w->setProperty(kShownSheet, sheet);
     }
-    const QString design = w->property(kDesignSheet).toString();
-    const QRegularExpressionMatch m = textColourRule().match(design);
+    const QString designSheet = w->property(kDesignSheet).toString();
+    // Only a plain list of declarations: a sheet of rules belongs to a control that paints
+    // its own page (the help texts).
+    const QRegularExpressionMatch m = designSheet.contains(QLatin1Char('{')) ? QRegularExpressionMatch()
+                                                                             : textColourRule().match(designSheet);
+    if (designSheet.contains(QLatin1Char('{')))
+        return;
     if (m.hasMatch()) {
         const std::optional<QColor> colour = colourOf(m.captured(2));
         if (!colour)
             return;
-        const QColor shade = readableShade(*colour, backgroundOf(w));
-        QString shown = design;
+        const QColor background = fixed ? *fixed
+            : look.color(QPalette::Active, qobject_cast<QLineEdit*>(w) ? QPalette::Base : QPalette::Window);
+        const QColor shade = readableShade(*colour, background);
+        QString shown = designSheet;
         if (shade != *colour)
             shown.replace(m.capturedStart(2), m.capturedLength(2), shade.name());
-        if (shown != sheet) {
-            w->setProperty(kShownSheet, shown);
-            w->setStyleSheet(shown);
-        }
+        if (shown == sheet)
+            return;
+        g_busy = true;
+        // A new sheet polishes the control again: its font stays.
+        const QFont font = w->font();
+        w->setProperty(kShownSheet, shown);
+        w->setStyleSheet(shown);
+        w->setFont(font);
+        g_busy = false;
         return;
     }
 
-    if (qobject_cast<QLineEdit*>(w))
-        return; // an edit's own background is the look's, under the look's text
-
-    // The look's text colour on a background the window fixed.
-    const QPalette::ColorRole role = w->foregroundRole();
-    if (w->property(kOwnText).toBool()) {
-        QPalette p = w->palette();
-        QPalette::ResolveMask mask = p.resolveMask();
-        for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-            mask &= ~bitOf(g, role);
-        p.setResolveMask(mask);
-        w->setPalette(p);
-        w->setProperty(kOwnText, false);
-    } else if (w->palette().resolveMask() & bitOf(QPalette::Active, role)) {
-        return; // the window's own text colour, given with its own background
+    // The text colour the window gives the control ("textColour"), or the look's text colour
+    // on a background the window fixed. A text colour that the window put into the control's
+    // palette itself comes with a background of its own and is left as it is.
+    const QVariant given = w->property(kTextColour);
+    if (!given.isValid()) {
+        if (!w->property(kOwnText).toBool() && (w->palette().resolveMask() & bitOf(QPalette::Active, role)))
+            return;
+        if (!fixed && !w->property(kOwnText).toBool())
+            return;
     }
-    const QColor text = w->palette().color(QPalette::Active, role);
-    const QColor shade = readableShade(text, backgroundOf(w));
-    if (shade == text)
-        return;
+    const QColor design = given.isValid() ? given.value<QColor>() : look.color(QPalette::Active, role);
+    const QColor background = fixed ? *fixed
+        : look.color(QPalette::Active, qobject_cast<QLineEdit*>(w) ? QPalette::Base : QPalette::Window);
+    const QColor shade = readableShade(design, background);
     QPalette p = w->palette();
+    if (p.color(QPalette::Active, role) == shade && p.color(QPalette::Inactive, role) == shade)
+        return;
+    g_busy = true;
+    const QFont font = w->font(); // the control keeps the font it shows
     p.setColor(QPalette::Active, role, shade);
     p.setColor(QPalette::Inactive, role, shade);
     w->setPalette(p);
     w->setProperty(kOwnText, true);
+    w->setFont(font);
+    g_busy = false;
 }
 
 class Watcher : public QObject {
@@ -164,7 +183,7 @@ public:
     bool eventFilter(QObject* o, QEvent* e) override
     {
         const QEvent::Type t = e->type();
-        if ((t == QEvent::Show || t == QEvent::StyleChange || t == QEvent::PaletteChange) && o->isWidgetType())
+        if ((t == QEvent::Show || t == QEvent::StyleChange) && o->isWidgetType())
             process(static_cast<QWidget*>(o));
         return false;
     }

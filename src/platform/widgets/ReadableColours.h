@@ -1,8 +1,9 @@
 #pragma once
 // Texts stay readable on what they are drawn on, under every look.
 //
-// A window fixes some colours for itself: a label's own text colour (its style sheet's
-// "color"), a bar's or panel's own background under labels that take the look's text colour.
+// A window fixes some colours for itself: a control's own text colour (its dynamic property
+// "textColour", or its style sheet's "color"), a bar's or panel's own background under labels
+// that take the look's text colour.
 // A look (a skin) changes the colours around them. Wherever such a text would read at less
 // than 4.5 : 1 against its background, it is drawn in the nearest shade of its colour (the
 // same hue, lighter or darker) that reads; where it reads, it keeps its colour. This is done
