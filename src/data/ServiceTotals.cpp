@@ -3,6 +3,7 @@
 #include "data/DataModule1.h"
 #include "data/WindowRegistry.h"
 #include "platform/db/Format.h"
+#include "platform/os/Paths.h"
 
 namespace {
 
@@ -93,6 +94,14 @@ void ClearOrderWindowOnScreen(const QString& global)
 }
 
 QString OrderWindowOnScreen() { return g_onScreen; }
+
+QString OrderWindowForScreen()
+{
+    const QSize area = os::workArea();
+    if (area.width() >= kWideOrderWindowWidth && area.height() >= kWideOrderWindowHeight)
+        return QStringLiteral("FormServicesWideScreen");
+    return QStringLiteral("FormServices");
+}
 
 void RecalcServiceTotals()
 {

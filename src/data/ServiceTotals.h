@@ -19,6 +19,15 @@ void RecalcServiceTotals();
 void SetOrderWindowOnScreen(const QString& global);
 void ClearOrderWindowOnScreen(const QString& global);
 QString OrderWindowOnScreen();
+
+// The wide order window's client area at design: the least room that shows all its controls.
+inline constexpr int kWideOrderWindowWidth = 1260;
+inline constexpr int kWideOrderWindowHeight = 700;
+// The order window that serves this screen: "FormServicesWideScreen" where the screen's work
+// area holds the wide window, "FormServices" (the compact one) where it cannot. Every opener
+// of an order (the new-order panel, Search by Number, the services grid's double click)
+// shows this one.
+QString OrderWindowForScreen();
 // Switches the order window on screen as the data module's lock does on an insert or edit
 // (editing) and after a post or cancel (for the window's first state when it is shown).
 void SwitchOrderWindowLock(bool editing);

@@ -4,6 +4,7 @@
 #include "data/DatasetReopen.h"
 #include "data/OtherWindows.h"
 #include "data/WindowRegistry.h"
+#include "platform/widgets/ReadableColours.h"
 #include "platform/widgets/Application.h"
 #include "maintenance/BackupFiles.h"
 #include "maintenance/RestorePassword.h"
@@ -161,7 +162,8 @@ TFormBackup32::TFormBackup32(QWidget* parent) : QDialog(parent)
     Label4 = label(this, "Label4", QStringLiteral("WARNING! Recommended a complete data backup everyday."),
                    QRect(8, 380, 550, 22));
     Label4->setFont(bold);
-    Label4->setStyleSheet(QStringLiteral("color: #c00000;"));
+    Label4->setProperty("textColour", QColor(0xc0, 0, 0));
+    widgets::makeTextReadable(Label4);
     Label4->hide();
     Label7 = label(this, "Label7", QString(), QRect(8, 408, 200, 20));
 

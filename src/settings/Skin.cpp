@@ -3,6 +3,7 @@
 #include "platform/os/IniFile.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/widgets/ReadableColours.h"
 
 #include <QApplication>
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 #include <optional>
 #include <vector>
@@ -254,7 +256,18 @@ std::optional<SkinPalettes>& plainLook()
 SkinPalettes currentPalettes()
 {
     return {QApplication::palette(), QApplication::palette("QMenuBar"), QApplication::palette("QMenu"),
-            QApplication::palette("QPushButton"), QApplication::palette("QToolButton")};
+            QApplication::palette("QPushButton"), QApplication::palette("QToolButton"), QApplication::palette("QCheckBox")};
+}
+
+// The contrast of two colours by their relative luminance: 1 (alike) to 21 (black on white).
+double contrastOf(const QColor& a, const QColor& b)
+{
+    auto luminance = [](const QColor& c) {
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 void setPalettes(const SkinPalettes& p)
@@ -264,6 +277,8 @@ void setPalettes(const SkinPalettes& p)
     QApplication::setPalette(p.menu, "QMenu");
     QApplication::setPalette(p.pushButton, "QPushButton");
     QApplication::setPalette(p.toolButton, "QToolButton");
+    QApplication::setPalette(p.checkMark, "QCheckBox");
+    QApplication::setPalette(p.checkMark, "QRadioButton");
 }
 
 } // namespace
@@ -282,6 +297,18 @@ SkinPalettes skinPalettes(const QString& sheet, const SkinPalettes& plain)
     paint(out.pushButton, rules, {Target::PushButtons});
     out.toolButton = out.app;
     paint(out.toolButton, rules, {Target::ToolButtons});
+    // On a dark window the box's outline (darker than the window) does not show: a box that
+    // does not stand out from such a window by itself (a graphic needs 3 : 1) is drawn in the
+    // windows' text colour, with its mark in the windows' colour.
+    out.checkMark = out.app;
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        const QColor window = out.app.color(g, QPalette::Window);
+        const bool dark = contrastOf(window, Qt::white) > contrastOf(window, Qt::black);
+        if (!dark || contrastOf(out.app.color(g, QPalette::Base), window) >= 3.0)
+            continue;
+        out.checkMark.setColor(g, QPalette::Base, out.app.color(QPalette::Active, QPalette::WindowText));
+        out.checkMark.setColor(g, QPalette::Text, window);
+    }
     return out;
 }
 
@@ -314,15 +341,19 @@ void SkinData::apply()
         else if (!bytes.contains('\0'))
             sheet = QString::fromUtf8(bytes);
     }
-    if (sheet == m_styleSheet)
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        m_styleSheet = sheet;
         return;
-    m_styleSheet = sheet;
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return;
-    std::optional<SkinPalettes>& plain = plainLook();
-    if (!plain)
-        plain = currentPalettes();
-    setPalettes(sheet.isEmpty() ? *plain : skinPalettes(sheet, *plain));
+    }
+    if (sheet != m_styleSheet) {
+        m_styleSheet = sheet;
+        std::optional<SkinPalettes>& plain = plainLook();
+        if (!plain)
+            plain = currentPalettes();
+        setPalettes(sheet.isEmpty() ? *plain : skinPalettes(sheet, *plain));
+    }
+    // The colours the windows fix for themselves, read again on the look's colours.
+    widgets::keepTextsReadable();
 }
 
 SkinData& skinData()

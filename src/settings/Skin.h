@@ -32,13 +32,19 @@ namespace settings {
 
 inline const QString kSkinIniFile = QStringLiteral("KestrovaneSkin.ini");
 
-// The palettes of a look: the program's, and the menu bar's, menus' and buttons' own.
+// The palettes of a look: the program's, and the menu bar's, menus', buttons' and check
+// marks' own.
 struct SkinPalettes {
     QPalette app;
     QPalette menuBar;
     QPalette menu;
     QPalette pushButton;
     QPalette toolButton;
+    // Check boxes and radio buttons: their box is drawn in Base with its mark in Text. Where
+    // a skin's edits are about as dark or light as its windows (Graphite), the box would not
+    // stand out from the window; it then takes the windows' text colour, its mark the
+    // windows' colour.
+    QPalette checkMark;
 };
 
 // The palettes that a skin's rules give, on top of the plain look's palettes.

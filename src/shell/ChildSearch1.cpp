@@ -2,9 +2,9 @@
 #include "ui_ChildSearch1.h"
 
 #include "data/DataModule1.h"
+#include "data/ServiceTotals.h"
 #include "data/WindowRegistry.h"
 #include "platform/db/DbError.h"
-#include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/widgets/DataLink.h"
 #include "data/OtherWindows.h"
@@ -189,14 +189,7 @@ void TFormSearchCust::Button1Click()
         + QStringLiteral(" ?");
     if (ui::messageDlg(question, ui::Icon::Question, ui::Yes | ui::No) != ui::Yes)
         return;
-    const int width = os::screenWidth();
-    QString window;
-    if (width == 800)
-        window = QStringLiteral("FormServices");
-    else if (width >= 1024)
-        window = QStringLiteral("FormServicesWideScreen");
-    else
-        return; // no order window serves this width
+    const QString window = OrderWindowForScreen();
     PassToWindow(window, QStringLiteral("NEW SERVICE"));
     windows::showModal(window);
 }

@@ -3,6 +3,7 @@
 
 #include "data/BackupCheck.h"
 #include "data/DataModule1.h"
+#include "data/ServiceTotals.h"
 #include "data/WindowRegistry.h"
 #include "maintenance/BackupFiles.h"
 #include "platform/db/DbError.h"
@@ -14,6 +15,7 @@
 #include "platform/os/StartedPrograms.h"
 #include "platform/os/WindowClose.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/widgets/ReadableColours.h"
 #include "platform/widgets/DataLink.h"
 #include "settings/LiveSettings.h"
 #include "settings/Skin.h"
@@ -234,9 +236,10 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), m_ui(std::make_uniq
     // Secondary windows open at a fixed offset from this window.
     windows::setMainWindow(this);
 
-    // The title bar: white on the highlight colour.
+    // The title bar: white on the highlight colour, in a shade dark enough for white to read.
     QPalette titlePalette = Panel2->palette();
-    titlePalette.setColor(QPalette::Window, titlePalette.color(QPalette::Active, QPalette::Highlight));
+    titlePalette.setColor(QPalette::Window,
+                          widgets::readableShade(titlePalette.color(QPalette::Active, QPalette::Highlight), Qt::white));
     titlePalette.setColor(QPalette::WindowText, Qt::white);
     Panel2->setPalette(titlePalette);
     Panel2->setText(kIdleTitle);
@@ -742,7 +745,7 @@ void TFormMain::DBGrid3DblClick()
         return; // the grid has no row
     const QString view = viewTitle();
     if (view == kCustomersTitle) {
-        windows::showModal(QStringLiteral("FormServicesWideScreen"));
+        windows::showModal(OrderWindowForScreen());
     } else if (view == kStartedTitle) {
         const QVariant customer = ds->fieldValue(QStringLiteral("COD_CUST"));
         const QVariant vin = ds->fieldValue(QStringLiteral("VEHICLE_VIN"));
@@ -762,7 +765,7 @@ void TFormMain::DBGrid3DblClick()
         dm->Table15->refresh();
         if (!dm->Table15->locate(QStringLiteral("COD_SERVICE"), service))
             return;
-        windows::showModal(QStringLiteral("FormServicesWideScreen"));
+        windows::showModal(OrderWindowForScreen());
     }
 }
 

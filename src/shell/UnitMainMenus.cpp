@@ -8,6 +8,7 @@
 #include "maintenance/OldDataImport.h"
 
 #include "data/DataModule1.h"
+#include "data/ServiceTotals.h"
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
@@ -314,11 +315,7 @@ void TFormMain::SearchbyNumber1Click()
         db::Dataset* services = DBGrid3->dataSet();
         if (!services || !services->locate(QStringLiteral("COD_SERVICE"), *shell::serviceNumberOfText(typed)))
             return;
-        const int width = os::screenWidth();
-        if (width == 800)
-            windows::showModal(QStringLiteral("FormServices"));
-        else if (width >= 1024)
-            windows::showModal(QStringLiteral("FormServicesWideScreen"));
+        windows::showModal(OrderWindowForScreen());
     } catch (...) {
     }
 }

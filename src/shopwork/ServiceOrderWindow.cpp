@@ -795,6 +795,7 @@ void ServiceOrderWindow::ButtonINSERT_CUST_PAYMClick()
     handOver.codCust = s.fieldByName(QStringLiteral("COD_CUST"))->value().toLongLong();
     handOver.date = s.fieldByName(QStringLiteral("SERVICE_DATE"))->asDate();
     handOver.total = db::Currency::fromText(StripCommas(Panel5->text())).value_or(db::Currency());
+    handOver.orderWindow = globalName();
     data::setPaymentHandOver(handOver);
     Label24->setText(QStringLiteral("PAYING"));
     const QString account = QStringLiteral("FormAccountCust");

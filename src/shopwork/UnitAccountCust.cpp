@@ -39,10 +39,11 @@ const QString kFirstCaption = QStringLiteral("Customers Payment");
 const QString kNewCaption = QStringLiteral("NEW TRANSACTION");
 constexpr int kTextMax = 100;
 
-// The wide order window's mark of a payment handed over.
-void clearPayingMark()
+// The mark of a payment handed over, on the order window that set it.
+void clearPayingMark(const QString& orderWindow)
 {
-    SetControlText(QStringLiteral("FormServicesWideScreen"), QStringLiteral("Label24"), QString());
+    if (!orderWindow.isEmpty())
+        SetControlText(orderWindow, QStringLiteral("Label24"), QString());
 }
 
 QString sixDigits(qint64 code) { return QStringLiteral("%1").arg(code, 6, 10, QLatin1Char('0')); }
@@ -504,9 +505,9 @@ void TFormAccountCust::validateRecord()
 void TFormAccountCust::afterSaveOrCancel(NavigateBtn button, bool wasNew)
 {
     setEntering(false);
-    if (data::paymentHandOver()) {
+    if (const auto handOver = data::paymentHandOver()) {
         data::clearPaymentHandOver();
-        clearPayingMark();
+        clearPayingMark(handOver->orderWindow);
     }
     setCaptions(kCaption, kNewCaption);
     setDragMode(DBGrid2, DragMode::Manual);

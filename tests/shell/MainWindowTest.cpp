@@ -2,6 +2,8 @@
 
 #include "MainWindowFixture.h"
 
+#include "data/ServiceTotals.h"
+
 #include "shell/ChildFrm.h"
 #include "shell/ChildSearch1.h"
 #include "shell/ChildSearch2.h"
@@ -766,6 +768,28 @@ TEST_F(MainWindowData, DoubleClicksOpenTheRecordWindowOfTheirGrid)
     // Placed at the main window's offset, except the order window.
     EXPECT_EQ(standIn("FormParts")->pos(), FormMain->pos() + QPoint(3, 75));
     EXPECT_EQ(DataModule1->Table14->fieldValue("COD_PART").toString(), "A-100");
+}
+
+// Both views' double click opens the order window that serves the screen, as the new-order
+// panel and Search by Number do: the compact one where the wide one does not fit.
+TEST_F(MainWindowData, DoubleClickOnAnOrderOpensTheOrderWindowOfTheScreen)
+{
+    fill();
+    start();
+    const std::pair<int, const char*> screens[] = {
+        {800, "FormServices"}, {1024, "FormServices"}, {1280, "FormServicesWideScreen"}, {1920, "FormServicesWideScreen"}};
+    for (const auto& [width, window] : screens) {
+        for (auto view : {&TFormMain::SpeedButton2Click, &TFormMain::SpeedButton1Click}) {
+            SCOPED_TRACE(QString("%1 %2").arg(width).arg(view == &TFormMain::SpeedButton2Click ? "customers" : "started").toStdString());
+            os::setScreenWidthOverride(width);
+            (FormMain->*view)(nullptr);
+            selectRow(FormMain->DBGrid3, 0);
+            ui::script()->clear();
+            FormMain->DBGrid3DblClick();
+            EXPECT_EQ(modalWindows(), QStringList{window});
+            EXPECT_EQ(OrderWindowForScreen(), window);
+        }
+    }
 }
 
 TEST_F(MainWindowTest, EmptyGridsOpenNothingExceptThePartsWindow)

@@ -324,9 +324,9 @@ TEST_F(MenusTest, SearchByNumberOpensTheOrderWindowOfTheScreenWidth)
     start();
     const std::pair<int, QStringList> cases[] = {
         {800, {"FormServices"}},
-        {1024, {"FormServicesWideScreen"}},
+        {1024, {"FormServices"}}, // the wide window does not fit
         {1280, {"FormServicesWideScreen"}},
-        {900, {}},
+        {900, {"FormServices"}},
     };
     for (const auto& [width, windows] : cases) {
         SCOPED_TRACE(width);

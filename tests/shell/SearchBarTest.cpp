@@ -176,9 +176,9 @@ TEST_F(SearchBarTest, NewServiceOrderPanel)
     };
     const Case cases[] = {
         {"wide screen", 1280, ui::Yes, "FormServicesWideScreen"},
-        {"1024", 1024, ui::Yes, "FormServicesWideScreen"},
+        {"1024: the wide window does not fit", 1024, ui::Yes, "FormServices"},
         {"compact screen", 800, ui::Yes, "FormServices"},
-        {"no layout for 900", 900, ui::Yes, ""},
+        {"900", 900, ui::Yes, "FormServices"},
         {"answered No", 1280, ui::No, ""},
     };
     for (const Case& c : cases) {

@@ -13,6 +13,7 @@
 // xvfb-skins-<screen>-<look>-<window>.png.
 
 #include "data/DataModule1.h"
+#include "data/WindowRegistry.h"
 #include "data/ShopFile.h"
 #include "platform/os/Display.h"
 #include "platform/os/Paths.h"
@@ -37,6 +38,8 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
+#include <QAbstractItemView>
+#include <QFileInfo>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -52,10 +55,22 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace {
+
+// Every window of the program under each shipped skin: every text a control shows reads
+// against what it is drawn on (XvfbSkinsReadable below).
+TEST(XvfbSkins, EveryWindowReadsUnderEveryShippedSkin)
+{
+    const std::string why = testsupport::outerXvfbSkip("the skins' contrast was not measured on a real display");
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    testsupport::runUnderXvfbOn("XvfbSkinsReadable*", {"1280x768x24", "800x600x24", "1920x1080x24"});
+}
 
 TEST(XvfbSkins, EveryLookOnRealDisplaysOfTwoSizes)
 {
@@ -387,6 +402,213 @@ TEST_F(XvfbSkinsInner, EveryWindowReadsAndLooksTheSameAfterEverySwitch)
             }
             if (s.window != FormMain)
                 s.window->hide();
+        }
+    }
+}
+
+// ---- contrast ----
+
+// The contrast of two colours as the accessibility guidelines measure it: 1 (the same
+// lightness) to 21 (black on white).
+double contrast(const QColor& a, const QColor& b)
+{
+    auto luminance = [](const QColor& c) {
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Where a control draws its text, in its own coordinates; empty for a control without one.
+QRect textArea(QWidget* c)
+{
+    QStyle* st = c->style();
+    if (auto* l = qobject_cast<QLabel*>(c)) {
+        if (l->text().trimmed().isEmpty() || Qt::mightBeRichText(l->text()))
+            return {};
+        return l->contentsRect();
+    }
+    if (auto* e = qobject_cast<QLineEdit*>(c)) {
+        if (e->displayText().isEmpty())
+            return {};
+        QStyleOptionFrame opt;
+        (e->*(&LineEditOption::initStyleOption))(&opt);
+        return st->subElementRect(QStyle::SE_LineEditContents, &opt, e);
+    }
+    if (auto* b = qobject_cast<QCheckBox*>(c)) {
+        if (b->text().isEmpty())
+            return {};
+        QStyleOptionButton opt;
+        (b->*(&CheckBoxOption::initStyleOption))(&opt);
+        return st->subElementRect(QStyle::SE_CheckBoxContents, &opt, b);
+    }
+    if (auto* b = qobject_cast<QRadioButton*>(c)) {
+        if (b->text().isEmpty())
+            return {};
+        QStyleOptionButton opt;
+        (b->*(&RadioButtonOption::initStyleOption))(&opt);
+        return st->subElementRect(QStyle::SE_RadioButtonContents, &opt, b);
+    }
+    if (auto* b = qobject_cast<QAbstractButton*>(c)) {
+        if (b->text().isEmpty())
+            return {};
+        return b->rect().adjusted(4, 4, -4, -4); // inside the button's bevel
+    }
+    if (auto* box = qobject_cast<QComboBox*>(c)) {
+        if (box->currentText().isEmpty() || box->isEditable())
+            return {};
+        QStyleOptionComboBox opt;
+        (box->*(&ComboBoxOption::initStyleOption))(&opt);
+        return st->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, box);
+    }
+    return {};
+}
+
+// The contrast of a text as drawn: the background is the colour most of the text's area
+// shows, the text the colour in it that stands out most from the background.
+struct Drawn {
+    QColor background, text;
+    double ratio = 0;
+};
+std::optional<Drawn> drawnText(const QImage& window, const QRect& area)
+{
+    std::map<QRgb, int> count;
+    const QRect r = area.intersected(window.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            ++count[window.pixel(x, y) & 0xffffff];
+    if (count.size() < 2)
+        return std::nullopt; // nothing drawn on the background
+    QRgb background = 0;
+    int most = 0;
+    for (const auto& [rgb, n] : count)
+        if (n > most)
+            most = n, background = rgb;
+    Drawn d;
+    d.background = QColor(background);
+    for (const auto& [rgb, n] : count) {
+        const double ratio = contrast(QColor(rgb), d.background);
+        if (ratio > d.ratio)
+            d.ratio = ratio, d.text = QColor(rgb);
+    }
+    return d;
+}
+
+// A colour the control itself fixes: its own style sheet's, or its own palette's.
+bool fixesColour(const QWidget* w)
+{
+    if (w->styleSheet().contains(QLatin1String("color")))
+        return true;
+    // A palette the style sheets' style set for a rule without colours (a font) is none.
+    if (!w->testAttribute(Qt::WA_SetPalette) || w->style()->inherits("QStyleSheetStyle"))
+        return false;
+    const QPalette::ResolveMask mask = w->palette().resolveMask();
+    for (QPalette::ColorRole r : {QPalette::Window, QPalette::WindowText, QPalette::Base, QPalette::Text, QPalette::Button,
+                                  QPalette::ButtonText})
+        if (mask & (QPalette::ResolveMask(1) << int(r)))
+            return true;
+    return false;
+}
+
+// The control shows a colour its window fixed: its own, or the background of a parent that
+// paints a colour of its own under it.
+bool showsFixedColour(const QWidget* c, const QWidget* window)
+{
+    if (fixesColour(c))
+        return true;
+    // Buttons, edits and lists paint their own background.
+    if (!qobject_cast<const QLabel*>(c) && !qobject_cast<const QCheckBox*>(c) && !qobject_cast<const QRadioButton*>(c))
+        return false;
+    for (const QWidget* p = c->parentWidget(); p; p = p->parentWidget()) {
+        if ((p->autoFillBackground() || p->styleSheet().contains(QLatin1String("background"))) && fixesColour(p))
+            return true;
+        if (p == window)
+            break;
+    }
+    return false;
+}
+
+// The enabled controls of the window that show a colour the window fixed and whose text
+// reads at less than 4.5 : 1 there.
+QStringList unreadable(QWidget* window)
+{
+    QStringList out;
+    const QImage shot = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const qreal ratio = window->devicePixelRatioF();
+    for (QWidget* c : window->findChildren<QWidget*>()) {
+        if (!c->isVisible() || !c->isEnabled() || c->window() != window)
+            continue;
+        // The cells of grids and lists draw their own colours (a selected row, a silver
+        // cell): not texts a window fixes for a control.
+        if (qobject_cast<QAbstractItemView*>(c->parentWidget()) || qobject_cast<QAbstractItemView*>(c)
+            || c->inherits("QHeaderView") || (c->parentWidget() && c->parentWidget()->inherits("QAbstractItemView")))
+            continue;
+        if (!showsFixedColour(c, window))
+            continue;
+        if (auto* e = qobject_cast<QLineEdit*>(c); e && e->hasSelectedText())
+            continue; // drawn in the selection's colours
+        const QRect area = textArea(c);
+        if (area.isEmpty())
+            continue;
+        const QRect inWindow(c->mapTo(window, area.topLeft()) * ratio, area.size() * ratio);
+        const auto d = drawnText(shot, inWindow);
+        if (d && d->ratio < 4.5)
+            out << QStringLiteral("%1 %2 \"%3\": %4 on %5, %6 : 1")
+                       .arg(QString::fromLatin1(c->metaObject()->className()), c->objectName(),
+                            c->property("text").toString().left(40), d->text.name(), d->background.name())
+                       .arg(d->ratio, 0, 'f', 2);
+    }
+    return out;
+}
+
+class XvfbSkinsReadable : public testsupport::XvfbInner<SkinsFixture> {};
+
+TEST_F(XvfbSkinsReadable, EveryTextOfEveryWindowReadsUnderEveryShippedSkin)
+{
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    const QString size = QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height());
+    FormMain->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FormMain, 10000));
+    FormMain->SpeedButton2Click();
+    for (QTimer* t : FormMain->findChildren<QTimer*>())
+        t->stop();
+    ASSERT_TRUE(DataModule1->Table25->locate("CUST_NAME", "ADAMS"));
+    ASSERT_TRUE(DataModule1->Table6->locate("VEHICLE_VIN", "VIN-A1"));
+    ASSERT_TRUE(DataModule1->Table15->locate("COD_SERVICE", 10));
+    // The windows that take over the program when shown (backup, restore, import) are left
+    // out: they run their work at their first show.
+    const QStringList leftOut{"DataModule1", "Formvideoresolution", "FormBackup32", "FormStatusBackup", "FormImportData"};
+    for (const QString& skin : skins) {
+        const QString look = QFileInfo(skin).baseName();
+        settings::skinData().setSkinFile(skin);
+        testsupport::settle(100);
+        for (const shell::StartupStep& step : shell::startupSteps()) {
+            const QString name = QString::fromLatin1(step.global);
+            QWidget* w = FindWindow(name);
+            if (leftOut.contains(name) || !w)
+                continue;
+            SCOPED_TRACE((size + " " + look + " " + name).toStdString());
+            if (w != FormMain) {
+                w->show();
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 10000));
+            }
+            testsupport::settle(150);
+            EXPECT_FALSE(w->grab().save(QStringLiteral(KV_TEST_BINARY_DIR "/xvfb-readable-%1-%2-%3.png").arg(size, look, name)) == false);
+            const QStringList bad = unreadable(w);
+            EXPECT_TRUE(bad.isEmpty()) << bad.join("\n").toStdString();
+            // The menu bar wears the skin: its text reads on the skin's own menu colours.
+            if (w == FormMain) {
+                QMenuBar* bar = FormMain->MainMenu1;
+                EXPECT_EQ(bar->palette().color(QPalette::Window), QApplication::palette("QMenuBar").color(QPalette::Window));
+                const QImage menu = bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+                const auto d = drawnText(menu, bar->actionGeometry(bar->actions().value(0)).adjusted(2, 2, -2, -2));
+                ASSERT_TRUE(d.has_value());
+                EXPECT_GE(d->ratio, 4.5) << "the menu bar";
+                EXPECT_EQ(d->background, bar->palette().color(QPalette::Window)) << "the menu bar wears the skin";
+            }
+            if (w != FormMain)
+                w->hide();
         }
     }
 }

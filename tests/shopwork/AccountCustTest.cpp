@@ -286,11 +286,16 @@ TEST_F(AccountCust, FailedMirrorWritesLeaveLedgerAndCashBookAsTheyWere)
 
 TEST_F(AccountCust, HandOverBooksTheOrdersCustomerAndEndsAtSaveOrCancel)
 {
-    // The main window shows ADAMS; the order is BAKER's.
-    auto paying = std::make_unique<QLabel>(standIn("FormServicesWideScreen"));
-    paying->setObjectName("Label24");
-    paying->setText("PAYING");
-    data::setPaymentHandOver({baker, QDate(2024, 5, 6), db::Currency::fromUnits(12345600)});
+    // Both order windows' marks; each hand-over names the window that set its mark.
+    auto wideMark = std::make_unique<QLabel>(standIn("FormServicesWideScreen"));
+    wideMark->setObjectName("Label24");
+    auto compactMark = std::make_unique<QLabel>(standIn("FormServices"));
+    compactMark->setObjectName("Label24");
+    auto marks = [&] { return wideMark->text() + "|" + compactMark->text(); };
+
+    // The main window shows ADAMS; the order is BAKER's, handed over by the wide window.
+    wideMark->setText("PAYING");
+    data::setPaymentHandOver({baker, QDate(2024, 5, 6), db::Currency::fromUnits(12345600), "FormServicesWideScreen"});
     showActive();
     EXPECT_EQ(payments()->state(), db::DataSetState::Insert);
     EXPECT_EQ(form->windowTitle(), "NEW TRANSACTION");
@@ -307,12 +312,13 @@ TEST_F(AccountCust, HandOverBooksTheOrdersCustomerAndEndsAtSaveOrCancel)
     form->DBNavigator2->btnClick(nbPost);
     form->activate();
     EXPECT_EQ(payments()->state(), db::DataSetState::Insert);
+    EXPECT_EQ(marks(), "PAYING|");
     type(form->EditTOTAL, "1234.56");
     ui::script()->clear();
     form->DBNavigator2->btnClick(nbPost);
     EXPECT_TRUE(boxes().isEmpty());
     EXPECT_FALSE(data::paymentHandOver());
-    EXPECT_EQ(paying->text(), "");
+    EXPECT_EQ(marks(), "|");
     EXPECT_EQ(ledger().last(), QString("%1|2024-05-06|CASH|1234.56").arg(baker));
     EXPECT_EQ(cashBook().last(), QString("CUST PAYM|CASH BAKER|1234.56|%1").arg(payments()->fieldValue("COD_TRANSACTION").toLongLong()));
     EXPECT_EQ(DataModule1->Table25->fieldValue("CUST_NAME").toString(), "ADAMS");
@@ -321,16 +327,37 @@ TEST_F(AccountCust, HandOverBooksTheOrdersCustomerAndEndsAtSaveOrCancel)
     EXPECT_EQ(payments()->state(), db::DataSetState::Browse);
     EXPECT_EQ(form->Label1->text(), "ADAMS");
 
-    // Cancel stores nothing and ends the hand-over too.
-    data::setPaymentHandOver({baker, QDate(2024, 5, 7), db::Currency::fromUnits(10000)});
-    paying->setText("PAYING");
-    const QStringList ledgerNow = ledger();
-    form->activate();
-    ASSERT_EQ(payments()->state(), db::DataSetState::Insert);
-    form->DBNavigator2->btnClick(nbCancel);
-    EXPECT_FALSE(data::paymentHandOver());
-    EXPECT_EQ(paying->text(), "");
-    EXPECT_EQ(ledger(), ledgerNow);
+    // Cancel stores nothing and ends the hand-over too; Save and Cancel empty the mark of the
+    // window that set it, the compact one as the wide one.
+    struct Case {
+        const char* window;
+        NavigateBtn end;
+        const char* marksBefore;
+    };
+    const Case cases[] = {
+        {"FormServicesWideScreen", nbCancel, "PAYING|"},
+        {"FormServices", nbCancel, "|PAYING"},
+        {"FormServices", nbPost, "|PAYING"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.window) + (c.end == nbPost ? " Save" : " Cancel"));
+        (QString(c.window) == "FormServices" ? compactMark : wideMark)->setText("PAYING");
+        data::setPaymentHandOver({baker, QDate(2024, 5, 7), db::Currency::fromUnits(10000), c.window});
+        const QStringList ledgerNow = ledger();
+        form->activate();
+        ASSERT_EQ(payments()->state(), db::DataSetState::Insert);
+        EXPECT_EQ(marks(), c.marksBefore);
+        ui::script()->clear();
+        form->DBNavigator2->btnClick(c.end);
+        EXPECT_TRUE(boxes().isEmpty());
+        EXPECT_EQ(payments()->state(), db::DataSetState::Browse);
+        EXPECT_FALSE(data::paymentHandOver());
+        EXPECT_EQ(marks(), "|");
+        if (c.end == nbCancel)
+            EXPECT_EQ(ledger(), ledgerNow);
+        else
+            EXPECT_EQ(ledger().last(), QString("%1|2024-05-07|CASH|1").arg(baker));
+    }
 }
 
 TEST_F(AccountCust, CardNumbersAreMaskedInBothRowsAndOnDisplay)

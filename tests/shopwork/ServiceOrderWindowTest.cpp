@@ -501,6 +501,7 @@ TEST_F(ServiceOrderWindowTest, LockTotalsAndPaymentServeTheWindowOnScreen)
         EXPECT_EQ(handed->codCust, 2);
         EXPECT_EQ(handed->date, QDate(2024, 3, 1));
         EXPECT_EQ(handed->total, db::Currency::fromDouble(100));
+        EXPECT_EQ(handed->orderWindow, w->globalName()) << "the window whose mark the payment empties";
         EXPECT_EQ(w->Label24->text(), "PAYING");
         data::clearPaymentHandOver();
         w->Label24->setText("");

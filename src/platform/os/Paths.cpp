@@ -72,6 +72,15 @@ int screenHeight()
 
 void setScreenWidthOverride(int width) { g_screenWidth = width; }
 
+QSize workArea()
+{
+    if (g_screenWidth > 0)
+        return QSize(g_screenWidth, g_screenWidth * 3 / 4);
+    if (auto* s = QGuiApplication::primaryScreen())
+        return s->availableGeometry().size();
+    return QSize();
+}
+
 QString joinPath(const QString& folder, const QString& name)
 {
     if (folder.isEmpty())

@@ -1,6 +1,7 @@
 #pragma once
 // Folders and screen facts that the program asks of the operating system.
 
+#include <QSize>
 #include <QString>
 
 namespace os {
@@ -24,6 +25,9 @@ int screenWidth();
 int screenHeight();
 // Tests set a width (0 = read the real screen again).
 void setScreenWidthOverride(int width);
+// The primary screen's work area (the screen less the desktop's own panels), in the windows'
+// own pixels. Under a width override: a 4:3 screen of that width.
+QSize workArea();
 
 // Joins a folder and a name with exactly one "/".
 QString joinPath(const QString& folder, const QString& name);
