@@ -17,10 +17,20 @@ void Dataset::checkBrowseMode()
 {
     if (!isEditing())
         return;
+    writeControls();
     if (m_modified)
         post();
     else
         cancel();
+}
+
+void Dataset::writeControls()
+{
+    for (DataSource* src : sources()) {
+        src->writeRecord();
+        if (!isEditing())
+            return; // a writer ended the edit (a cancel): nothing is left to write
+    }
 }
 
 void Dataset::setState(DataSetState s)
@@ -134,6 +144,7 @@ void Dataset::post()
     requireActive();
     if (!isEditing())
         return;
+    writeControls();
     if (beforePost)
         beforePost(*this);
     // An edited row is read again by itself; a new one takes a place among the others.
