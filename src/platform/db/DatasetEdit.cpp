@@ -26,11 +26,8 @@ void Dataset::checkBrowseMode()
 
 void Dataset::writeControls()
 {
-    for (DataSource* src : sources()) {
+    for (DataSource* src : sources())
         src->writeRecord();
-        if (!isEditing())
-            return; // a writer ended the edit (a cancel): nothing is left to write
-    }
 }
 
 void Dataset::setState(DataSetState s)

@@ -43,8 +43,6 @@ public:
     // false, after showing the field's message, when the field still refuses it (the edit
     // then has the focus, its text selected).
     bool updateRecord();
-    // Whether the edit holds a text that its field has not taken.
-    bool pendingText() const { return m_pending; }
 
     // The most characters the edit takes (the field's width, 32767 for other fields) and
     // the characters it holds, both counted in characters rather than UTF-16 units.
