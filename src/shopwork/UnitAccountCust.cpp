@@ -480,8 +480,14 @@ void TFormAccountCust::validateRecord()
             EditTRANSACTION_DATE->setText(QString());
             db::abort();
         case SaveStep::DateRequired: refuse(EditTRANSACTION_DATE, saveMessage(*step));
-        case SaveStep::AmountRequired:
-        case SaveStep::AmountNotNumber: refuse(EditTOTAL, saveMessage(*step));
+        case SaveStep::AmountRequired: refuse(EditTOTAL, saveMessage(*step));
+        case SaveStep::AmountNotNumber:
+            // The one refusal of such an amount (leaving the edit said nothing): its whole
+            // text selected, so that what is typed next replaces it.
+            shopwork::say(MessageKind::MessageBox, saveMessage(*step), kCaption);
+            EditTOTAL->setFocus(Qt::OtherFocusReason);
+            EditTOTAL->selectAll();
+            db::abort();
         case SaveStep::TypeRequired: refuse(RB1, saveMessage(*step));
         default: refuse(EditCK_CARD_CASH, saveMessage(*step));
         }

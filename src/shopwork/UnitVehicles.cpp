@@ -303,9 +303,6 @@ void TFormVehicles::validateRecord()
     //    ago (found inside the post's write transaction, which is then undone) is answered
     //    like any duplicate. No write lock is held while the message shows.
     if (inserting) {
-        if (auto* edit = qobject_cast<DBEdit*>(QApplication::focusWidget());
-            edit && edit->window() == this && !edit->updateRecord())
-            db::abort();
         try {
             ds->post();
         } catch (const records::DuplicateVin& duplicate) {

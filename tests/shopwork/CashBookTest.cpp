@@ -182,7 +182,7 @@ TEST_F(CashBook, SaveChecksAndBadAmounts)
 
 // The amount takes any character, typed or pasted, and reads the text by the amount's one
 // rule: a text that is no amount ("12A3" keeps its letters: they are not dropped to leave 123)
-// gets the conversion message when the edit is left and again at Save, and nothing is stored.
+// is left without a word and gets the conversion message once, at Save; nothing is stored.
 TEST_F(CashBook, AmountsTypedOrPastedAreReadWhole)
 {
     struct Case {
@@ -215,12 +215,8 @@ TEST_F(CashBook, AmountsTypedOrPastedAreReadWhole)
         tab->controls().text->setFocus();   // leaving the edit
         QApplication::processEvents();
         const QString message = QString("'%1' is not a valid floating point value").arg(c.text);
-        if (!c.stored) {
-            EXPECT_EQ(boxTexts(), QStringList{message});
-            EXPECT_EQ(focusName(), amount->objectName());
-        } else {
-            EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join('|').toStdString();
-        }
+        EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join('|').toStdString();
+        EXPECT_EQ(focusName(), tab->controls().text->objectName());
         ui::script()->clear();
         save(tab);
         if (!c.stored) {

@@ -238,7 +238,7 @@ TEST_F(GroupManager, TemplateLinePanel)
 }
 
 // The quantity holds whole numbers and the price an amount: typed or pasted, a text that is
-// no number of its field gets the field's message when the edit is left and again at SAVE, and
+// no number of its field is left without a word and gets the field's message once, at SAVE;
 // nothing is stored ("1.5" hours never become 15).
 TEST_F(GroupManager, LaborLineNumbersTypedOrPastedAreReadByTheirField)
 {
@@ -282,12 +282,8 @@ TEST_F(GroupManager, LaborLineNumbersTypedOrPastedAreReadByTheirField)
         // Leaving the edit.
         form->DBEdit3->setFocus();
         QApplication::processEvents();
-        if (c.message) {
-            EXPECT_EQ(texts(), QStringList{c.message});
-            EXPECT_EQ(focusName(), c.edit);
-        } else {
-            EXPECT_TRUE(texts().isEmpty()) << texts().join('|').toStdString();
-        }
+        EXPECT_TRUE(texts().isEmpty()) << texts().join('|').toStdString();
+        EXPECT_EQ(focusName(), "DBEdit3");
         ui::script()->clear();
         form->Button1->click();
         if (c.message) {

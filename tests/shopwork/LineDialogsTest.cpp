@@ -47,15 +47,8 @@ protected:
         for (size_t i = 0; i < edits.size(); ++i)
             paste(edits[i], texts.value(int(i)));
     }
-    // The conversion message of a case: shown when the edit at fault is left (unless it was
-    // filled last) and again by the main button; nothing else.
-    static void expectOnly(const QString& message)
-    {
-        ASSERT_FALSE(texts().isEmpty());
-        EXPECT_LE(texts().size(), 2);
-        for (const QString& t : texts())
-            EXPECT_EQ(t, message);
-    }
+    // The refusal of a case: one box, from the main button (leaving an edit says nothing).
+    static void expectOnly(const QString& message) { EXPECT_EQ(texts(), QStringList{message}); }
     // A case starts from empty edits (a text refused by the case before stays otherwise).
     static void clearAll(const std::vector<Edit*>& edits)
     {
@@ -157,21 +150,22 @@ TEST_F(LineDialogs, PartAddRules)
     EXPECT_EQ(module->Table19->recordCount(), 3) << "the order's part grid shows the new lines";
 }
 
-// A pasted text that is no amount gets the amount's message as soon as its edit is left, and
-// the focus comes back to it; an amount leaves quietly.
-TEST_F(LineDialogs, AmountsAreReadWhenTheirEditIsLeft)
+// A pasted text that is no amount is left without a word: the focus goes where the click sent
+// it, and Exit, clicked while the text stands, leaves the dialog (only the main button refuses
+// the text). An amount leaves the same way.
+TEST_F(LineDialogs, LeavingAnAmountSaysNothingAndExitLeaves)
 {
     struct Case {
         bool partDialog;
         const char* edit;
         const char* text;
-        bool refused;
     };
     const Case cases[] = {
-        {true, "EditQTY_PART", "2X", true},      {true, "EditSELL_PRICE", "1,000", true},
-        {false, "EditQTY_HOURS", "1..5", true},  {false, "EditHOUR_PRICE", "4O", true},
-        {true, "EditQTY_PART", "2.5", false},    {false, "EditHOUR_PRICE", "40", false},
+        {true, "EditQTY_PART", "2X"},      {true, "EditSELL_PRICE", "1,000"},
+        {false, "EditQTY_HOURS", "1..5"},  {false, "EditHOUR_PRICE", "4O"},
+        {true, "EditQTY_PART", "2.5"},     {false, "EditHOUR_PRICE", "40"},
     };
+    const int lines = count("Parts_By_Group") + count("Labor_By_Group");
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.edit) + " " + c.text);
         QWidget* dialog = c.partDialog ? static_cast<QWidget*>(part) : labor;
@@ -181,16 +175,18 @@ TEST_F(LineDialogs, AmountsAreReadWhenTheirEditIsLeft)
         ASSERT_TRUE(edit);
         ui::script()->clear();
         paste(edit, c.text);
-        (c.partDialog ? part->EditDESCRIPTION_PART : labor->EditLABOR_DESCRIPTION)->setFocus();
+        QLineEdit* description = c.partDialog ? part->EditDESCRIPTION_PART : labor->EditLABOR_DESCRIPTION;
+        QTest::mouseClick(description, Qt::LeftButton);
         QApplication::processEvents();
-        if (c.refused) {
-            EXPECT_EQ(texts(), QStringList{QString("'%1' is not a valid floating point value").arg(c.text)});
-            EXPECT_EQ(focusName(), c.edit);
-        } else {
-            EXPECT_TRUE(texts().isEmpty()) << texts().join('|').toStdString();
-        }
+        EXPECT_TRUE(texts().isEmpty()) << texts().join('|').toStdString();
+        EXPECT_EQ(QApplication::focusWidget(), description);
+        EXPECT_EQ(edit->text(), c.text);
+        QTest::mouseClick(c.partDialog ? part->ButtonEXIT : labor->ButtonEXIT, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_TRUE(texts().isEmpty()) << texts().join('|').toStdString();
+        EXPECT_EQ(count("Parts_By_Group") + count("Labor_By_Group"), lines) << "nothing written";
         edit->clear();
-        dialog->hide();
     }
 }
 

@@ -20,6 +20,7 @@
 #include "shopwork/UnitServiceGroup.h"
 #include "shopwork/UnitServices.h"
 #include "shopwork/UnitServicesWideScreen.h"
+#include "support/Typing.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -297,6 +298,39 @@ TEST_F(ServiceOrderWindowTest, SaveStoresThePanelsAndBooksAClosedOrder)
     EXPECT_EQ(fileValue("SELECT DISCOUNT FROM Services WHERE COD_SERVICE = 10"), "0");
     wide->EditDISCOUNT->setText("");
     module->Table15->cancel();
+}
+
+// Pasted letters in an amount edit, with the program's real boxes: leaving the edit says
+// nothing and the focus goes where the click sent it; Save refuses the text once with the
+// field's message, the order stays open with nothing written, and the amount has the focus.
+// The compact window does the same.
+TEST_F(ServiceOrderWindowTest, ARefusedAmountIsRefusedOnceAtSave)
+{
+    for (shopwork::ServiceOrderWindow* w : {static_cast<shopwork::ServiceOrderWindow*>(wide.get()),
+                                            static_cast<shopwork::ServiceOrderWindow*>(compact.get())}) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        openExisting(w, 10);
+        navigate(w->DBNavigator1, nbEdit);
+        module->Table15->fieldByName("VEHICLE_MILES")->setAsString("99");
+        ASSERT_TRUE(showActive(w));
+        w->EditDISCOUNT->setFocus();
+        w->EditDISCOUNT->selectAll();
+        testsupport::pasteInto(w->EditDISCOUNT, "5x");
+        {
+            shopworktest::RealBoxes boxes;
+            QTest::mouseClick(w->EditPerTaxParts, Qt::LeftButton);
+            EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join('|').toStdString();
+            EXPECT_EQ(QApplication::focusWidget(), w->EditPerTaxParts);
+            navigate(w->DBNavigator2, nbPost);
+            EXPECT_EQ(boxes.texts, QStringList{"'5x' is not a valid floating point value"});
+        }
+        ASSERT_TRUE(showActive(w));
+        EXPECT_EQ(QApplication::focusWidget(), w->EditDISCOUNT);
+        EXPECT_EQ(module->Table15->state(), db::DataSetState::Edit);
+        EXPECT_EQ(fileValue("SELECT DISCOUNT FROM Services WHERE COD_SERVICE = 10"), "0");
+        module->Table15->cancel();
+        w->close();
+    }
 }
 
 TEST_F(ServiceOrderWindowTest, EraseTakesTheOrderWholeAndLeavesPayments)

@@ -635,8 +635,8 @@ TEST_F(VehicleWindow, CloseIsRefusedWhileChanging)
 }
 
 // The miles hold a whole number. Typed or pasted, a text that is none ("12.5" is never cut
-// down to 125) gets the field's message when the edit is left and again at Save; the record
-// stays open and nothing is stored.
+// down to 125) is left without a word, and Save, wherever the focus stands then, refuses it
+// once with the field's message; the record stays open and nothing is stored.
 TEST_F(VehicleWindow, MilesTypedOrPastedAreReadByTheirField)
 {
     struct Case {
@@ -669,17 +669,15 @@ TEST_F(VehicleWindow, MilesTypedOrPastedAreReadByTheirField)
         ui::script()->clear();
         vehicles->EditVEHICLE_PLATE->setFocus();   // leaving the edit
         QApplication::processEvents();
-        if (c.message) {
-            ASSERT_EQ(ui::script()->texts(), QStringList{c.message});
-            EXPECT_EQ(QApplication::focusWidget(), vehicles->EditVEHICLE_MILES);
-        } else {
-            EXPECT_TRUE(ui::script()->texts().isEmpty()) << ui::script()->texts().join('|').toStdString();
-        }
+        EXPECT_TRUE(ui::script()->texts().isEmpty()) << ui::script()->texts().join('|').toStdString();
+        EXPECT_EQ(QApplication::focusWidget(), vehicles->EditVEHICLE_PLATE);
         ui::script()->clear();
         save();
         if (c.message) {
             EXPECT_EQ(ui::script()->texts(), QStringList{c.message});
             EXPECT_EQ(ui::script()->requests().first().icon, ui::Icon::Error);
+            EXPECT_EQ(QApplication::focusWidget(), vehicles->EditVEHICLE_MILES);
+            EXPECT_EQ(vehicles->EditVEHICLE_MILES->selectedText(), c.text);
             EXPECT_EQ(DataModule1->Table6->state(), db::DataSetState::Insert);
             EXPECT_EQ(vehiclesWithVin(t.vin), 0);
             vehicles->DBNavigator2->btnClick(nbCancel);

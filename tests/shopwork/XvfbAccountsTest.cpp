@@ -96,7 +96,7 @@ TEST_F(XvfbAccountsInner, SupplierAccountAndCashBook)
     look(cash, cash->TabSheet2, "cashbook-payments");
     cash->PageControl1->setCurrentWidget(cash->TabSheet1);
     cash->DBNavigator1->btnClick(nbInsert);
-    // An amount typed with a letter keeps it (the conversion message comes when it is left).
+    // An amount typed with a letter keeps it (Save refuses it, with the conversion message).
     cash->EditTOTAL_VALUE1->setFocus();
     QTest::keyClicks(cash->EditTOTAL_VALUE1, "12A3");
     EXPECT_EQ(cash->EditTOTAL_VALUE1->text(), "12A3");

@@ -1,6 +1,8 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Dataset.h"
 
+#include <algorithm>
+
 namespace db {
 
 DataSource::DataSource(QObject* parent) : QObject(parent) {}
@@ -31,6 +33,29 @@ void DataSource::setEnabled(bool on)
         return;
     m_enabled = on;
     emit dataChanged();
+}
+
+void DataSource::setRecordWriter(QObject* owner, std::function<void()> writer)
+{
+    removeRecordWriter(owner);
+    if (owner && writer)
+        m_writers.push_back({owner, std::move(writer)});
+}
+
+void DataSource::removeRecordWriter(QObject* owner)
+{
+    m_writers.erase(std::remove_if(m_writers.begin(), m_writers.end(),
+                                   [owner](const Writer& w) { return !w.owner || w.owner == owner; }),
+                    m_writers.end());
+}
+
+void DataSource::writeRecord()
+{
+    // A writer may add or remove writers (a control shown again): the ones of now run.
+    const std::vector<Writer> writers = m_writers;
+    for (const Writer& w : writers)
+        if (w.owner)
+            w.write();
 }
 
 } // namespace db

@@ -4,6 +4,8 @@
 
 #include <QObject>
 #include <QPointer>
+#include <functional>
+#include <vector>
 
 namespace db {
 
@@ -20,6 +22,16 @@ public:
     void setEnabled(bool on);
     bool enabled() const { return m_enabled; }
 
+    // A control that may hold a text its field has not taken yet (an amount typed with a
+    // letter) gives a writer: every post of the dataset runs the writers of its data sources
+    // first, and a writer whose field still refuses the text throws the field's error, so
+    // that the post is refused and the row stays open. One writer per owner; it goes with
+    // its owner.
+    void setRecordWriter(QObject* owner, std::function<void()> writer);
+    void removeRecordWriter(QObject* owner);
+    // Runs the writers, in the order they were given.
+    void writeRecord();
+
 signals:
     void dataChanged();        // the current row moved or the rows were re-read
     void stateChanged();
@@ -29,8 +41,13 @@ signals:
 
 private:
     friend class Dataset;
+    struct Writer {
+        QPointer<QObject> owner;
+        std::function<void()> write;
+    };
     Dataset* m_dataset = nullptr;
     bool m_enabled = true;
+    std::vector<Writer> m_writers;
 };
 
 } // namespace db

@@ -150,10 +150,14 @@ public:
     void insert();
     void append();
     void edit();
+    // Writes first what the controls on the dataset's data sources hold and their fields
+    // have not taken yet (DataSource::writeRecord): a text a field refuses refuses the post,
+    // with the field's error, and the row stays open.
     void post();
     void cancel();
     void deleteRecord();
-    // Posts or cancels a pending insert or edit (as any move does).
+    // Posts or cancels a pending insert or edit (as any move does); a control's text not yet
+    // taken counts as a change.
     void checkBrowseMode();
     bool modified() const { return m_modified; }
 
@@ -317,6 +321,8 @@ private:
     void startInsert(bool append);
     void lockCurrent();
     void unlockCurrent();
+    // The texts the controls hold and the fields have not taken yet, written (DataSource::writeRecord).
+    void writeControls();
     void endEditing(RowsChange change);
     void verifyUnchanged(const Record& as, int goneCode, int changedCode);
     bool handleError(const ErrorEvent& handler, const DbError& e);

@@ -17,10 +17,17 @@ void Dataset::checkBrowseMode()
 {
     if (!isEditing())
         return;
+    writeControls();
     if (m_modified)
         post();
     else
         cancel();
+}
+
+void Dataset::writeControls()
+{
+    for (DataSource* src : sources())
+        src->writeRecord();
 }
 
 void Dataset::setState(DataSetState s)
@@ -134,6 +141,7 @@ void Dataset::post()
     requireActive();
     if (!isEditing())
         return;
+    writeControls();
     if (beforePost)
         beforePost(*this);
     // An edited row is read again by itself; a new one takes a place among the others.

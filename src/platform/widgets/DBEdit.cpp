@@ -9,7 +9,6 @@
 
 #include <QFocusEvent>
 #include <QKeyEvent>
-#include <QTimer>
 
 DBEdit::DBEdit(QWidget* parent) : QLineEdit(parent), m_link(this)
 {
@@ -18,6 +17,7 @@ DBEdit::DBEdit(QWidget* parent) : QLineEdit(parent), m_link(this)
     connect(&m_link, &FieldDataLink::dataChanged, this, &DBEdit::showField);
     connect(&m_link, &FieldDataLink::stateChanged, this, &DBEdit::showField);
     connect(this, &QLineEdit::textEdited, this, &DBEdit::textWasEdited);
+    m_link.setRecordWriter([this] { writePending(); });
 }
 
 void DBEdit::setDataSource(db::DataSource* source) { m_link.setDataSource(source); }
@@ -125,38 +125,47 @@ void DBEdit::textWasEdited(const QString& text)
 
 int DBEdit::textLength() const { return db::charCount(QLineEdit::text()); }
 
-bool DBEdit::updateRecord()
+void DBEdit::writePending()
 {
     if (!m_pending)
-        return true;
+        return;
     db::Field* f = m_link.field();
     if (!f || !m_link.editing()) {
         m_pending = false;
-        return true;
+        return;
     }
     m_writing = true;
     try {
         checkPlainAmount(QLineEdit::text());
         f->setText(QLineEdit::text());
-        m_pending = false;
-    } catch (const db::DbError& e) {
+    } catch (const db::DbError&) {
         m_writing = false;
+        // The text to correct, whole, where the next key goes.
+        setFocus(Qt::OtherFocusReason);
+        selectAll();
+        throw;
+    }
+    m_writing = false;
+    m_pending = false;
+}
+
+bool DBEdit::updateRecord()
+{
+    try {
+        writePending();
+    } catch (const db::DbError& e) {
         widgets::showError(e);
         return false;
     }
-    m_writing = false;
     return true;
 }
 
 void DBEdit::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
-    if (m_pending && !updateRecord()) {
-        // The field refuses the text: the focus comes back to have it corrected.
-        QTimer::singleShot(0, this, [this] { setFocus(Qt::OtherFocusReason); });
-        return;
-    }
-    // Leaving the edit shows the field as stored (with its display format).
+    // Leaving the edit shows the field as stored (with its display format). A text the field
+    // has not taken stays as typed, for the post to refuse: the focus goes where the user
+    // sent it.
     if (!m_pending)
         showField();
 }

@@ -10,9 +10,11 @@
 // Keys: the key-press handler (onKeyPress) sees every typed character first (a window's key
 // rules drop keys there), then the char case applies. Typed or pasted, a number text is read
 // by the field by one rule: a text that is no number of the field ("12A3", "1.5" for a whole
-// number) is never cut down to one; it leaves the field as it was and shows the field's
-// conversion message when the edit is left (the focus comes back) or the record saved.
-// Escape puts the field's text back into the edit.
+// number) is never cut down to one; it leaves the field as it was and stays in the edit as
+// typed. Leaving the edit says nothing and never holds the focus; the post of the record
+// refuses such a text, once, with the field's conversion message (the edit then takes the
+// focus with its text selected, and the record stays open). Escape puts the field's text back
+// into the edit.
 
 #include "platform/widgets/DataLink.h"
 
@@ -38,7 +40,8 @@ public:
     void setPlainAmount(bool on) { m_plainAmount = on; }
 
     // Writes a text that could not be stored yet (not a number, say) into the field;
-    // false, after showing the field's message, when the field still refuses it.
+    // false, after showing the field's message, when the field still refuses it (the edit
+    // then has the focus, its text selected).
     bool updateRecord();
 
     // The most characters the edit takes (the field's width, 32767 for other fields) and
@@ -55,6 +58,9 @@ protected:
 private:
     void showField();
     void textWasEdited(const QString& text);
+    // The post's writer: the text not taken yet into the field; when the field refuses it,
+    // the edit takes the focus with its text selected and the field's error is thrown.
+    void writePending();
     // Throws the field's conversion error for a text a plain-amount edit refuses.
     void checkPlainAmount(const QString& text) const;
 

@@ -3,9 +3,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
-#include "platform/widgets/DBEdit.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QToolButton>
@@ -153,11 +151,7 @@ void DBNavigator::doAction(NavigateBtn button)
     case nbDelete: ds->deleteRecord(); break;
     case nbEdit: ds->edit(); break;
     case nbPost:
-        // A text typed into the focused edit that its field has not taken yet goes first.
-        if (auto* edit = qobject_cast<DBEdit*>(QApplication::focusWidget())) {
-            if (edit->dataSource() && edit->dataSource()->dataSet() == ds && !edit->updateRecord())
-                db::abort();
-        }
+        // The post writes first what the edits hold and their fields have not taken yet.
         ds->post();
         break;
     case nbCancel: ds->cancel(); break;

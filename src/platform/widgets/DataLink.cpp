@@ -75,6 +75,8 @@ void FieldDataLink::setDataSource(db::DataSource* source)
 {
     if (m_source == source)
         return;
+    if (m_source)
+        m_source->removeRecordWriter(this);
     m_source = source;
     connectSource();
     emit stateChanged();
@@ -96,6 +98,8 @@ void FieldDataLink::connectSource()
     if (!m_source)
         return;
     db::DataSource* s = m_source;
+    if (m_writer)
+        s->setRecordWriter(this, m_writer);
     m_conns[0] = connect(s, &db::DataSource::dataChanged, this, &FieldDataLink::dataChanged);
     m_conns[1] = connect(s, &db::DataSource::stateChanged, this, &FieldDataLink::stateChanged);
     m_conns[2] = connect(s, &db::DataSource::activeChanged, this, [this] {
@@ -112,6 +116,17 @@ void FieldDataLink::connectSource()
         if (mine && (f == mine || !mine->isData()))
             emit dataChanged();
     });
+}
+
+void FieldDataLink::setRecordWriter(std::function<void()> writer)
+{
+    m_writer = std::move(writer);
+    if (!m_source)
+        return;
+    if (m_writer)
+        m_source->setRecordWriter(this, m_writer);
+    else
+        m_source->removeRecordWriter(this);
 }
 
 db::Dataset* FieldDataLink::dataSet() const { return m_source ? m_source->dataSet() : nullptr; }

@@ -63,6 +63,10 @@ public:
     // (the error handlers answered, or a silent abort); other errors are shown.
     bool edit();
 
+    // What the control writes at every post of the dataset (a text its field has not taken
+    // yet); it throws the field's error when the field still refuses it.
+    void setRecordWriter(std::function<void()> writer);
+
 signals:
     // The control should show its field again: the record moved, rows were re-read, the
     // dataset opened or closed, the data source changed, or the field's value changed.
@@ -76,4 +80,5 @@ private:
     QPointer<db::DataSource> m_source;
     QString m_fieldName;
     QMetaObject::Connection m_conns[5];
+    std::function<void()> m_writer;
 };

@@ -5,9 +5,7 @@
 #include "platform/db/TextWidth.h"
 #include "platform/widgets/WidthValidator.h"
 
-#include <QFocusEvent>
 #include <QKeyEvent>
-#include <QTimer>
 
 Edit::Edit(QWidget* parent) : QLineEdit(parent)
 {
@@ -40,15 +38,7 @@ bool Edit::takeAmount()
     if (!m_plainAmount || t.trimmed().isEmpty() || db::storableAmount(t))
         return true;
     widgets::showError(db::DbError(db::code::FieldError, QStringLiteral("'%1' is not a valid floating point value").arg(t)));
+    setFocus(Qt::OtherFocusReason);
+    selectAll();
     return false;
-}
-
-void Edit::focusOutEvent(QFocusEvent* event)
-{
-    QLineEdit::focusOutEvent(event);
-    // A popup (the edit's own menu) takes the focus for a moment only.
-    if (event->reason() == Qt::PopupFocusReason || !m_plainAmount || !isVisible())
-        return;
-    if (!takeAmount())
-        QTimer::singleShot(0, this, [this] { setFocus(Qt::OtherFocusReason); });
 }

@@ -5,8 +5,9 @@
 // is left out.
 //
 // An edit of plain amounts reads its text, typed or pasted, by the rule of the data-aware
-// amount edits (DBEdit): a text that is no plain amount gets the amount's conversion message
-// when the edit is left (the focus comes back), and the dialog that reads it refuses it too.
+// amount edits (DBEdit): a text that is no plain amount stays as typed, leaving the edit says
+// nothing, and the dialog that reads it (takeAmount) refuses it with the amount's conversion
+// message.
 
 #include "platform/widgets/DataLink.h"
 
@@ -27,14 +28,14 @@ public:
     // An edit of plain amounts ("7.5", no grouping, no letters); see above.
     void setPlainAmount(bool on) { m_plainAmount = on; }
     // Whether the text may be read: empty, or a plain amount in an amount edit. When it may
-    // not, the amount's conversion message is shown and the answer is false.
+    // not, the amount's conversion message is shown, the edit takes the focus with its text
+    // selected, and the answer is false.
     bool takeAmount();
 
     KeyPressEvent onKeyPress;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     widgets::CharCase m_charCase = widgets::CharCase::Normal;

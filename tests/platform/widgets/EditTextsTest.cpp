@@ -98,6 +98,71 @@ TEST_F(EditTextsTest, AmountsTypedOrPastedAreReadByTheField)
     }
 }
 
+// Leaving an edit that holds a text its field refuses says nothing and holds no focus. The
+// post refuses the text, wherever the focus is by then: it throws the field's message (for the
+// caller to show once), the edit takes the focus with its text selected, the record stays
+// open and nothing is stored. A move of the record posts it, and refuses it, the same way.
+TEST_F(EditTextsTest, APendingTextIsRefusedByThePostNotByLeaving)
+{
+    DBEdit paid(&window);
+    paid.setDataSource(&source);
+    paid.setDataField("PAID");
+    DBEdit city(&window);
+    city.setDataSource(&source);
+    city.setDataField("CITY");
+    window.show();
+    QApplication::setActiveWindow(&window);
+    people.first();
+
+    paid.setFocus();
+    paid.selectAll();
+    QTest::keyClicks(&paid, "12a");
+    ASSERT_EQ(people.state(), DataSetState::Edit);
+    city.setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(ui::script()->requests().isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), &city);
+    QTest::keyClicks(&city, "ROME");
+    EXPECT_EQ(city.text(), "ROME");
+    EXPECT_EQ(paid.text(), "12a");
+
+    for (const char* how : {"post", "move"}) {
+        SCOPED_TRACE(how);
+        city.setFocus();
+        QString message;
+        try {
+            if (QByteArray(how) == "post")
+                people.post();
+            else
+                people.next();
+        } catch (const DbError& e) {
+            message = e.message();
+        }
+        EXPECT_EQ(message, "'12a' is not a valid floating point value");
+        EXPECT_EQ(people.state(), DataSetState::Edit);
+        EXPECT_EQ(QApplication::focusWidget(), &paid);
+        EXPECT_EQ(paid.selectedText(), "12a");
+        EXPECT_EQ(people.fieldByName("PAID")->asFloat(), 7.0);
+    }
+    EXPECT_TRUE(ui::script()->requests().isEmpty()) << "the post shows nothing itself";
+
+    // Typed over, the amount is stored with the rest of the record.
+    QTest::keyClicks(&paid, "12.5");
+    people.post();
+    EXPECT_EQ(people.state(), DataSetState::Browse);
+    EXPECT_DOUBLE_EQ(people.fieldByName("PAID")->asFloat(), 12.5);
+    EXPECT_EQ(people.fieldByName("CITY")->asString(), "ROME");
+
+    // Cancel drops the text: nothing is left to refuse.
+    paid.setFocus();
+    paid.selectAll();
+    QTest::keyClicks(&paid, "x1");
+    people.cancel();
+    EXPECT_EQ(paid.text(), "12.50");
+    people.edit();
+    EXPECT_NO_THROW(people.post());
+}
+
 TEST_F(EditTextsTest, WidthOfATextEditCountsCharacters)
 {
     DBEdit city(&window); // CITY is 10 wide

@@ -339,6 +339,8 @@ TEST_F(WidgetsTest, TextTheFieldRefusesIsNeverPostedSilently)
     ASSERT_EQ(ui::script()->requests().size(), 1);
     EXPECT_EQ(ui::script()->last()->icon, ui::Icon::Error);
     EXPECT_EQ(people.state(), DataSetState::Edit) << "nothing posted";
+    EXPECT_EQ(paid->selectedText(), "3e") << "the text to correct, whole";
+    paid->end(false);
     QTest::keyClick(paid, Qt::Key_1);
     nav->btnClick(nbPost);
     EXPECT_EQ(people.state(), DataSetState::Browse);
