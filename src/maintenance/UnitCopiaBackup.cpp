@@ -340,39 +340,30 @@ void TFormBackup32::startBackup()
     ButtonStartBackup->setEnabled(false);
     // What a backup ended midway left behind goes first.
     maintenance::removeUnfinishedBackups();
-    {
-        // Another copy of the program making the day's copy at this moment is waited for (up
-        // to the busy time-out), and the wait panel says so.
-        db::Database* database = dm->ABSDatabase;
-        struct Waiting {
-            TFormBackup32* form;
-            db::Database* database;
-            ~Waiting()
-            {
-                database->onWaiting = nullptr;
-                form->m_copying = false;
-                form->LabelWaiting->hide();
-            }
-        } waiting{this, database};
-        m_copying = true;
-        database->onWaiting = [this](int elapsedMs) {
+    // Another copy of the program making the day's copy at this moment is waited for (up to
+    // the busy time-out), and the wait panel says so.
+    copyShowingWaits(
+        dm->ABSDatabase,
+        [this](int elapsedMs) {
             showWaiting(QStringLiteral("Waiting for the backup copy that another copy of the program is making... %1 s")
                             .arg(elapsedMs / 1000));
-        };
-        try {
-            database->backupTo(maintenance::backupCopyFile(Label7->text()), onCopyProgress);
-        } catch (const db::DbError& e) {
-            // A damaged database file, and a copy of the same day that another copy of the
-            // program is still making, are named as they are; any other failure is the
-            // message about other users. The wait is over once the message shows.
-            LabelWaiting->hide();
-            const bool named = e.nativeCode() == db::code::NotADatabase || e.nativeCode() == db::code::CopyInProgress;
-            failedCopy(named ? e.text() : QString());
-        } catch (const std::exception&) {
-            LabelWaiting->hide();
-            failedCopy();
-        }
-    }
+        },
+        [&] {
+            try {
+                dm->ABSDatabase->backupTo(maintenance::backupCopyFile(Label7->text()), onCopyProgress);
+            } catch (const db::DbError& e) {
+                // A damaged database file, and a copy of the same day that another copy of the
+                // program is still making, are named as they are; any other failure is the
+                // message about other users. The wait is over once the message shows.
+                LabelWaiting->hide();
+                const bool named =
+                    e.nativeCode() == db::code::NotADatabase || e.nativeCode() == db::code::CopyInProgress;
+                failedCopy(named ? e.text() : QString());
+            } catch (const std::exception&) {
+                LabelWaiting->hide();
+                failedCopy();
+            }
+        });
     appendBackupRow(maintenance::backupDoneStatus(backupFolderShown()));
     ButtonStartBackup->setEnabled(true);
     finalStep();
@@ -423,35 +414,25 @@ void TFormBackup32::startRestore()
     closeAllDatasets();
     ButtonStartBackup->setEnabled(false);
     showWaitPanel();
-    {
-        // While another copy of the program holds the file's write lock, the restore waits
-        // (up to the busy time-out) and says so; nothing else may use the file meanwhile.
-        db::Database* database = dm->ABSDatabase;
-        struct Waiting {
-            TFormBackup32* form;
-            db::Database* database;
-            ~Waiting()
-            {
-                database->onWaiting = nullptr;
-                form->m_copying = false;
-                form->LabelWaiting->hide();
-            }
-        } waiting{this, database};
-        m_copying = true;
-        // The wait in the writers' queue and the engine's are one wait to the user.
-        QElapsedTimer waited;
-        waited.start();
-        database->onWaiting = [this, &waited](int) {
+    // While another copy of the program holds the file's write lock, the restore waits (up to
+    // the busy time-out) and says so; nothing else may use the file meanwhile. The wait in the
+    // writers' queue and the engine's are one wait to the user.
+    QElapsedTimer waited;
+    waited.start();
+    copyShowingWaits(
+        dm->ABSDatabase,
+        [this, &waited](int) {
             showWaiting(QStringLiteral("Waiting for the database file, in use by another copy of the program... %1 s")
                             .arg(int(waited.elapsed()) / 1000));
-        };
-        try {
-            database->restoreFrom(source, onCopyProgress);
-        } catch (const std::exception&) {
-            source.close();
-            failedCopy();
-        }
-    }
+        },
+        [&] {
+            try {
+                dm->ABSDatabase->restoreFrom(source, onCopyProgress);
+            } catch (const std::exception&) {
+                source.close();
+                failedCopy();
+            }
+        });
     source.close();
 
     const QString status = QStringLiteral("Informations transferred suscessfully from ") + maintenance::shown(file)
@@ -460,6 +441,24 @@ void TFormBackup32::startRestore()
     ButtonStartBackup->setEnabled(true);
     ui::messageBox(status, kSecurity, ui::Icon::Information, ui::Ok);
     finalStep();
+}
+
+void TFormBackup32::copyShowingWaits(db::Database* database, std::function<void(int)> onWaiting,
+                                     const std::function<void()>& copy)
+{
+    struct Waiting {
+        TFormBackup32* form;
+        db::Database* database;
+        ~Waiting()
+        {
+            database->onWaiting = nullptr;
+            form->m_copying = false;
+            form->LabelWaiting->hide();
+        }
+    } waiting{this, database};
+    m_copying = true;
+    database->onWaiting = std::move(onWaiting);
+    copy();
 }
 
 void TFormBackup32::finalStep()

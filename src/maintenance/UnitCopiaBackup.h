@@ -21,6 +21,9 @@ class QPushButton;
 class QRadioButton;
 class QTimer;
 class QFrame;
+namespace db {
+class Database;
+}
 
 class TFormBackup32 : public QDialog {
     Q_OBJECT
@@ -78,6 +81,10 @@ private:
     void startRestore();
     void showWaitPanel();
     void showWaiting(const QString& line);
+    // Runs copy with the database's waits for another copy told to onWaiting: the window
+    // stays while it runs, and the wait line goes when it ends, also by an exception.
+    void copyShowingWaits(db::Database* database, std::function<void(int)> onWaiting,
+                          const std::function<void()>& copy);
     void appendBackupRow(const QString& status);
     // The message (the one about other users when empty), then the end of the program.
     void failedCopy(const QString& text = QString());
