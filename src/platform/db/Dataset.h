@@ -290,6 +290,10 @@ private:
     std::vector<Record> fetch(const QString& extraWhere, const QVariantList& extraBinds,
                               bool descending, int limit, int offset = 0);
     qint64 count(const QString& extraWhere, const QVariantList& extraBinds);
+    // count(*) of head + the table + the query's where (and extraWhere) + tail, with the
+    // query's values, extraBinds and tailBinds bound in that order.
+    qint64 countRows(const QString& head, const QString& extraWhere, const QVariantList& extraBinds,
+                     const QString& tail, const QVariantList& tailBinds);
     Record readRow(Statement& st);
     QVariant columnValue(Statement& st, int column, const Field& field) const;
     std::optional<Record> readStored(qint64 rowid);

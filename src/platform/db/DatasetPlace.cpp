@@ -123,31 +123,13 @@ QDate isoDate(const QVariant& v)
 
 qint64 Dataset::countUpTo(const QString& extraWhere, const QVariantList& extraBinds, bool descending, qint64 limit)
 {
-    ensureQuery();
     // In the dataset's order, as its own reads go, so that the count walks the order's index
     // from the row on and stops at the limit.
-    QString sql = QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM ") + quoteName(m_def->name);
-    const QString where = andJoin(m_where, extraWhere);
-    if (!where.isEmpty())
-        sql += QStringLiteral(" WHERE ") + where;
-    sql += QStringLiteral(" ORDER BY ") + (descending ? m_orderSqlDesc : m_orderSql) + QStringLiteral(" LIMIT ?)");
-    Statement& st = statement(sql);
-    int n = 1;
-    for (const auto& v : m_whereBinds)
-        st.bind(n++, v);
-    for (const auto& v : extraBinds)
-        st.bind(n++, v);
-    st.bind(n++, limit);
-    qint64 c = 0;
-    try {
-        if (st.step())
-            c = st.columnInt64(0);
-    } catch (...) {
-        st.reset();
-        throw;
-    }
-    st.reset();
-    return c;
+    ensureQuery();
+    return countRows(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM "), extraWhere, extraBinds,
+                     QStringLiteral(" ORDER BY ") + (descending ? m_orderSqlDesc : m_orderSql)
+                         + QStringLiteral(" LIMIT ?)"),
+                     {limit});
 }
 
 qint64 Dataset::countBeside(const Record& record, bool after, qint64 limit)

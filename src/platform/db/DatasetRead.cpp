@@ -184,17 +184,23 @@ std::vector<Record> Dataset::fetch(const QString& extraWhere, const QVariantList
 
 qint64 Dataset::count(const QString& extraWhere, const QVariantList& extraBinds)
 {
+    return countRows(QStringLiteral("SELECT count(*) FROM "), extraWhere, extraBinds, {}, {});
+}
+
+qint64 Dataset::countRows(const QString& head, const QString& extraWhere, const QVariantList& extraBinds,
+                          const QString& tail, const QVariantList& tailBinds)
+{
     ensureQuery();
     QString where = andJoin(m_where, extraWhere);
-    QString sql = QStringLiteral("SELECT count(*) FROM ") + quoteName(m_def->name);
+    QString sql = head + quoteName(m_def->name);
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where;
+    sql += tail;
     Statement& st = statement(sql);
     int n = 1;
-    for (const auto& v : m_whereBinds)
-        st.bind(n++, v);
-    for (const auto& v : extraBinds)
-        st.bind(n++, v);
+    for (const QVariantList* binds : std::initializer_list<const QVariantList*>{&m_whereBinds, &extraBinds, &tailBinds})
+        for (const auto& v : *binds)
+            st.bind(n++, v);
     qint64 c = 0;
     try {
         if (st.step())
