@@ -8,7 +8,7 @@ pkgs=(
   libsqlite3-dev sqlite3
   libsodium-dev
   googletest libgtest-dev libgmock-dev
-  libx11-dev libxrandr-dev
+  libx11-dev libxrandr-dev libxcb1-dev
   xvfb xauth x11-xserver-utils openbox
   fontconfig fonts-liberation fonts-dejavu-core
   poppler-utils

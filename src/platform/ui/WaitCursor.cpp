@@ -2,6 +2,10 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#ifdef KV_HAVE_XCB
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+#endif
 
 namespace ui {
 
@@ -22,8 +26,13 @@ void showWaitCursor(bool on)
         if (--g_waits == 0)
             QGuiApplication::restoreOverrideCursor();
     }
-    // The wait blocks the event loop: the window system gets the cursor now.
-    QGuiApplication::sync();
+    // The wait blocks the event loop (it may be told from inside the engine's own wait): the
+    // cursor's request is sent to the display now, without running any event.
+#ifdef KV_HAVE_XCB
+    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+        if (xcb_connection_t* connection = x11->connection())
+            xcb_flush(connection);
+#endif
 }
 
 } // namespace ui
