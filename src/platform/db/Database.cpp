@@ -255,9 +255,18 @@ LeftCopy clearLeftCopy(const QByteArray& path, bool* removed = nullptr)
         state = LeftCopy::Cleared;
         if (::lstat(path.constData(), &named) == 0 && sameFile(held, named)) {
             ::unlink((path + "-journal").constData());
-            if (::unlink(path.constData()) == 0 && removed)
-                *removed = true;
+            if (::unlink(path.constData()) == 0) {
+                if (removed)
+                    *removed = true;
+            } else if (errno != ENOENT) {
+                // A leftover this process may not remove stays in the way: say so rather
+                // than try the name again and again.
+                state = LeftCopy::Blocked;
+            }
         }
+    } else if (errno != EWOULDBLOCK) {
+        // Locks that the file system cannot take tell nothing of another copy.
+        state = LeftCopy::Blocked;
     }
     const int err = errno;
     ::close(fd);
