@@ -117,12 +117,18 @@ install_program() {
     exit 1
   fi
 
-  if [ "$owner" = "$me" ]; then
+  # The folder's owner installs; in a folder of root's that the program's user may write in,
+  # that user does, so that root never writes where another user can plant links.
+  local installer="$owner"
+  if [ "$owner" = root ] && [ "$user" != root ]; then
+    installer="$user"
+  fi
+  if [ "$installer" = "$me" ]; then
     install_step "$me" "$build" "$here"
     return
   fi
-  # The owner installs from a copy that root makes and the owner can read, whoever owns the
-  # checkout and wherever it is.
+  # The installer works from a copy that root makes and the installer can read, whoever owns
+  # the checkout and wherever it is.
   (
     stage="$(mktemp -d)"
     trap 'rm -rf -- "$stage"' EXIT
@@ -130,8 +136,8 @@ install_program() {
     cp -R -- "$build/Kestrovane4.3" "$build/kv_makedb" "$here/dist" "$stage/"
     cp -- "$here/cmake/InstallProgram.cmake" "$stage/cmake/"
     chmod -R a+rX,go-w -- "$stage"
-    if ! install_step "$owner" "$stage" "$stage"; then
-      echo "Installing into $folder as $owner, its owner, failed." >&2
+    if ! install_step "$installer" "$stage" "$stage"; then
+      echo "Installing into $folder as $installer failed." >&2
       exit 1
     fi
   )

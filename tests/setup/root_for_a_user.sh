@@ -3,7 +3,8 @@
 # real unprivileged user made for the test (no home folder) and removed afterwards.
 #   install: the user's program folder holds links to a folder of root's and files of the
 #            shop with their own owners, groups and modes. Root writes nothing through the
-#            links, and every file of the shop keeps its owner, group, mode and content.
+#            links, and every file of the shop keeps its owner, group, mode and content; in a
+#            folder of root's that the user may write in, the user installs too.
 #   build:   the build runs as the owner of the checkout; a build folder that owner cannot
 #            write (left by an earlier run as root) stops the run, which builds nothing.
 # Usage: root_for_a_user.sh install|build <build folder>
@@ -145,4 +146,18 @@ for f in Kestrovane43 Brellum skins/Ocean.skn help TroubleCodes.txt; do
   [ "$(stat -c %U "$folder/$f")" = "$user" ] || fail "$f was installed by $(stat -c %U "$folder/$f"), not by the user"
 done
 if find "$folder" -name '*.installing' | grep -q .; then fail "the install left a half-copied file"; fi
+
+# A folder of root's that the user may write in through the shop's group: the user installs
+# there too, so root writes nothing through links the user plants.
+chown root "$folder"
+for link in "help $mine/help" "skins $mine/skins"; do
+  read -r name to <<<"$link"
+  as_the_user rm -rf "$folder/$name"
+  as_the_user ln -s "$to" "$folder/$name"
+done
+step "$build" install_program >"$tmp/out" 2>&1 || true
+[ "$(listing "$mine")" = "$roots_before" ] || { diff <(echo "$roots_before") <(listing "$mine") | head -20; fail "root wrote through the user's links in a folder of root's"; }
+as_the_user rm -f "$folder/help" "$folder/skins"
+step "$build" install_program >"$tmp/out" 2>&1 || { cat "$tmp/out"; fail "the install into a folder of root's failed"; }
+[ "$(stat -c %U "$folder/help")" = "$user" ] || fail "the help folder was made by $(stat -c %U "$folder/help"), not by the user"
 echo "PASSED"
