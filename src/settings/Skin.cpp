@@ -11,7 +11,6 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <cmath>
 #include <initializer_list>
 #include <optional>
 #include <vector>
@@ -259,17 +258,6 @@ SkinPalettes currentPalettes()
             QApplication::palette("QPushButton"), QApplication::palette("QToolButton"), QApplication::palette("QCheckBox")};
 }
 
-// The contrast of two colours by their relative luminance: 1 (alike) to 21 (black on white).
-double contrastOf(const QColor& a, const QColor& b)
-{
-    auto luminance = [](const QColor& c) {
-        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-    };
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 void setPalettes(const SkinPalettes& p)
 {
     QApplication::setPalette(p.app);
@@ -303,8 +291,8 @@ SkinPalettes skinPalettes(const QString& sheet, const SkinPalettes& plain)
     out.checkMark = out.app;
     for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         const QColor window = out.app.color(g, QPalette::Window);
-        const bool dark = contrastOf(window, Qt::white) > contrastOf(window, Qt::black);
-        if (!dark || contrastOf(out.app.color(g, QPalette::Base), window) >= 3.0)
+        const bool dark = widgets::contrastRatio(window, Qt::white) > widgets::contrastRatio(window, Qt::black);
+        if (!dark || widgets::contrastRatio(out.app.color(g, QPalette::Base), window) >= 3.0)
             continue;
         out.checkMark.setColor(g, QPalette::Base, out.app.color(QPalette::Active, QPalette::WindowText));
         out.checkMark.setColor(g, QPalette::Text, window);

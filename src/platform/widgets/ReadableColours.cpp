@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QVariant>
@@ -97,13 +98,26 @@ std::optional<QColor> fixedBackground(const QWidget* w)
     return std::nullopt;
 }
 
-// Plain labels, check boxes and radio buttons, drawn on their parents' background, and edits
-// with a text colour of their own. A label class that paints its own background is left as
-// it is.
+// Plain labels, check boxes and radio buttons, drawn on their parents' background, edits with
+// a text colour of their own, and buttons that the window gives a text colour. A label class
+// that paints its own background is left as it is.
 bool handled(const QWidget* w)
 {
     return w->metaObject() == &QLabel::staticMetaObject || qobject_cast<const QCheckBox*>(w)
-        || qobject_cast<const QRadioButton*>(w) || qobject_cast<const QLineEdit*>(w);
+        || qobject_cast<const QRadioButton*>(w) || qobject_cast<const QLineEdit*>(w)
+        || (qobject_cast<const QPushButton*>(w) && w->property(kTextColour).isValid());
+}
+
+// What the control's text is drawn on: the background the window fixed, or the look's colour
+// of the control's kind (an edit's base, a button's face, the window elsewhere).
+QColor textBackground(const QWidget* w, const std::optional<QColor>& fixed, const QPalette& look)
+{
+    if (fixed)
+        return *fixed;
+    const QPalette::ColorRole role = qobject_cast<const QLineEdit*>(w) ? QPalette::Base
+        : qobject_cast<const QPushButton*>(w)                           ? QPalette::Button
+                                                                        : QPalette::Window;
+    return look.color(QPalette::Active, role);
 }
 
 void process(QWidget* w)
@@ -124,17 +138,14 @@ void process(QWidget* w)
     const QString designSheet = w->property(kDesignSheet).toString();
     // Only a plain list of declarations: a sheet of rules belongs to a control that paints
     // its own page (the help texts).
-    const QRegularExpressionMatch m = designSheet.contains(QLatin1Char('{')) ? QRegularExpressionMatch()
-                                                                             : textColourRule().match(designSheet);
     if (designSheet.contains(QLatin1Char('{')))
         return;
+    const QRegularExpressionMatch m = textColourRule().match(designSheet);
     if (m.hasMatch()) {
         const std::optional<QColor> colour = colourOf(m.captured(2));
         if (!colour)
             return;
-        const QColor background = fixed ? *fixed
-            : look.color(QPalette::Active, qobject_cast<QLineEdit*>(w) ? QPalette::Base : QPalette::Window);
-        const QColor shade = readableShade(*colour, background);
+        const QColor shade = readableShade(*colour, textBackground(w, fixed, look));
         QString shown = designSheet;
         if (shade != *colour)
             shown.replace(m.capturedStart(2), m.capturedLength(2), shade.name());
@@ -161,9 +172,7 @@ void process(QWidget* w)
             return;
     }
     const QColor design = given.isValid() ? given.value<QColor>() : look.color(QPalette::Active, role);
-    const QColor background = fixed ? *fixed
-        : look.color(QPalette::Active, qobject_cast<QLineEdit*>(w) ? QPalette::Base : QPalette::Window);
-    const QColor shade = readableShade(design, background);
+    const QColor shade = readableShade(design, textBackground(w, fixed, look));
     QPalette p = w->palette();
     if (p.color(QPalette::Active, role) == shade && p.color(QPalette::Inactive, role) == shade)
         return;

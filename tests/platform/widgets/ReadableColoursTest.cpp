@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPalette>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -81,6 +82,30 @@ TEST(ReadableColours, ALabelsOwnColourFollowsTheLookAndComesBack)
     widgets::keepTextsReadable();
     EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(0, 0, 255));
     EXPECT_EQ(onBar->palette().color(QPalette::WindowText), QColor(Qt::black));
+    QApplication::setPalette(plain);
+    widgets::keepTextsReadable();
+}
+
+TEST(ReadableColours, AButtonsOwnColourIsDrawnOnItsFace)
+{
+    const QPalette plain = QApplication::palette();
+    QWidget window;
+    auto* yes = new QPushButton(QStringLiteral("Yes"), &window);
+    yes->setProperty("textColour", QColor(255, 0, 0));
+    auto* other = new QPushButton(QStringLiteral("No"), &window);
+    window.show();
+    widgets::keepTextsReadable();
+    for (const QColor face : {QColor(Qt::white), QColor(0x3a, 0x3d, 0x41)}) {
+        QPalette p = plain;
+        p.setColor(QPalette::Button, face);
+        p.setColor(QPalette::ButtonText, face.lightness() > 128 ? Qt::black : Qt::white);
+        QApplication::setPalette(p);
+        widgets::keepTextsReadable();
+        const QColor shown = yes->palette().color(QPalette::ButtonText);
+        EXPECT_GE(contrastRatio(shown, face), 4.5) << shown.name().toStdString();
+        EXPECT_GT(shown.red(), shown.green()) << "still red: " << shown.name().toStdString();
+        EXPECT_FALSE(other->testAttribute(Qt::WA_SetPalette)) << "a button without a colour takes the look's";
+    }
     QApplication::setPalette(plain);
     widgets::keepTextsReadable();
 }
