@@ -1,6 +1,5 @@
 #include "data/DatabaseFile.h"
 
-#include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 
 #include <QDir>
@@ -28,16 +27,6 @@ QString openFailureText(const db::DbError& e, const QString& file, int waitMs)
         return QStringLiteral("The database file %1 cannot be opened: %2")
             .arg(QDir::toNativeSeparators(file), e.text());
     }
-}
-
-QString databaseFileProblem(const QString& file)
-{
-    try {
-        db::Database::checkDatabaseFile(file);
-    } catch (const db::DbError& e) {
-        return openFailureText(e, file, 0);
-    }
-    return {};
 }
 
 } // namespace data

@@ -1,7 +1,7 @@
 #pragma once
-// The shop's database file as the start-up finds it: the checks it passes before anything
-// opens it, and the message the user reads when it cannot be opened. The start-up and the
-// updater's database step use both.
+// The message the user reads when the shop's database file cannot be opened, at the start-up
+// and in the updater's database step (both check the file with db::Database::checkDatabaseFile
+// before anything opens it).
 
 #include <QString>
 
@@ -15,10 +15,5 @@ namespace data {
 // file busy with another copy was waited for). Only a missing file advises a reinstall; the
 // others name their cause.
 QString openFailureText(const db::DbError& e, const QString& file, int waitMs);
-
-// The start-up's checks of the database file before anything opens it (it exists, is the
-// file itself and not a link, can be read and written, is not empty and is a database): ""
-// when it passes them, otherwise the start-up's message. Writes nothing.
-QString databaseFileProblem(const QString& file);
 
 } // namespace data

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <sqlite3.h>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -265,7 +266,7 @@ struct DescriptorFile {
 };
 
 std::mutex g_descriptorsMutex;
-std::map<std::string, int> g_descriptors; // names being opened, and their descriptors
+std::map<std::string, int, std::less<>> g_descriptors; // names being opened, and their descriptors
 thread_local int t_lastErrno = 0;
 
 int descriptorOf(sqlite3_file* f) { return reinterpret_cast<DescriptorFile*>(f)->fd; }
@@ -363,7 +364,7 @@ int vfsOpen(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int fla
     int fd = -1;
     if (flags & SQLITE_OPEN_MAIN_DB) {
         std::lock_guard<std::mutex> guard(g_descriptorsMutex);
-        if (const auto it = g_descriptors.find(name); it != g_descriptors.end())
+        if (const auto it = g_descriptors.find(std::string_view(name)); it != g_descriptors.end())
             fd = it->second;
     }
     if (fd < 0) {

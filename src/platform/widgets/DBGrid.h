@@ -165,7 +165,6 @@ private:
     // While reads fail, the grid tries again now and then without waiting for the file (and
     // without a further message), so that its rows come back by themselves once it is free.
     void retryFailedRead();
-    void scrollAction(int action);
 
     // ---- the scroll bar over the whole list ----
     void setUpListBar();

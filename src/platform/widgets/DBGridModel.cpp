@@ -71,7 +71,7 @@ bool DBGridModel::sameColumns(const std::vector<Column>& cols) const
     return true;
 }
 
-void DBGridModel::insertRows(int first, int count, const std::function<void()>& change)
+void DBGridModel::addRows(int first, int count, const std::function<void()>& change)
 {
     Changing changing(m_grid);
     readAgain();
@@ -83,7 +83,7 @@ void DBGridModel::insertRows(int first, int count, const std::function<void()>& 
     endInsertRows();
 }
 
-void DBGridModel::removeRows(int first, int count, const std::function<void()>& change)
+void DBGridModel::dropRows(int first, int count, const std::function<void()>& change)
 {
     Changing changing(m_grid);
     readAgain();
@@ -110,9 +110,9 @@ void DBGridModel::refreshRows(int rows, const std::function<void()>& change)
 void DBGridModel::resizeRows(int rows)
 {
     if (rows > m_rows)
-        insertRows(m_rows, rows - m_rows, {});
+        addRows(m_rows, rows - m_rows, {});
     else if (rows < m_rows)
-        removeRows(rows, m_rows - rows, {});
+        dropRows(rows, m_rows - rows, {});
     else
         readAgain();
 }

@@ -67,8 +67,8 @@ public:
     bool sameColumns(const std::vector<Column>& cols) const;
 
     // Rows read before the first row or after the last one, or let go of.
-    void insertRows(int first, int count, const std::function<void()>& change);
-    void removeRows(int first, int count, const std::function<void()>& change);
+    void addRows(int first, int count, const std::function<void()>& change);
+    void dropRows(int first, int count, const std::function<void()>& change);
     // Same columns, rows re-read: the row count follows and every cell is shown again. Rows
     // come and go at the end (announced while the rows kept still show what they showed),
     // then `change` puts the rows read in place and the cells are told they changed: no

@@ -194,7 +194,7 @@ void DBGrid::extendWindow(bool after, int count)
         m_windowAtEnd = n < count;
         if (n > 0) {
             const int first = int(m_window.size());
-            m_model->insertRows(first, n, [&] {
+            m_model->addRows(first, n, [&] {
                 for (auto& r : rows)
                     m_window.push_back(std::move(r));
             });
@@ -203,7 +203,7 @@ void DBGrid::extendWindow(bool after, int count)
         const int extra = int(m_window.size()) - kMaxWindow;
         if (extra > 0) {
             const int value = bar->value();
-            m_model->removeRows(0, extra, [&] {
+            m_model->dropRows(0, extra, [&] {
                 m_window.erase(m_window.begin(), m_window.begin() + extra);
                 m_windowAtStart = false;
                 if (m_windowRank >= 0)
@@ -217,7 +217,7 @@ void DBGrid::extendWindow(bool after, int count)
         if (n > 0) {
             // The rows shown stay where they are on the screen.
             const int value = bar->value();
-            m_model->insertRows(0, n, [&] {
+            m_model->addRows(0, n, [&] {
                 std::vector<db::Record> joined;
                 joined.reserve(size_t(n) + m_window.size());
                 for (auto it = rows.rbegin(); it != rows.rend(); ++it)
@@ -233,7 +233,7 @@ void DBGrid::extendWindow(bool after, int count)
         }
         const int extra = int(m_window.size()) - kMaxWindow;
         if (extra > 0) {
-            m_model->removeRows(kMaxWindow, extra, [&] {
+            m_model->dropRows(kMaxWindow, extra, [&] {
                 m_window.resize(size_t(kMaxWindow));
                 m_windowAtEnd = false;
             });
@@ -256,20 +256,6 @@ void DBGrid::ensureRowsFor(int distance)
         extendWindow(true, std::max({distance, shownRows(), kMinWindow}));
     else if (distance < 0 && row + distance < 0 && !m_windowAtStart)
         extendWindow(false, std::max({-distance, shownRows(), kMinWindow}));
-}
-
-void DBGrid::scrollAction(int action)
-{
-    QScrollBar* bar = verticalScrollBar();
-    const int to = bar->sliderPosition();
-    const bool down = action == QAbstractSlider::SliderSingleStepAdd || action == QAbstractSlider::SliderPageStepAdd
-        || (action == QAbstractSlider::SliderMove && bar->isSliderDown() && to >= bar->maximum());
-    const bool up = action == QAbstractSlider::SliderSingleStepSub || action == QAbstractSlider::SliderPageStepSub
-        || (action == QAbstractSlider::SliderMove && bar->isSliderDown() && to <= bar->minimum());
-    if (down && to >= bar->maximum() && !m_windowAtEnd)
-        extendWindow(true, std::max(shownRows(), kMinWindow));
-    else if (up && to <= bar->minimum() && !m_windowAtStart)
-        extendWindow(false, std::max(shownRows(), kMinWindow));
 }
 
 void DBGrid::retryFailedRead()

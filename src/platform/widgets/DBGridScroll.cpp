@@ -228,9 +228,8 @@ void DBGrid::listBarDragged(int position)
             // there costs no more than the count did.
             const qint64 rank = std::llround(place * double(std::max<qint64>(m_listRows - 1, 0)));
             const qint64 at = rank - m_windowRank;
-            if (at >= 0 && at < qint64(m_window.size()))
-                ds->moveToRow(m_window[size_t(at)].rowid);
-            else
+            // A row held that another copy has erased meanwhile is found by its place instead.
+            if (at < 0 || at >= qint64(m_window.size()) || !ds->moveToRow(m_window[size_t(at)].rowid))
                 ds->setRecNo(int(rank));
         } else {
             ds->moveToPlace(place);
