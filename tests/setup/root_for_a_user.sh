@@ -55,11 +55,6 @@ fi
 as_the_user() { (cd / && runuser -u "$user" -- "$@"); }
 as_the_other() { (cd / && runuser -u "$other" -- "$@"); }
 
-# A step of the real script, as root started through sudo by the user.
-step() {
-  env -u DISPLAY -u WAYLAND_DISPLAY SUDO_USER="$user" KV_DRIVE_ROOT="$tmp/drive" KV_BUILD_DIR="$1" \
-    bash -c 'source "$1"; "$2" "$3"' _ "$run_sh" "$2" "$user"
-}
 # A step of the real script, run by root for FOR (root itself: no sudo and no display), with
 # the drive root DRIVE and the build BUILD, and the rest of the environment as given.
 step_for() {
@@ -69,6 +64,8 @@ step_for() {
   env -u DISPLAY -u WAYLAND_DISPLAY "${sudo[@]}" KV_DRIVE_ROOT="$drive" KV_BUILD_DIR="$b" "$@" \
     bash -c 'source "$1"; "$2" "$(program_user)"' _ "$run_sh" "$fn"
 }
+# A step of the real script, as root started through sudo by the user.
+step() { step_for "$user" "$tmp/drive" "$1" "$2"; }
 run_sh="$src/scripts/run.sh"
 
 # What a folder holds, to the byte and the mode, links as links.
