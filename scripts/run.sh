@@ -158,9 +158,9 @@ check_place() {
 
 # Refuses a folder that the install writes into, DEST and its folders as in the shipped files
 # DIST (and help), where it is a link, or where a user other than INSTALLER may write and so
-# plant links for the install to follow.
+# plant links for the install to follow. DIST is read as its owner OWNER.
 check_folders() {
-  local installer="$1" dest="$2" dist="$3" sub dir who
+  local installer="$1" dest="$2" owner="$3" dist="$4" sub dir who
   while IFS= read -r sub; do
     dir="$dest${sub:+/$sub}"
     if [ -L "$dir" ]; then
@@ -173,7 +173,7 @@ check_folders() {
       refuse_folder "Users other than $installer, who installs, may write in $dir ($who) and so" \
         "plant links there" "Let only $installer write in $dir while this installs"
     fi
-  done < <(echo; echo help; find -L "$dist" -mindepth 1 -type d -printf '%P\n' | sort)
+  done < <(echo; echo help; as_user "$owner" find -L "$dist" -mindepth 1 -type d -printf '%P\n' | sort)
 }
 
 # Installs the build into the program folder for USER, the user the program runs as. The
@@ -217,8 +217,8 @@ install_program() {
   fi
   check_place "$installer" "$dest"
 
-  check_folders "$installer" "$dest" "$here/dist"
   builder="$(checkout_owner)"
+  check_folders "$installer" "$dest" "$builder" "$here/dist"
   if [ "$installer" = "$builder" ]; then
     install_step "$installer" "$build" "$here" "$dest"
     return
@@ -243,7 +243,7 @@ install_program() {
       exit 1
     fi
     # Again for what the copy holds, which its owner may have changed meanwhile.
-    check_folders "$installer" "$dest" "$stage/files/dist"
+    check_folders "$installer" "$dest" "$installer" "$stage/files/dist"
     if ! install_step "$installer" "$stage/files" "$stage/files" "$dest"; then
       echo "Installing into $dest as $installer failed." >&2
       exit 1
