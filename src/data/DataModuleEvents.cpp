@@ -245,9 +245,9 @@ void TDataModule1::bindTableEvents()
         ds->afterCancel = ds->afterPost;
     }
 
-    // A vehicle given to another owner leaves the current customer's vehicles at once: his
-    // list is read again and stands on the next of his vehicles; the customer stays selected.
-    // The new owner's list has it when he is selected.
+    // A vehicle given to another owner leaves the current customer's vehicles at once: the
+    // list is read again and stands on the customer's next vehicle; the customer stays
+    // selected. The new owner's list has it when that owner is selected.
     Table6->afterPost = [this, pairStep = Table6->afterPost](db::Dataset& ds) {
         pairStep(ds);
         if (!ds.active() || !ds.hasCurrent() || !Table25->active() || !Table25->hasCurrent())

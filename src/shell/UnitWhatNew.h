@@ -1,8 +1,9 @@
 #pragma once
 // The what's-new window: the history of the releases of version 4.3, newest first, in a
 // greyed memo that shows as many lines as fit. The memo stays disabled (no focus, no
-// scrolling); its greyed text is drawn in a shade that reads on its face under every look. "Close" is the only way out: the window has no
-// close box, and close requests and Escape are ignored.
+// scrolling); its greyed text is drawn in a shade that reads on its face under every look.
+// "Close" is the only way out: the window has no close box, and close requests and Escape
+// are ignored.
 
 #include "platform/widgets/GuardedDialog.h"
 
