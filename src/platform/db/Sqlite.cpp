@@ -521,9 +521,9 @@ void SqliteConnection::openWithFlags(const QString& fileName, int flags, const c
             sqlite3_close_v2(db);
         if (throughLink)
             throw DbError(code::FileUnreadable,
-                          QStringLiteral("The file %1 is a link, or a folder on its path was made one while it "
-                                         "was opened: the program opens no database through a link, and nothing "
-                                         "was read or written through it.")
+                          QStringLiteral("The file %1 is a link to another file (or a folder on its path became "
+                                         "one while it was opened): the program opens no database through a "
+                                         "link, and nothing was read or written through it.")
                               .arg(QDir::toNativeSeparators(fileName)));
         throw DbError(nativeCodeFor(rc), text + QStringLiteral(": ") + fileName);
     }
