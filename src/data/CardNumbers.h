@@ -6,12 +6,16 @@
 
 namespace data {
 
-// Masks every card number of a text: a run of 13 to 19 digits, with any blanks, tabs, dashes,
-// dots or slashes between its groups, that passes the Luhn check. Every digit of it but the last four
-// becomes "*"; the separators stay and the text keeps its length. Within a longer run of
-// digit groups (a card number followed by its expiry, say) the longest card number from each
-// group on is masked. Other digits and words are untouched, and masking a masked text
-// changes nothing.
+// Masks every card number of a text. A card number is written in one of the layouts cards are
+// printed in: one unbroken run of 13 to 19 digits; groups of four digits with a last group of
+// one to four, 13 to 19 digits in all; or groups of 4, 6 and 5 or of 4, 6 and 4 digits. Between
+// its groups stand blanks (any space of any script, tabs too) or dashes (any dash of any
+// script), one or several; and its digits pass the Luhn check. A number touching a letter, or
+// touching other digits directly or across one sign ("04/2024", "12.50"), is part of something
+// else and no card number. Every digit of a card number but the last four becomes "*"; the
+// separators stay and the text keeps its length. Within a longer run of groups (a card number
+// followed by its expiry, say) the longest card number from each group on is masked. Dates,
+// amounts, other numbers and words are untouched, and masking a masked text changes nothing.
 QString maskCardNumbers(const QString& text);
 
 // Whether a string of digits passes the Luhn check.

@@ -6,6 +6,7 @@
 #include "platform/os/IniFile.h"
 #include "platform/os/WindowClose.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/widgets/WindowHelpers.h"
 #include "updater/UnitDataBaseUpdate.h"
 #include "updater/UpdateFiles.h"
 #include "version/Version.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QThread>
 #include <QTimer>
 #include <QCoreApplication>
@@ -76,6 +78,9 @@ TBrellumForm::~TBrellumForm() = default;
 
 void TBrellumForm::showEvent(QShowEvent* event)
 {
+    // In the middle of the screen it opens on, whatever other windows stand there.
+    if (!event->spontaneous())
+        widgets::centreOnScreen(this);
     QWidget::showEvent(event);
     // The check runs once, after the first show; returning from a message box shows nothing
     // new and starts nothing.

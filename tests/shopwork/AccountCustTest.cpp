@@ -385,6 +385,34 @@ TEST_F(AccountCust, CardNumbersAreMaskedInBothRowsAndOnDisplay)
     EXPECT_TRUE(shown);
 }
 
+TEST_F(AccountCust, PastedCardsAreMaskedAndDateRangesStoredAsPasted)
+{
+    // Cards as web pages and documents give them, with no-break spaces or en dashes, are masked
+    // in the ledger and in the mirror; a warranty's date range whose digits pass the card check
+    // is stored as it was pasted.
+    struct Case {
+        const char* pasted;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"CREDIT CARD : 4111\u00A01111\u00A01111\u00A01111", "CREDIT CARD : ****\u00A0****\u00A0****\u00A01111"},
+        {"CREDIT CARD : 5555\u20135555\u20135555\u20134444", "CREDIT CARD : ****\u2013****\u2013****\u20134444"},
+        {"CASH WARRANTY 01/04/2024 - 07/04/2024", "CASH WARRANTY 01/04/2024 - 07/04/2024"},
+        {"CHECK : 77 WARRANTY 15.01.2024 14.01.2025", "CHECK : 77 WARRANTY 15.01.2024 14.01.2025"},
+    };
+    showActive();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pasted);
+        addPayment("05042024", "", "20");
+        paste(form->EditCK_CARD_CASH, QString::fromUtf8(c.pasted));
+        ASSERT_EQ(form->EditCK_CARD_CASH->text(), QString::fromUtf8(c.pasted));
+        form->DBNavigator2->btnClick(nbPost);
+        ASSERT_EQ(payments()->state(), db::DataSetState::Browse);
+        EXPECT_EQ(ledger().last().section('|', 2, 2), QString::fromUtf8(c.stored));
+        EXPECT_EQ(cashBook().last().section('|', 1, 1), QString::fromUtf8(c.stored) + " ADAMS");
+    }
+}
+
 TEST_F(AccountCust, AmountsAreRoundedOnceForLedgerAndMirror)
 {
     struct Case {

@@ -571,57 +571,6 @@ TEST(UpdaterVersion, MarkerOfBothBuiltProgramsAndTheKeyRule)
 
 // ---- on a real display -------------------------------------------------------------------
 
-// Shows the window on Xvfb screens of two sizes; the screenshots stay in the build folder
-// (xvfb-updater-*.png).
-TEST(UpdaterXvfb, OnRealDisplays)
-{
-    const std::string why = testsupport::outerXvfbSkip("the updater window was not shown on a real display");
-    if (!why.empty())
-        GTEST_SKIP() << why;
-    testsupport::runUnderXvfbOn("UpdaterXvfbInner.*", testsupport::kSmallAndLargeScreen);
-}
-
-// The inner half: the updater window shown on the display of the test above.
-class UpdaterXvfbInner : public testsupport::XvfbInner<UpdaterTest> {};
-
-TEST_F(UpdaterXvfbInner, WindowOnARealDisplay)
-{
-    server.replies["/Kestrovane43"] = Reply{Reply::Silent, {}, {}, {}, {}};
-    updater::TBrellumForm form;
-    form.move(3, 75);
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, 10000));
-    testsupport::settle(300);
-    EXPECT_EQ(form.size(), QSize(447, 174));
-    EXPECT_EQ(form.minimumSize(), form.maximumSize());
-    EXPECT_EQ(form.Label2->text(), QString(70, QLatin1Char(' '))
-                  + "Please wait while the system locate updates to your product. Updates will be "
-                    "downloaded and installed automatically if you wish.");
-    // The blank run ends the first line and "Please" begins the next one whole: the topmost
-    // ink of the text lies at the left edge, not at the right where the word was cut.
-    const QImage label = form.Label2->grab().toImage();
-    const QColor back = label.pixelColor(label.width() - 1, 0);
-    int firstInk = -1;
-    for (int y = 0; y < label.height() && firstInk < 0; ++y)
-        for (int x = 0; x < label.width() && firstInk < 0; ++x)
-            if (label.pixelColor(x, y) != back)
-                firstInk = y;
-    ASSERT_GE(firstInk, 0);
-    const int lineHeight = QFontMetrics(form.Label2->font()).height();
-    int left = label.width();
-    for (int y = firstInk; y < std::min(firstInk + lineHeight, label.height()); ++y)
-        for (int x = 0; x < left; ++x)
-            if (label.pixelColor(x, y) != back)
-                left = x;
-    EXPECT_LT(left, 5);
-    const QString size = QString::number(QGuiApplication::primaryScreen()->size().width());
-    ASSERT_FALSE(testsupport::screenshot(QStringLiteral(KV_TEST_BINARY_DIR "/xvfb-updater-") + size + ".png").isNull());
-    form.AbortButton->setEnabled(true);
-    form.AbortButton->click();
-}
-
-// ---- the install closes the main program of the folder it updates -----------------------
-
 namespace {
 
 // The built program run from a folder with a shop database of its own, on the test's display.
@@ -667,6 +616,77 @@ struct RunningProgram {
         }
     }
 };
+
+} // namespace
+
+// Shows the window on Xvfb screens of three sizes, the smallest below the size the program is
+// made for; the screenshots stay in the build folder (xvfb-updater-*.png).
+TEST(UpdaterXvfb, OnRealDisplays)
+{
+    const std::string why = testsupport::outerXvfbSkip("the updater window was not shown on a real display");
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    testsupport::runUnderXvfbOn("UpdaterXvfbInner.*", QStringList{QStringLiteral("800x600x24")}
+                                                          + testsupport::kSmallAndLargeScreen);
+}
+
+// The inner half: the updater window shown on the display of the test above.
+class UpdaterXvfbInner : public testsupport::XvfbInner<UpdaterTest> {};
+
+// The updater's window opens in the middle of the screen, also while the main program's window
+// stands on it.
+TEST_F(UpdaterXvfbInner, WindowOnARealDisplay)
+{
+    RunningProgram program;
+    ASSERT_TRUE(program.start(updater::installFolder(), "MAIN GARAGE", tmp.path() + "/"))
+        << program.process.readAllStandardError().toStdString();
+    server.replies["/Kestrovane43"] = Reply{Reply::Silent, {}, {}, {}, {}};
+    updater::TBrellumForm form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, 60000));
+    // The frame, whole on the screen's available area, as far from its left as from its right
+    // edge and from its top as from its bottom (a pixel apart where the room left is odd).
+    const auto area = [&] { return form.screen()->availableGeometry(); };
+    const auto centred = [&] {
+        const QRect a = area(), f = form.frameGeometry();
+        return a.contains(f) && qAbs((f.left() - a.left()) - (a.right() - f.right())) <= 1
+            && qAbs((f.top() - a.top()) - (a.bottom() - f.bottom())) <= 1;
+    };
+    EXPECT_TRUE(testsupport::waitFor(centred, 60000))
+        << "frame " << form.frameGeometry().x() << "," << form.frameGeometry().y() << " "
+        << form.frameGeometry().width() << "x" << form.frameGeometry().height() << " on "
+        << area().width() << "x" << area().height();
+    EXPECT_EQ(form.size(), QSize(447, 174));
+    EXPECT_EQ(form.minimumSize(), form.maximumSize());
+    EXPECT_EQ(form.Label2->text(), QString(70, QLatin1Char(' '))
+                  + "Please wait while the system locate updates to your product. Updates will be "
+                    "downloaded and installed automatically if you wish.");
+    // The blank run ends the first line and "Please" begins the next one whole: the topmost
+    // ink of the text lies at the left edge, not at the right where the word was cut.
+    const QImage label = form.Label2->grab().toImage();
+    const QColor back = label.pixelColor(label.width() - 1, 0);
+    int firstInk = -1;
+    for (int y = 0; y < label.height() && firstInk < 0; ++y)
+        for (int x = 0; x < label.width() && firstInk < 0; ++x)
+            if (label.pixelColor(x, y) != back)
+                firstInk = y;
+    ASSERT_GE(firstInk, 0);
+    const int lineHeight = QFontMetrics(form.Label2->font()).height();
+    int left = label.width();
+    for (int y = firstInk; y < std::min(firstInk + lineHeight, label.height()); ++y)
+        for (int x = 0; x < left; ++x)
+            if (label.pixelColor(x, y) != back)
+                left = x;
+    EXPECT_LT(left, 5);
+    const QString size = QString::number(QGuiApplication::primaryScreen()->size().width());
+    ASSERT_FALSE(testsupport::screenshot(QStringLiteral(KV_TEST_BINARY_DIR "/xvfb-updater-") + size + ".png").isNull());
+    form.AbortButton->setEnabled(true);
+    form.AbortButton->click();
+}
+
+// ---- the install closes the main program of the folder it updates -----------------------
+
+namespace {
 
 // A window of another program, with the title (and the main-window mark) of ours.
 struct ForeignWindow {

@@ -40,8 +40,9 @@ bool activationLeftForOtherWindow(const QWidget* window)
 
 void centreOnScreen(QWidget* window)
 {
+    // A window's position is that of its frame: the frame is what stands in the middle.
     if (const QScreen* s = window->screen() ? window->screen() : QGuiApplication::primaryScreen())
-        window->move(s->availableGeometry().center() - window->rect().center());
+        window->move(s->availableGeometry().center() - QRect(QPoint(), window->frameGeometry().size()).center());
 }
 
 } // namespace widgets

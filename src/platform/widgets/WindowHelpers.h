@@ -54,7 +54,8 @@ bool keyDropped(QKeyEvent* event, W* window, void (W::*formKeyDown)(int& key, Qt
 // list or a tooltip is not another window.
 bool activationLeftForOtherWindow(const QWidget* window);
 
-// Moves a window to the middle of its screen (of the primary screen while it has none).
+// Moves a window, its frame included, to the middle of the available area of its screen (of
+// the primary screen while it has none).
 void centreOnScreen(QWidget* window);
 
 // Runs a handler that Qt calls: an exception must not leave it. An engine error is shown,
