@@ -96,6 +96,9 @@ namespace {
 QString checkFile(const QString& file, db::SqliteConnection& source)
 {
     const QFileInfo info(file);
+    // A copy is read by its own name only: the file a link leads to is no copy of the folder.
+    if (info.isSymLink())
+        return QStringLiteral("it is a link to another file");
     if (!info.exists())
         return QStringLiteral("the file is no longer there");
     if (!info.isFile())

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <cerrno>
 #include <algorithm>
@@ -467,7 +468,12 @@ void SqliteConnection::open(const QString& fileName, bool create)
 
 void SqliteConnection::openReadOnly(const QString& fileName)
 {
-    openWithFlags(fileName, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
+    // The engine refuses a link anywhere in the path it is given: the folders are given as
+    // the links lead (they may be links where the shop set it up so), the file by its name.
+    const QFileInfo info(fileName);
+    const QString folder = QDir(info.absolutePath()).canonicalPath();
+    const QString path = folder.isEmpty() ? fileName : QDir(folder).filePath(info.fileName());
+    openWithFlags(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX);
 }
 
 void SqliteConnection::openOnDescriptor(int fd, const QString& fileName)
@@ -508,7 +514,7 @@ void SqliteConnection::openWithFlags(const QString& fileName, int flags, const c
         QString text = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
         if (db)
             sqlite3_close_v2(db);
-        throw DbError(nativeCodeFor(rc), text + QStringLiteral(": ") + fileName);
+        throw DbError(nativeCodeFor(rc), text + QStringLiteral(": ") + fileName, rc);
     }
     m_db = db;
     sqlite3_extended_result_codes(m_db, 0);
@@ -611,7 +617,8 @@ void SqliteConnection::throwLastError(int rc, const QString& context) const
         throw DbError(code::DiskFull,
                       QStringLiteral("The disk that holds the database file %1 is full: nothing was saved. "
                                      "Make room on that disk, then save again.")
-                          .arg(QDir::toNativeSeparators(QString::fromUtf8(file ? file : ""))));
+                          .arg(QDir::toNativeSeparators(QString::fromUtf8(file ? file : ""))),
+                      rc);
     }
     // The engine cannot open its journal when a link stands in its place: the message names it.
     if (m_db && ((rc & 0xff) == SQLITE_CANTOPEN || (rc & 0xff) == SQLITE_IOERR)) {
@@ -619,7 +626,7 @@ void SqliteConnection::throwLastError(int rc, const QString& context) const
         if (file && *file)
             refuseJournalLink(QString::fromUtf8(file));
     }
-    throw DbError(nativeCodeFor(rc), textFor(rc, m_db));
+    throw DbError(nativeCodeFor(rc), textFor(rc, m_db), rc);
 }
 
 } // namespace db
