@@ -8,7 +8,8 @@
 # first time, handing it to the user. The build runs as the owner of this checkout, the install
 # as the owner of the program folder, and the program as the user: the one behind sudo, or the
 # owner of the desktop's display when root started this from a desktop session. No file that
-# is already in the program folder changes owner, group or mode.
+# is already in the program folder changes owner, group or mode. The install refuses a folder it
+# writes into that is a link, or that a user other than the installer may write in or move.
 #
 # The tests source this file to run one step for real; it then only defines the steps.
 set -euo pipefail
@@ -57,14 +58,28 @@ install_packages() {
   fi
 }
 
+# The owner of the checkout, who builds it and packs the copies of it that others install from.
+# A checkout of a uid with no user (unpacked from an archive or a container) is built by nobody.
+checkout_owner() {
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "$me"; return
+  fi
+  local owner
+  owner="$(stat -c %U -- "$here")"
+  if [ "$owner" = UNKNOWN ]; then
+    echo "The checkout $here belongs to uid $(stat -c %u -- "$here"), which is no user of this" \
+         "computer, and root builds nothing of a user's; nothing was built. Give it to the user who" \
+         "builds it (chown -R <user>: \"$here\"), then run this again." >&2
+    return 1
+  fi
+  echo "$owner"
+}
+
 # The build belongs to the owner of the checkout, so that a later run without root builds
 # into the same folder.
 build_program() {
-  local owner="$me"
-  if [ "$(id -u)" -eq 0 ]; then
-    owner="$(stat -c %U -- "$here")"
-    [ "$owner" = UNKNOWN ] && owner="$me"
-  fi
+  local owner
+  owner="$(checkout_owner)"
   if [ -e "$build" ] && ! as_user "$owner" test -w "$build"; then
     echo "The build runs as $owner, who cannot write in $build (did an earlier run as root make it?)." \
          "Remove it, then run this again: sudo rm -rf \"$build\"" >&2
@@ -73,71 +88,164 @@ build_program() {
   as_user "$owner" bash "$here/scripts/build.sh"
 }
 
-# The install step (cmake/InstallProgram.cmake, which `cmake --install` runs), as USER, from a
-# build folder and a source folder laid out as the checkout's.
+# The install step (cmake/InstallProgram.cmake, which `cmake --install` runs), as USER, into the
+# program folder DEST, from a build folder and a source folder laid out as the checkout's.
 install_step() {
-  as_user "$1" cmake -DCMAKE_INSTALL_PREFIX="$folder" -DKV_FROM="$2/Kestrovane4.3" \
+  as_user "$1" cmake -DCMAKE_INSTALL_PREFIX="$4" -DKV_FROM="$2/Kestrovane4.3" \
     -DKV_MAKEDB="$2/kv_makedb" -DKV_DIST="$3/dist" -P "$3/cmake/InstallProgram.cmake" >/dev/null
 }
 
-# Installs the build into the program folder for USER, the user the program runs as.
+# The members of the group GID, by name, one a line: those it names and those whose own group
+# it is.
+group_members() {
+  local entry
+  entry="$(getent group "$1" || true)"
+  { [ -z "$entry" ] || tr ',' '\n' <<<"${entry##*:}"
+    getent passwd | awk -F: -v gid="$1" '$4 == gid { print $1 }'; } | sed '/^$/d' | sort -u
+}
+
+# A '+' for a folder that has an access list: only ls shows it.
+# shellcheck disable=SC2012
+access_list_mark() { ls -ld -- "$1" | cut -c11; }
+
+# Who other than INSTALLER may write in the folder DIR, or let others write there, in words;
+# nothing when nobody may. Root may anyway and is not counted; a sticky bit changes nothing
+# here, as others may still make new names in the folder.
+other_writers() {
+  local dir="$1" installer="$2" owner gid mode others
+  read -r owner gid mode < <(stat -c '%U %g %a' -- "$dir")
+  if [ "$owner" = UNKNOWN ]; then
+    echo "its owner, uid $(stat -c %u -- "$dir")"
+  elif [ "$owner" != root ] && [ "$owner" != "$installer" ]; then
+    echo "its owner $owner"
+  elif (( 8#$mode & 8#002 )); then
+    echo "every user"
+  elif (( 8#$mode & 8#020 )) && others="$(group_members "$gid" | { grep -vxF -e root -e "$installer" || true; } |
+                                           paste -sd ' ')" && [ -n "$others" ]; then
+    echo "the members of its group $(getent group "$gid" | cut -d: -f1): $others"
+  elif [ "$(access_list_mark "$dir")" = + ]; then
+    echo "the users its access list lets write"
+  fi
+}
+
+# Stops the install: the words before the last say why, the last what to do.
+refuse_folder() {
+  echo "${*:1:$#-1}; nothing was installed. ${*: -1}, then run this again." >&2
+  exit 1
+}
+
+# Refuses the place of the program folder DEST where a user other than INSTALLER could move it
+# or plant a link in its stead: every folder above it must let only root and the installer
+# write there, unless it has the sticky bit and the name below it is root's or the installer's
+# (or not there yet), which then nobody else may move.
+check_place() {
+  local installer="$1" name="$2" up who owner
+  while [ "$name" != / ]; do
+    up="$(dirname -- "$name")"
+    who="$(other_writers "$up" "$installer")"
+    if [ -n "$who" ]; then
+      owner="$(stat -c %U -- "$up")"
+      if [ ! -k "$up" ] || { [ "$owner" != root ] && [ "$owner" != "$installer" ]; } ||
+         { [ -e "$name" ] && owner="$(stat -c %U -- "$name")" &&
+           [ "$owner" != root ] && [ "$owner" != "$installer" ]; }; then
+        refuse_folder "Users other than $installer, who installs, may write in $up ($who) and so put" \
+          "a link in the place of $name" "Let only $installer write in $up"
+      fi
+    fi
+    name="$up"
+  done
+}
+
+# Refuses a folder that the install writes into, DEST and its folders as in the shipped files
+# DIST (and help), where it is a link, or where a user other than INSTALLER may write and so
+# plant links for the install to follow. DIST is read as its owner OWNER.
+check_folders() {
+  local installer="$1" dest="$2" owner="$3" dist="$4" sub dir who
+  while IFS= read -r sub; do
+    dir="$dest${sub:+/$sub}"
+    if [ -L "$dir" ]; then
+      refuse_folder "$dir is a link, and the install writes into no folder that is a link" \
+        "Put a folder of its own there"
+    fi
+    [ -d "$dir" ] || continue
+    who="$(other_writers "$dir" "$installer")"
+    if [ -n "$who" ]; then
+      refuse_folder "Users other than $installer, who installs, may write in $dir ($who) and so" \
+        "plant links there" "Let only $installer write in $dir while this installs"
+    fi
+  done < <(echo; echo help; as_user "$owner" find -L "$dist" -mindepth 1 -type d -printf '%P\n' | sort)
+}
+
+# Installs the build into the program folder for USER, the user the program runs as. The
+# folder's owner installs; in a folder of root's that USER may write in, USER does. Either way
+# no other user may write in the folders the install writes into, nor move them.
 install_program() {
-  local user="$1" owner link
+  local user="$1" owner drive dest installer builder
   if [ "$(id -u)" -ne 0 ]; then
     if [ ! -w "$folder" ] && { [ -e "$folder" ] || [ ! -w "$root" ]; }; then
       echo "Installing into $folder needs root the first time: sudo bash scripts/run.sh" \
            "(or set KV_DRIVE_ROOT to a folder of your own)." >&2
       exit 1
     fi
-    install_step "$me" "$build" "$here"
-    return
+    user="$me"
   fi
-
-  if [ ! -e "$folder" ] && [ ! -L "$folder" ]; then
-    mkdir -p -- "$root"
-    mkdir -m 0755 -- "$folder"
-    chown -h -- "$user:" "$folder"
+  mkdir -p -- "$root"
+  drive="$(realpath -e -- "$root")"
+  dest="${drive%/}/Kestrovane 4.3"
+  if [ -L "$dest" ]; then
+    refuse_folder "$dest is a link, and the install writes into no folder that is a link" \
+      "Put the folder itself there, or set KV_DRIVE_ROOT to where the link leads"
   fi
-  owner="$(stat -L -c %U -- "$folder")"
-  if [ -L "$folder" ]; then
-    # A link made by someone else than root or the folder's owner is not followed.
-    link="$(stat -c %U -- "$folder")"
-    if [ "$link" != root ] && [ "$link" != "$owner" ]; then
-      echo "$folder is a link of $link to a folder of $owner; nothing was installed." >&2
-      exit 1
-    fi
+  if [ ! -e "$dest" ]; then
+    # A new folder is USER's, who installs into it.
+    check_place "$user" "$dest"
+    mkdir -m 0755 -- "$dest"
+    [ "$user" = "$me" ] || chown -h -- "$user:" "$dest"
   fi
+  owner="$(stat -c %U -- "$dest")"
   if [ "$owner" = UNKNOWN ]; then
-    echo "$folder belongs to no user of this computer; nothing was installed." >&2
-    exit 1
+    refuse_folder "$dest belongs to no user of this computer" "Give it to the user the program runs as"
   fi
-  if ! as_user "$user" test -w "$folder"; then
-    echo "The program runs as $user, who cannot write in $folder (it belongs to $owner);" \
+  if ! as_user "$user" test -w "$dest"; then
+    echo "The program runs as $user, who cannot write in $dest (it belongs to $owner);" \
          "nothing was installed. Let $user write there, then run this again." >&2
     exit 1
   fi
-
-  # The folder's owner installs; in a folder of root's that the program's user may write in,
-  # that user does, so that root never writes where another user can plant links.
-  local installer="$owner"
-  if [ "$owner" = root ] && [ "$user" != root ]; then
+  installer="$owner"
+  if [ "$owner" = root ] || [ "$(id -u)" -ne 0 ]; then
     installer="$user"
   fi
-  if [ "$installer" = "$me" ]; then
-    install_step "$me" "$build" "$here"
+  check_place "$installer" "$dest"
+
+  builder="$(checkout_owner)"
+  check_folders "$installer" "$dest" "$builder" "$here/dist"
+  if [ "$installer" = "$builder" ]; then
+    install_step "$installer" "$build" "$here" "$dest"
     return
   fi
-  # The installer works from a copy that root makes and the installer can read, whoever owns
-  # the checkout and wherever it is.
+  # Another user installs. The checkout's owner packs the build and the shipped files with its
+  # own rights, following its links as itself; the installer unpacks them into a folder that
+  # root makes in /tmp (never under TMPDIR, which may lead into a user's folder) and only the
+  # installer may write in.
   (
-    stage="$(mktemp -d)"
+    stage="$(mktemp -d /tmp/kv-install.XXXXXX)"
     trap 'rm -rf -- "$stage"' EXIT
-    mkdir "$stage/cmake"
-    cp -R -- "$build/Kestrovane4.3" "$build/kv_makedb" "$here/dist" "$stage/"
-    cp -- "$here/cmake/InstallProgram.cmake" "$stage/cmake/"
-    chmod -R a+rX,go-w -- "$stage"
-    if ! install_step "$installer" "$stage" "$stage"; then
-      echo "Installing into $folder as $installer failed." >&2
+    chmod 0711 -- "$stage"
+    mkdir -m 0700 -- "$stage/files"
+    chown -- "$installer:" "$stage/files"
+    # shellcheck disable=SC2016   # the inner shell expands $1
+    if ! as_user "$builder" tar -c --dereference -C "$build" Kestrovane4.3 kv_makedb \
+           -C "$here" dist cmake/InstallProgram.cmake |
+         as_user "$installer" bash -c 'umask 022 && tar -x --no-same-owner --no-same-permissions -C "$1"' \
+           _ "$stage/files"; then
+      echo "$builder, who owns the checkout, could not copy the build for $installer to install;" \
+           "nothing was installed." >&2
+      exit 1
+    fi
+    # Again for what the copy holds, which its owner may have changed meanwhile.
+    check_folders "$installer" "$dest" "$installer" "$stage/files/dist"
+    if ! install_step "$installer" "$stage/files" "$stage/files" "$dest"; then
+      echo "Installing into $dest as $installer failed." >&2
       exit 1
     fi
   )

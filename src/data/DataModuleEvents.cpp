@@ -245,6 +245,19 @@ void TDataModule1::bindTableEvents()
         ds->afterCancel = ds->afterPost;
     }
 
+    // A vehicle given to another owner leaves the current customer's vehicles at once: the
+    // list is read again and stands on the customer's next vehicle; the customer stays
+    // selected. The new owner's list has it when that owner is selected.
+    Table6->afterPost = [this, pairStep = Table6->afterPost](db::Dataset& ds) {
+        pairStep(ds);
+        if (!ds.active() || !ds.hasCurrent() || !Table25->active() || !Table25->hasCurrent())
+            return;
+        const QVariant owner = ds.fieldByName(QStringLiteral("COD_CUST"))->value();
+        const QVariant listed = Table25->fieldByName(QStringLiteral("COD_CUST"))->value();
+        if (owner.isNull() != listed.isNull() || owner.toLongLong() != listed.toLongLong())
+            ds.refresh();
+    };
+
     // Further refreshes.
     Table25->afterDelete = [](db::Dataset&) { refreshGrid("FormMain", "DBGrid3"); };
     Table4->afterDelete = [](db::Dataset&) { refreshGroupGrid(); };

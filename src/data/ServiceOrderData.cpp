@@ -167,8 +167,18 @@ private:
 
 } // namespace
 
+void checkVehicleOwner(db::Database& database, const QString& vin, const QVariant& codCust)
+{
+    if (codCust.isNull()
+        || scalar(database, "SELECT 1 FROM Vehicles WHERE VEHICLE_VIN = ?1 AND COD_CUST = ?2 LIMIT 1",
+                  {vin, codCust.toLongLong()})
+               .isNull())
+        throw VehicleOwnerChanged{};
+}
+
 void saveOrder(db::Dataset& services, const SaveValues& values)
 {
+    const bool newOrder = services.state() == db::DataSetState::Insert;
     auto set = [&](const char* name, db::Currency v) {
         services.fieldByName(QString::fromLatin1(name))->setAsFloat(v.toDouble());
     };
@@ -180,8 +190,10 @@ void saveOrder(db::Dataset& services, const SaveValues& values)
     set("SERVICE_TOTAL", values.service);
     // The register and the customer's account change with the order row, in its write
     // transaction, from the row as stored.
-    PostHook hook(services, [](db::Dataset& ds) {
+    PostHook hook(services, [newOrder](db::Dataset& ds) {
         db::Database& database = *ds.database();
+        if (newOrder)
+            checkVehicleOwner(database, fieldText(ds, "VEHICLE_VIN"), ds.fieldByName(QStringLiteral("COD_CUST"))->value());
         const qint64 number = ds.fieldByName(QStringLiteral("COD_SERVICE"))->value().toLongLong();
         markNumber(database, number, QString::fromLatin1(kPost));
         InvoiceRow row;

@@ -77,12 +77,20 @@ std::optional<qint64> invoiceRowOf(db::Database& database, qint64 number);
 // The status rules, inside the caller's write transaction.
 void applyStatusRules(db::Database& database, const QString& status, const InvoiceRow& row);
 
+// A new order is being written for a vehicle that its customer does not own (any more):
+// another station gave the vehicle to someone else or removed it.
+struct VehicleOwnerChanged {};
+// Inside the caller's write transaction: throws VehicleOwnerChanged unless the vehicle of
+// that VIN belongs to that customer now.
+void checkVehicleOwner(db::Database& database, const QString& vin, const QVariant& codCust);
+
 // Save of the order on the dataset (a cursor over Services, inserting or editing): the
 // values the window checked are set, then one post whose write transaction also marks the
 // number "POST" and applies the status rules to the row as stored. On failure the dataset's
 // error handler has been heard, the transaction rolled back, and the order stays pending in
 // its mode (the exception leaves). The plate, VIN, year and model of the invoice text are
-// those of the order row.
+// those of the order row. A new order is written only for its vehicle's owner as the file
+// has it: otherwise VehicleOwnerChanged leaves, with nothing written.
 struct SaveValues {
     QDate date;
     db::Currency tax, parts, labor, due, service;

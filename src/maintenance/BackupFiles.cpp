@@ -96,9 +96,10 @@ namespace {
 QString checkFile(const QString& file, db::SqliteConnection& source)
 {
     const QFileInfo info(file);
-    // A copy is read by its own name only: the file a link leads to is no copy of the folder.
+    const QString link =
+        QStringLiteral("it is a link to another file, and the program restores no file through a link");
     if (info.isSymLink())
-        return QStringLiteral("it is a link to another file");
+        return link;
     if (!info.exists())
         return QStringLiteral("the file is no longer there");
     if (!info.isFile())
@@ -126,6 +127,9 @@ QString checkFile(const QString& file, db::SqliteConnection& source)
         source.exec(QStringLiteral("BEGIN"));
         source.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
     } catch (const db::DbError& e) {
+        // The engine opens the name again, never through a link: one put there since.
+        if (QFileInfo(file).isSymLink())
+            return link;
         if (e.nativeCode() == db::code::NotADatabase)
             return QStringLiteral("it is not a database file, or it is damaged");
         return QStringLiteral("it is damaged, or it cannot be read (%1)").arg(e.text());

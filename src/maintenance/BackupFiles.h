@@ -48,10 +48,10 @@ QString backupDoneStatus(const QString& folderShown);
 
 // Opens the file chosen for a restore for reading and checks it, inside a read transaction
 // that stays open on the connection (so that what was checked is what is copied): it is a
-// regular file other than the live database, not empty, an SQLite database in rollback-journal
-// mode, with every table and field of the program's schema, and it passes the engine's
-// integrity check. Returns "" when it may be restored; otherwise why not (and the connection
-// is closed).
+// regular file other than the live database, not a link (nor opened through one put there
+// meanwhile), not empty, an SQLite database in rollback-journal mode, with every table and
+// field of the program's schema, and it passes the engine's integrity check. Returns "" when
+// it may be restored; otherwise why not (and the connection is closed).
 QString openBackupForRestore(const QString& file, db::SqliteConnection& source);
 
 } // namespace maintenance

@@ -2,8 +2,10 @@
 #include "ui_UnitWhatNew.h"
 
 #include "data/WindowRegistry.h"
+#include "platform/widgets/ReadableColours.h"
 #include "platform/widgets/WindowHelpers.h"
 
+#include <QEvent>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -26,6 +28,7 @@ TFormWhatNew::TFormWhatNew(QWidget* parent) : GuardedDialog(parent), m_ui(std::m
     Memo1 = m_ui->Memo1;
     Button1 = m_ui->Button1;
     Memo1->setPlainText(historyText());
+    keepHistoryReadable();
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     RegisterWindow(kGlobalName, this);
 }
@@ -58,6 +61,28 @@ void TFormWhatNew::showEvent(QShowEvent* event)
 {
     widgets::centreOnScreen(this);
     GuardedDialog::showEvent(event);
+}
+
+void TFormWhatNew::changeEvent(QEvent* event)
+{
+    GuardedDialog::changeEvent(event);
+    // A change of the look reaches the window as a change of its palette.
+    if (event->type() == QEvent::PaletteChange && Memo1)
+        keepHistoryReadable();
+}
+
+void TFormWhatNew::keepHistoryReadable()
+{
+    // The colours the memo would take from the window: the look's, once the window has
+    // taken the look.
+    const QPalette look = Memo1->parentWidget()->palette();
+    const QColor shade = widgets::readableShade(look.color(QPalette::Disabled, QPalette::Text),
+                                                look.color(QPalette::Disabled, QPalette::Base));
+    QPalette p = Memo1->palette();
+    if (p.color(QPalette::Disabled, QPalette::Text) == shade)
+        return;
+    p.setColor(QPalette::Disabled, QPalette::Text, shade);
+    Memo1->setPalette(p);
 }
 
 namespace shell {

@@ -1,7 +1,9 @@
 #pragma once
 // The what's-new window: the history of the releases of version 4.3, newest first, in a
-// greyed memo that shows as many lines as fit. "Close" is the only way out: the window has no
-// close box, and close requests and Escape are ignored.
+// greyed memo that shows as many lines as fit. The memo stays disabled (no focus, no
+// scrolling); its greyed text is drawn in a shade that reads on its face under every look.
+// "Close" is the only way out: the window has no close box, and close requests and Escape
+// are ignored.
 
 #include "platform/widgets/GuardedDialog.h"
 
@@ -29,8 +31,12 @@ public:
 protected:
     bool mayClose() override { return m_closing; }
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // The look's greyed text colour on the memo, in its nearest shade that reads on the
+    // memo's greyed face.
+    void keepHistoryReadable();
     std::unique_ptr<Ui_TFormWhatNew> m_ui;
     bool m_closing = false; // "Close" was pressed
 };

@@ -677,7 +677,19 @@ void ServiceOrderWindow::validateRecord()
     }
     // The post, the register's "POST" and the status rules: one transaction. On failure the
     // order stays pending in its mode.
-    orders::saveOrder(s, v);
+    try {
+        orders::saveOrder(s, v);
+    } catch (const orders::VehicleOwnerChanged&) {
+        // Nothing was written. The order cannot be made for this customer: it is abandoned as
+        // Exit abandons it (its number free again) and the window closes.
+        say(MessageKind::MessageBox,
+            QStringLiteral("This vehicle no longer belongs to this customer: its owner was changed. "
+                           "The service order was not saved."),
+            QStringLiteral("Service order"));
+        if (leaveNewOrder())
+            close();
+        db::abort();
+    }
 }
 
 void ServiceOrderWindow::afterSaveOrCancel(NavigateBtn button, bool wasNew)

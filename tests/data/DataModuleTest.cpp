@@ -175,13 +175,19 @@ TEST_F(DataModuleTest, FilesThatCannotBeUsedNameTheirCauseAndNeverAdviseAReinsta
              out.write(QByteArray(4096, 'x'));
          },
          "is not a database"},
+        {"the list of tables damaged, the header whole",
+         [](const QString& f) {
+             shopfile::makeEmpty(f);
+             shopfile::damagePage(f, "sqlite_master");
+         },
+         "is not a database, or it is damaged. Restore the shop's data from a backup copy."},
         {"a folder in the file's place", [](const QString& f) { ASSERT_TRUE(QDir().mkdir(f)); }, "cannot be read"},
         {"a folder in the record lock file's place",
          [](const QString& f) {
              shopfile::makeEmpty(f);
              ASSERT_TRUE(QDir().mkdir(f + ".lck"));
          },
-         "record lock file"},
+         "Kestrovane43.abs.lck is a folder, not a file"},
         {"a link in the journal's place",
          [](const QString& f) {
              shopfile::makeEmpty(f);

@@ -1,10 +1,11 @@
 #pragma once
 // Shop database files for the data tests: an empty one made from the schema, a small filled
-// one, and files that lack a table or a field.
+// one, files that lack a table or a field, and damaged ones.
 
 #include "data/Schema.h"
 #include "platform/db/Sqlite.h"
 
+#include <QFile>
 #include <QString>
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -26,6 +27,28 @@ inline void exec(const QString& file, const QStringList& statements)
     conn.open(file);
     for (const QString& sql : statements)
         conn.exec(sql);
+}
+
+// Damages the file as a fault of the disk would, its header left whole: the first page of a
+// table (of the list of tables for "sqlite_master") is half overwritten with bytes that make
+// no page. The engine's quick check finds it; the file opens as before.
+inline void damagePage(const QString& file, const QString& table)
+{
+    qint64 page = 1, pageSize = 0;
+    {
+        db::SqliteConnection conn;
+        conn.open(file);
+        pageSize = conn.scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
+        if (table != QLatin1String("sqlite_master"))
+            page = conn.scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = ?1"), {table})
+                       .toLongLong();
+    }
+    ASSERT_GT(page, 0) << table.toStdString();
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    // Page 1 begins with the file's header.
+    ASSERT_TRUE(f.seek((page - 1) * pageSize + (page == 1 ? 100 : 0)));
+    ASSERT_EQ(f.write(QByteArray(int(pageSize / 2), char(0x5A))), pageSize / 2);
 }
 
 // Makes the table again without one of its fields.

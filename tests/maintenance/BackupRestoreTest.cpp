@@ -422,7 +422,14 @@ TEST_F(BackupRestoreTest, RestoreRefusesBadFilesAndChangesNothing)
         other.exec("CREATE TABLE Cust (COD_CUST INTEGER, NAME TEXT); INSERT INTO Cust VALUES (1, 'X')");
     }
     write("gone.abs", whole);
-    ASSERT_TRUE(QFile::link(todaysCopy(), backupFolder() + "linked.abs"));
+    // A good copy outside the folder, and a link to it in the folder.
+    const QString outside = dir.file("outside.abs");
+    {
+        QFile f(outside);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(whole);
+    }
+    ASSERT_TRUE(QFile::link(outside, backupFolder() + "linked.abs"));
 
     const QByteArray live = fileDigest(file);
     const QStringList names = customers();
@@ -435,7 +442,7 @@ TEST_F(BackupRestoreTest, RestoreRefusesBadFilesAndChangesNothing)
         {"empty.abs", "the file is empty"},
         {"truncated.abs", "it is damaged"},
         {"other.abs", "it is not a database of this program"},
-        {"linked.abs", "it is a link to another file"},
+        {"linked.abs", "it is a link to another file, and the program restores no file through a link"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.file);

@@ -77,7 +77,11 @@ for who in "${users[@]}"; do
       sleep 0.25
     done
     [ -n "$prog" ] || { kill -KILL -- "-$group"; cat "$out"; fail "$case: the program did not start"; }
-    sleep 1
+    # The run says that it has no display before it starts the program, which says what it
+    # says at start-up (Qt's warnings) before it opens the database: all that is in the output
+    # now, and whatever comes later came of the interrupt.
+    for _ in $(seq 240); do grep -q '^No display: ' "$out" && break; sleep 0.25; done
+    grep -q '^No display: ' "$out" || { kill -KILL -- "-$group"; cat "$out"; fail "$case: the run did not say that it has no display"; }
     said="$(wc -c <"$out")"
 
     kill -INT -- "-$group"

@@ -1,7 +1,13 @@
 // The what's-new window: the version headings in their order with their change lines, and
 // "Close" as the only way out.
 
+#include "platform/widgets/ReadableColours.h"
+#include "settings/Skin.h"
 #include "shell/UnitWhatNew.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <map>
 
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -56,6 +62,7 @@ TEST(WhatNewTest, WindowAsBuilt)
     EXPECT_FALSE(w.windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(w.windowFlags() & Qt::WindowSystemMenuHint);
     EXPECT_FALSE(w.Memo1->isEnabled());
+    EXPECT_EQ(w.Memo1->focusPolicy(), Qt::NoFocus);
     EXPECT_EQ(w.Memo1->size(), QSize(593, 393));
     EXPECT_EQ(w.Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     EXPECT_EQ(w.Memo1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
@@ -97,6 +104,43 @@ TEST(WhatNewTest, OnlyCloseEndsTheModalShow)
     EXPECT_TRUE(w.isVisible());
     w.Button1Click();
     EXPECT_FALSE(w.isVisible());
+}
+
+// The greyed history as drawn: the colour that stands out most from the memo's face (the
+// colour most of it shows) reads at 4.5 : 1 or more, under the plain look and each shipped
+// skin, the window shown before the look was chosen or made after.
+TEST(WhatNewTest, GreyedHistoryReadsUnderEveryLook)
+{
+    QStringList looks{QString()};
+    for (const QFileInfo& f : QDir(KV_SOURCE_DIR "/dist/skins").entryInfoList({"*.skn"}, QDir::Files))
+        looks << f.absoluteFilePath();
+    ASSERT_GE(looks.size(), 4);
+    looks << QString();
+    TFormWhatNew before;
+    before.show();
+    for (const QString& skin : looks) {
+        SCOPED_TRACE(skin.isEmpty() ? "plain" : skin.toStdString());
+        settings::skinData().setSkinFile(skin);
+        TFormWhatNew after;
+        for (TFormWhatNew* w : {&before, &after}) {
+            EXPECT_FALSE(w->Memo1->isEnabled());
+            const QImage shot = w->Memo1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            std::map<QRgb, int> count;
+            for (int y = 4; y < shot.height() - 4; ++y)
+                for (int x = 4; x < shot.width() - 4; ++x)
+                    ++count[shot.pixel(x, y) & 0xffffff];
+            QRgb face = 0;
+            int most = 0;
+            for (const auto& [rgb, n] : count)
+                if (n > most)
+                    most = n, face = rgb;
+            double best = 0;
+            for (const auto& [rgb, n] : count)
+                best = std::max(best, widgets::contrastRatio(QColor(rgb), QColor(face)));
+            EXPECT_GE(best, 4.5) << "on " << QColor(face).name().toStdString();
+        }
+    }
+    settings::skinData().setSkinFile(QString());
 }
 
 } // namespace

@@ -28,6 +28,7 @@
 #include "shell/ChildSearch1.h"
 #include "shell/Startup.h"
 #include "shell/UnitMain.h"
+#include "shell/UnitWhatNew.h"
 #include "shopwork/UnitAccountCust.h"
 #include "shopwork/UnitServices.h"
 #include "shopwork/UnitServicesWideScreen.h"
@@ -46,9 +47,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTableView>
@@ -610,6 +613,42 @@ TEST_F(XvfbSkinsReadable, EveryTextOfEveryWindowReadsUnderEveryShippedSkin)
             if (w != FormMain)
                 w->hide();
         }
+    }
+}
+
+// The what's-new history stays greyed (disabled, no focus, no scrolling) and its text, as
+// drawn, reads at 4.5 : 1 on the memo's face under the plain look and every shipped skin,
+// whichever look came before.
+TEST_F(XvfbSkinsReadable, WhatsNewHistoryReadsUnderEveryLook)
+{
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    const QString size = QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height());
+    ASSERT_NE(FormWhatNew, nullptr);
+    QPlainTextEdit* memo = FormWhatNew->Memo1;
+    QStringList looks{QString()};
+    looks += skins;
+    looks << QString() << skins.first();
+    for (const QString& skin : looks) {
+        const QString look = skin.isEmpty() ? QStringLiteral("plain") : QFileInfo(skin).baseName();
+        SCOPED_TRACE((size + " " + look).toStdString());
+        settings::skinData().setSkinFile(skin);
+        testsupport::settle(100);
+        FormWhatNew->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(FormWhatNew, 10000));
+        testsupport::settle(150);
+        EXPECT_FALSE(
+            testsupport::screenshot(QStringLiteral(KV_TEST_BINARY_DIR "/xvfb-whatsnew-%1-%2.png").arg(size, look)).isNull());
+        EXPECT_FALSE(memo->isEnabled());
+        EXPECT_EQ(memo->focusPolicy(), Qt::NoFocus);
+        EXPECT_FALSE(memo->hasFocus());
+        EXPECT_EQ(memo->verticalScrollBar()->value(), 0);
+        EXPECT_FALSE(memo->verticalScrollBar()->isVisible());
+        // The first lines, as drawn.
+        const QImage shot = memo->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const auto d = drawnText(shot, shot.rect().adjusted(4, 4, -4, -4));
+        ASSERT_TRUE(d.has_value()) << "no text drawn";
+        EXPECT_GE(d->ratio, 4.5) << d->text.name().toStdString() << " on " << d->background.name().toStdString();
+        FormWhatNew->hide();
     }
 }
 

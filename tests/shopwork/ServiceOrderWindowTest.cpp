@@ -20,6 +20,7 @@
 #include "shopwork/UnitServiceGroup.h"
 #include "shopwork/UnitServices.h"
 #include "shopwork/UnitServicesWideScreen.h"
+#include "support/PeerProcess.h"
 #include "support/Typing.h"
 
 #include <QLabel>
@@ -271,6 +272,67 @@ TEST_F(ServiceOrderWindowTest, SaveChecks)
         }
         press(wide->ButtonEXIT);
     }
+}
+
+// Another station gives the vehicle to someone else, or removes it, after this station read
+// it and while its new order is typed: the order's write reads the vehicle's owner and
+// refuses; nothing is stored and the number is free again, as after Exit.
+TEST_F(ServiceOrderWindowTest, ANewOrderForAVehicleItsCustomerNoLongerOwnsIsRefused)
+{
+    const QString refusal = "This vehicle no longer belongs to this customer: its owner was changed. "
+                            "The service order was not saved.";
+    const struct {
+        const char* what;
+        QString change;
+    } cases[] = {
+        {"given to BAKER", "update Vehicles VEHICLE_VIN VIN-A1 COD_CUST 1"},
+        {"removed", "delete Vehicles VEHICLE_VIN VIN-A1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        database().connection().exec("DELETE FROM Vehicles");
+        database().connection().exec(
+            "INSERT INTO Vehicles (COD, VEHICLE_VIN, VEHICLE_PLATE, VEHICLE_TRANSM_TYPE, VEHICLE_FOUR_BY_FOUR, "
+            "VEHICLE_AIR_COND, COD_CUST) VALUES (1, 'VIN-A1', 'PA1', 1, 0, 1, 2), (3, 'VIN-A2', 'PA2', 0, 0, 0, 2)");
+        module->Table6->refresh();
+        ASSERT_TRUE(module->Table25->locate("CUST_NAME", "ADAMS"));
+        ASSERT_TRUE(module->Table6->locate("VEHICLE_VIN", "VIN-A1"));
+        const int orders = count("SELECT COUNT(*) FROM Services");
+        openNew(wide.get());
+        const qint64 number = shownNumber(wide.get());
+        ASSERT_GT(number, 0);
+        EXPECT_EQ(module->Table15->fieldByName("COD_CUST")->value().toLongLong(), 2);
+        {
+            testsupport::PeerProcess peer("kvpeer", file);
+            ASSERT_EQ(peer.send(c.change), "ok");
+        }
+        fillForSave(wide.get(), "CLOSED");
+        ui::script()->clear();
+        navigate(wide->DBNavigator2, nbPost);
+        EXPECT_EQ(ui::script()->texts(), QStringList{refusal});
+        ASSERT_NE(ui::script()->last(), nullptr);
+        EXPECT_EQ(ui::script()->last()->caption, "Service order");
+        EXPECT_FALSE(database().inTransaction());
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Services"), orders);
+        EXPECT_EQ(count(QString("SELECT COUNT(*) FROM Account_Cust WHERE COD_SERVICE = %1").arg(number)), 0);
+        EXPECT_EQ(orders::numberState(database(), number), "CANCEL");
+        EXPECT_EQ(module->Table15->state(), db::DataSetState::Browse);
+        EXPECT_FALSE(wide->isNewOrderMode());
+        EXPECT_EQ(wide->Label12->text(), "SERVICES");
+        EXPECT_FALSE(wide->isVisible());
+    }
+    // The owner as the file has it: the new order is saved.
+    database().connection().exec("UPDATE Vehicles SET COD_CUST = 2");
+    module->Table6->refresh();
+    ASSERT_TRUE(module->Table6->locate("VEHICLE_VIN", "VIN-A2"));
+    openNew(wide.get());
+    const qint64 number = shownNumber(wide.get());
+    fillForSave(wide.get(), "CLOSED");
+    ui::script()->clear();
+    navigate(wide->DBNavigator2, nbPost);
+    EXPECT_TRUE(ui::script()->texts().isEmpty()) << ui::script()->texts().join('|').toStdString();
+    EXPECT_EQ(orders::numberState(database(), number), "POST");
+    EXPECT_EQ(count(QString("SELECT COD_CUST FROM Services WHERE COD_SERVICE = %1").arg(number)), 2);
 }
 
 TEST_F(ServiceOrderWindowTest, SaveStoresThePanelsAndBooksAClosedOrder)

@@ -4,6 +4,7 @@
 #include "CustVehiclesFixture.h"
 
 #include "data/CustVehicleQueries.h"
+#include "platform/widgets/DBGrid.h"
 #include "support/PeerProcess.h"
 
 using namespace shoptest;
@@ -704,4 +705,51 @@ TEST_F(VehicleWindow, AnotherOwnerMovesTheVehicleButNotItsOrders)
               "2");
     selectCustomer("BAKER ANN");
     EXPECT_TRUE(DataModule1->Table6->locate("VEHICLE_VIN", "VIN-ADAMS-ONE-0001"));
+}
+
+// A vehicle given to another owner in the window opened from the main window's vehicle grid
+// leaves the listed customer's vehicles at once: the customer stays selected, the grid lists
+// the others, and the new owner's list has it.
+TEST_F(VehicleWindow, AVehicleGivenToAnotherOwnerLeavesTheListedOwnersGridAtOnce)
+{
+    FormMain->SpeedButton2Click();
+    DBGrid* grid = FormMain->DBGrid2;
+    ASSERT_EQ(grid->dataSource(), DataModule1->VehiclesByCust);
+    int vinColumn = -1;
+    for (int c = 0; c < grid->columnCount(); ++c)
+        if (grid->columnField(c) && grid->columnField(c)->fieldName() == "VEHICLE_VIN")
+            vinColumn = c;
+    ASSERT_GE(vinColumn, 0);
+    auto listed = [&] {
+        QStringList vins;
+        for (int r = 0; r < grid->rowCount(); ++r)
+            vins << grid->cellText(r, vinColumn);
+        vins.sort();
+        return vins;
+    };
+    selectVehicle("ADAMS JOHN", "VIN-ADAMS-TWO-0002");
+    ASSERT_EQ(listed(), (QStringList{"VIN-ADAMS-FREE-003", "VIN-ADAMS-ONE-0001", "VIN-ADAMS-TWO-0002"}));
+
+    ui::script()->onModal([&](QWidget* w) {
+        EXPECT_EQ(w, vehicles);
+        showActive(vehicles);
+        EXPECT_EQ(vehicles->EditVEHICLE_VIN->text(), "VIN-ADAMS-TWO-0002");
+        EXPECT_TRUE(vehicles->EditCUST_NAME->setKeyValue(baker));
+        save();
+        vehicles->hide();
+        return 0;
+    });
+    FormMain->DBGrid2DblClick();
+    EXPECT_EQ(ui::script()->pending(), 0) << "the vehicle window was not opened";
+    EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join('|').toStdString();
+    EXPECT_EQ(fileValue("SELECT COD_CUST FROM Vehicles WHERE VEHICLE_VIN = 'VIN-ADAMS-TWO-0002'"), QString::number(baker));
+
+    // ADAMS stays selected; his grid no longer lists the vehicle and stands on one of his.
+    EXPECT_EQ(DataModule1->Table25->fieldValue("CUST_NAME").toString(), "ADAMS JOHN");
+    EXPECT_EQ(listed(), (QStringList{"VIN-ADAMS-FREE-003", "VIN-ADAMS-ONE-0001"}));
+    EXPECT_EQ(DataModule1->Table6->fieldValue("COD_CUST").toLongLong(), adams);
+    EXPECT_GE(grid->currentRow(), 0);
+    // The new owner's list has it.
+    selectCustomer("BAKER ANN");
+    EXPECT_EQ(listed(), (QStringList{"VIN-ADAMS-TWO-0002"}));
 }

@@ -1,7 +1,9 @@
 // The updater against a loopback web server that the test runs: the check's outcomes, the
 // refused downloads, the abort, the install's order and lock, and the database step.
 #include "data/Schema.h"
+#include "data/ShopFile.h"
 #include "platform/db/DbError.h"
+#include "platform/db/FileOpen.h"
 #include "platform/db/Sqlite.h"
 #include "platform/os/IniFile.h"
 #include "platform/os/Paths.h"
@@ -397,9 +399,9 @@ TEST_F(UpdaterTest, InstallRunsTheDatabaseStepThenReplacesTheProgram)
     EXPECT_EQ(server.requests.size(), 2);
 }
 
-// A database file that fails the start-up's checks is refused with the start-up's message
-// before anything opens it: nothing is written to it or through it, and the program is not
-// replaced.
+// A database file that the start-up would refuse, or that is damaged, is refused with the
+// start-up's message before anything is written: nothing is written to it or through it, and
+// the program is not replaced.
 TEST_F(UpdaterTest, FailedDatabaseStepLeavesTheProgramUntouched)
 {
     const QString file = updater::databasePath();
@@ -407,25 +409,42 @@ TEST_F(UpdaterTest, FailedDatabaseStepLeavesTheProgramUntouched)
     // A shop database that a link in the file's place leads to.
     const QString elsewhere = tmp.path() + "/elsewhere.abs";
     ASSERT_TRUE(QFile::copy(file, elsewhere));
+    const auto damaged = [&](const QString& table) {
+        return [&, table] {
+            ASSERT_TRUE(QFile::copy(elsewhere, file));
+            shopfile::damagePage(file, table);
+        };
+    };
+    const auto putLink = [&] {
+        QFile::remove(file);
+        QFile::link(elsewhere, file);
+    };
     const QString notADatabase =
         "The file " + shown + " is not a database, or it is damaged. Restore the shop's data from a backup copy.";
+    const QString isALink = "The database file " + shown + " is a link to another file: the program works only on "
+                            "the file itself, and writes nothing through a link. Put the database file itself in "
+                            "its place.";
     const struct {
         const char* what;
         std::function<void()> make;
         QString watched; // the file whose bytes must stay as they were ("" when none may appear)
         QString message;
+        std::function<void()> afterCheck = {}; // what happens between the check of the file and its open
     } cases[] = {
         {"not a database", [&] { writeAll(file, QByteArray(8192, 'z')); }, file, notADatabase},
         {"empty", [&] { writeAll(file, QByteArray()); }, file, notADatabase},
         {"missing", [&] { QFile::remove(file); }, QString(), "DataBase not Found, Reinstall the program."},
-        {"a link to a shop database",
+        {"a link to a shop database", putLink, elsewhere, isALink},
+        {"a page of a table damaged, the header whole", damaged("Cust"), file, notADatabase},
+        {"the list of tables damaged, the header whole", damaged("sqlite_master"), file, notADatabase},
+        {"cut short, the header whole",
          [&] {
-             QFile::remove(file);
-             QFile::link(elsewhere, file);
+             const QByteArray whole = readAll(elsewhere);
+             writeAll(file, whole.left(whole.size() / 2));
          },
-         elsewhere,
-         "The database file " + shown + " is a link to another file: the program works only on the file "
-             "itself, and writes nothing through a link. Put the database file itself in its place."},
+         file, notADatabase},
+        {"a link put in the file's place after its check",
+         [&] { ASSERT_TRUE(QFile::copy(elsewhere, file)); }, elsewhere, isALink, putLink},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -436,6 +455,13 @@ TEST_F(UpdaterTest, FailedDatabaseStepLeavesTheProgramUntouched)
         QFile::remove(file);
         c.make();
         const QByteArray before = readAll(c.watched);
+        struct Unhook {
+            ~Unhook() { db::setAfterFileCheck(nullptr); }
+        } unhook;
+        db::setAfterFileCheck([&](const QString&) {
+            if (c.afterCheck)
+                c.afterCheck();
+        });
         install(form);
         EXPECT_EQ(readAll(updater::installedProgramPath()), installed);
         if (c.watched.isEmpty()) {

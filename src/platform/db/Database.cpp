@@ -1,6 +1,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
+#include "platform/db/FileOpen.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,6 +60,48 @@ DbError fileError(int errorCode, const QString& path, int err)
     default:
         return DbError(errorCode, file + QStringLiteral(": ") + reason(err));
     }
+}
+
+// What may stand in the place of the record lock file instead of a file: the copies refuse to
+// start while it is there, and only its removal helps.
+struct InTheWay {
+    mode_t type;
+    const char* what;
+    const char* name;
+};
+constexpr InTheWay kLockFileInTheWay[] = {
+    {S_IFLNK, "a link to another file", "link"},
+    {S_IFIFO, "a pipe, not a file", "pipe"},
+    {S_IFDIR, "a folder, not a file", "folder"},
+    {S_IFSOCK, "a socket, not a file", "socket"},
+    {S_IFCHR, "a device, not a file", "device"},
+    {S_IFBLK, "a device, not a file", "device"},
+};
+
+// The error of a record lock file that cannot be used (err: why its open or check failed):
+// what stands in its place when that is no file, otherwise the cause.
+DbError lockFileError(const QString& path, int err)
+{
+    struct stat st = {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) == 0) {
+        for (const InTheWay& w : kLockFileInTheWay)
+            if ((st.st_mode & S_IFMT) == w.type)
+                return DbError(code::LockFileUnusable,
+                               QStringLiteral("The record lock file %1 is %2: the program locks records only in a "
+                                              "file of its own, which it makes itself when it starts. Delete the "
+                                              "%3, and start the program again.")
+                                   .arg(nativeName(path), QLatin1String(w.what), QLatin1String(w.name)));
+    }
+    return fileError(code::LockFileUnusable, path, err);
+}
+
+DbError fileIsALink(const QString& path)
+{
+    return DbError(code::FileUnreadable,
+                   QStringLiteral("The database file %1 is a link to another file: the program works only "
+                                  "on the file itself, and writes nothing through a link. Put the database "
+                                  "file itself in its place.")
+                       .arg(nativeName(path)));
 }
 
 DbError notADatabase(const QString& path)
@@ -422,15 +465,14 @@ void Database::open()
 {
     if (m_conn.isOpen())
         return;
-    checkDatabaseFile(m_fileName);
-    m_conn.open(m_fileName, false);
+    openDatabaseFile(m_conn, m_fileName);
     try {
         m_conn.setBusyHandler(&Database::busyWait, this, &Database::engineWaitOver);
-        // A file that is not a database fails here.
+        // A file that is not a database, or whose list of tables is damaged, fails here.
         try {
             m_conn.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
         } catch (const DbError& e) {
-            if (e.nativeCode() != code::NotADatabase)
+            if (!damageError(e))
                 throw;
             throw notADatabase(m_fileName);
         }
@@ -438,9 +480,12 @@ void Database::open()
         m_conn.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
         m_conn.exec(QStringLiteral("PRAGMA synchronous=FULL"));
         m_conn.exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
+        // The file the engine opened, not what a link put at its name since leads to.
         struct stat st = {};
-        if (::stat(QFile::encodeName(m_fileName).constData(), &st) != 0)
+        if (::lstat(QFile::encodeName(m_fileName).constData(), &st) != 0)
             throw fileError(code::FileMissing, m_fileName, errno);
+        if (S_ISLNK(st.st_mode))
+            throw fileIsALink(m_fileName);
         m_fileDev = st.st_dev;
         m_fileIno = st.st_ino;
         openLockFile();
@@ -696,13 +741,26 @@ void Database::publishCopy(int workFd, const QString& work, const QString& fileN
     syncFolder(QFileInfo(fileName).absolutePath());
 }
 
-bool Database::openFileDamaged()
+namespace {
+
+// Whether the engine's quick check finds the file open on conn damaged.
+bool quickCheckFindsDamage(SqliteConnection& conn)
 {
     try {
-        return !m_conn.quickCheckProblems().isEmpty();
+        return !conn.quickCheckProblems().isEmpty();
     } catch (const DbError& e) {
         return damageError(e);
     }
+}
+
+} // namespace
+
+bool Database::openFileDamaged() { return quickCheckFindsDamage(m_conn); }
+
+void refuseDamagedFile(SqliteConnection& conn, const QString& fileName)
+{
+    if (quickCheckFindsDamage(conn))
+        throw notADatabase(fileName);
 }
 
 bool Database::isUnfinishedCopyName(const QString& fileName)
@@ -798,17 +856,38 @@ void Database::checkDatabaseFile(const QString& fileName)
         throw notADatabase(fileName);
 }
 
+namespace {
+std::function<void(const QString&)>& afterFileCheck()
+{
+    static std::function<void(const QString&)> hook;
+    return hook;
+}
+} // namespace
+
+void setAfterFileCheck(std::function<void(const QString&)> hook) { afterFileCheck() = std::move(hook); }
+
+void openDatabaseFile(SqliteConnection& conn, const QString& fileName)
+{
+    Database::checkDatabaseFile(fileName);
+    if (afterFileCheck())
+        afterFileCheck()(fileName);
+    // The engine opens the name again: never through a link, so that one put there since the
+    // check is refused here, and named as the check names it.
+    try {
+        conn.open(fileName, false);
+    } catch (const DbError&) {
+        Database::checkDatabaseFile(fileName);
+        throw;
+    }
+}
+
 void Database::checkFileForOpen(const QString& fileName)
 {
     const QByteArray path = QFile::encodeName(fileName);
     struct stat st = {};
     // A link in place of the file would have the program write to the file it points to.
     if (!fileName.isEmpty() && ::lstat(path.constData(), &st) == 0 && S_ISLNK(st.st_mode))
-        throw DbError(code::FileUnreadable,
-                      QStringLiteral("The database file %1 is a link to another file: the program works only "
-                                     "on the file itself, and writes nothing through a link. Put the database "
-                                     "file itself in its place.")
-                          .arg(nativeName(fileName)));
+        throw fileIsALink(fileName);
     if (fileName.isEmpty() || ::stat(path.constData(), &st) != 0) {
         if (fileName.isEmpty() || errno == ENOENT || errno == ENOTDIR)
             throw fileError(code::FileMissing, fileName, ENOENT);
@@ -888,7 +967,7 @@ void Database::openLockFile()
         fd = ::open(lockPath.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
     }
     if (fd < 0)
-        throw fileError(code::LockFileUnusable, lockName, errno);
+        throw lockFileError(lockName, errno);
     struct stat st = {};
     int err = 0;
     if (::fstat(fd, &st) != 0)
@@ -899,7 +978,7 @@ void Database::openLockFile()
         err = errno; // a file system without byte-range locks would let two users edit one record
     if (err != 0) {
         ::close(fd);
-        throw fileError(code::LockFileUnusable, lockName, err);
+        throw lockFileError(lockName, err);
     }
     m_lockFd = fd;
     m_lockDev = st.st_dev;

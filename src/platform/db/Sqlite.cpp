@@ -460,7 +460,7 @@ void SqliteConnection::open(const QString& fileName, bool create)
 {
     // A connection belongs to the thread that opened it (the program's one GUI thread): no
     // lock around every call, which reading a row's columns would pay once a column.
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW;
     if (create)
         flags |= SQLITE_OPEN_CREATE;
     openWithFlags(fileName, flags);
@@ -468,12 +468,7 @@ void SqliteConnection::open(const QString& fileName, bool create)
 
 void SqliteConnection::openReadOnly(const QString& fileName)
 {
-    // The engine refuses a link anywhere in the path it is given: the folders are given as
-    // the links lead (they may be links where the shop set it up so), the file by its name.
-    const QFileInfo info(fileName);
-    const QString folder = QDir(info.absolutePath()).canonicalPath();
-    const QString path = folder.isEmpty() ? fileName : QDir(folder).filePath(info.fileName());
-    openWithFlags(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX);
+    openWithFlags(fileName, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW);
 }
 
 void SqliteConnection::openOnDescriptor(int fd, const QString& fileName)
@@ -508,12 +503,28 @@ void SqliteConnection::openOnDescriptor(int fd, const QString& fileName)
 void SqliteConnection::openWithFlags(const QString& fileName, int flags, const char* vfs)
 {
     close();
+    // The folder is taken by its real path (a program folder may be a link that the set-up
+    // made); the name in it is never followed when it is a link.
+    QString path = fileName;
+    if (!vfs && !fileName.isEmpty() && fileName != QLatin1String(":memory:")) {
+        const QFileInfo info(fileName);
+        const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+        if (!folder.isEmpty())
+            path = QDir(folder).filePath(info.fileName());
+    }
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(fileName.toUtf8().constData(), &db, flags, vfs);
+    int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, vfs);
     if (rc != SQLITE_OK) {
+        const bool throughLink = db && sqlite3_extended_errcode(db) == SQLITE_CANTOPEN_SYMLINK;
         QString text = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
         if (db)
             sqlite3_close_v2(db);
+        if (throughLink)
+            throw DbError(code::FileUnreadable,
+                          QStringLiteral("The file %1 is a link to another file (or a folder on its path became "
+                                         "one while it was opened): the program opens no database through a "
+                                         "link, and nothing was read or written through it.")
+                              .arg(QDir::toNativeSeparators(fileName)));
         throw DbError(nativeCodeFor(rc), text + QStringLiteral(": ") + fileName, rc);
     }
     m_db = db;

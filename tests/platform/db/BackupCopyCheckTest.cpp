@@ -3,8 +3,7 @@
 // is copied. On a network share, whose locks are byte-range locks granted to a descriptor open
 // for writing and which makes no unnamed files, a leftover of a backup that ended midway is
 // removed and the day's copy made, and a new copy that another copy's clean-up removed before
-// its lock was held is never written without a name. A copy is read for a restore by its own
-// name, never through a link.
+// its lock was held is never written without a name.
 
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
@@ -214,21 +213,4 @@ TEST_F(BackupCopyOnAShare, ANewCopyRemovedBeforeItsLockIsNeverWrittenWithoutANam
         }
         EXPECT_TRUE(stepped);
     }
-}
-
-TEST(SqliteReadOnly, ACopyIsReadByItsOwnNameNeverThroughALink)
-{
-    testsupport::TempDir dir;
-    QDir().mkpath(dir.file("real"));
-    const QString file = dir.file("real/copy.db");
-    makeFile(file);
-    ASSERT_TRUE(QFile::link(file, dir.file("real/link.db")));
-    ASSERT_TRUE(QFile::link(dir.file("real"), dir.file("folder")));
-
-    SqliteConnection linked;
-    EXPECT_THROW(linked.openReadOnly(dir.file("real/link.db")), DbError);
-    // The folder may be reached through a link (a share mounted elsewhere).
-    SqliteConnection throughFolder;
-    throughFolder.openReadOnly(dir.file("folder/copy.db"));
-    EXPECT_EQ(throughFolder.scalar("SELECT count(*) FROM People").toInt(), 3000);
 }

@@ -6,6 +6,8 @@
 #include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DbError.h"
+#include "platform/db/FileOpen.h"
+#include "platform/db/Sqlite.h"
 #include "platform/db/TestTables.h"
 #include "support/PeerProcess.h"
 #include "support/TempDir.h"
@@ -15,8 +17,11 @@
 #include <QFileInfo>
 #include <functional>
 #include <gtest/gtest.h>
+#include <cstring>
 #include <memory>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using namespace db;
@@ -521,5 +526,162 @@ TEST_F(LockedFileTest, BackupCopyTakesTheFilesPermissionsAndNeverFollowsALink)
         QFile f(target);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), QByteArray("keep me"));
+    }
+}
+
+namespace {
+
+QByteArray contents(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+// The check of the file and the engine's open of it are two looks at one name: a link put
+// there in between is refused by the open itself, named as the check names it, and nothing is
+// read or written through it. No open of a database by name goes through a link at the name;
+// a folder that is a link (a program folder the set-up linked) is taken by its real path.
+TEST_F(LockedFileTest, NoOpenOfADatabaseByNameGoesThroughALink)
+{
+    // Another database, which a link at the name would lead to.
+    const QString target = dir.file("elsewhere.db");
+    {
+        Database makeTarget;
+        testtables::makeFileFor(makeTarget, target);
+    }
+    const QByteArray targetBytes = contents(target);
+    const QString swapped = dir.file("swapped.db");
+    ASSERT_TRUE(QFile::copy(file, swapped));
+    const QString link = dir.file("link.db");
+    ASSERT_TRUE(QFile::link(target, link));
+
+    const struct {
+        const char* what;
+        std::function<void()> open;
+        QString message; // "" when only the code is the point
+    } cases[] = {
+        {"the database, a link put at its name after the check",
+         [&] {
+             setAfterFileCheck([&](const QString&) {
+                 ASSERT_TRUE(QFile::remove(swapped));
+                 ASSERT_TRUE(QFile::link(target, swapped));
+             });
+             Database db;
+             db.setFileName(swapped);
+             db.open();
+         },
+         "The database file " + QDir::toNativeSeparators(swapped)
+             + " is a link to another file: the program works only on the file itself, and writes nothing "
+               "through a link. Put the database file itself in its place."},
+        {"a connection on a link", [&] { SqliteConnection().open(link); }, {}},
+        {"a connection making a file at a link", [&] { SqliteConnection().open(link, true); }, {}},
+        {"a connection reading a link (a restore's source)", [&] { SqliteConnection().openReadOnly(link); }, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        struct Unhook {
+            ~Unhook() { setAfterFileCheck(nullptr); }
+        } unhook;
+        try {
+            c.open();
+            ADD_FAILURE() << "opened through a link";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.nativeCode(), code::FileUnreadable);
+            if (!c.message.isEmpty())
+                EXPECT_EQ(e.text(), c.message);
+        }
+        EXPECT_EQ(contents(target), targetBytes);
+        for (const char* beside : {"-journal", ".lck"})
+            EXPECT_FALSE(QFileInfo::exists(target + beside)) << beside;
+    }
+
+    // A linked folder: the file in it is the file itself.
+    const QString folderLink = dir.file("linked-folder");
+    ASSERT_TRUE(QFile::link(dir.path(), folderLink));
+    database.setFileName(folderLink + "/shared.db");
+    database.open();
+    addPeople();
+    EXPECT_EQ(database.connection().scalar("SELECT count(*) FROM Person").toInt(), 2);
+    database.close();
+    SqliteConnection reader;
+    reader.openReadOnly(folderLink + "/shared.db");
+    EXPECT_EQ(reader.scalar("SELECT count(*) FROM Person").toInt(), 2);
+}
+
+// Something other than a file in the record lock file's place keeps every copy from starting;
+// the message says what it is and that it must go. Once it is gone the file opens.
+TEST_F(LockedFileTest, LockFileThatIsNoFileSaysWhatIsInTheWay)
+{
+    const QString lock = file + ".lck";
+    const QString target = dir.file("victim.txt");
+    {
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("keep me");
+    }
+    const QByteArray lockPath = QFile::encodeName(lock);
+    int socketFd = -1;
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        const char* is;
+        const char* remove;
+    } cases[] = {
+        {"a link", [&] { ASSERT_TRUE(QFile::link(target, lock)); }, "a link to another file", "link"},
+        {"a pipe", [&] { ASSERT_EQ(::mkfifo(lockPath.constData(), 0666), 0); }, "a pipe, not a file", "pipe"},
+        {"a folder",
+         [&] {
+             ASSERT_TRUE(QDir().mkdir(lock));
+             QFile inside(lock + "/notes.txt");
+             ASSERT_TRUE(inside.open(QIODevice::WriteOnly));
+         },
+         "a folder, not a file", "folder"},
+        {"a socket",
+         [&] {
+             socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+             ASSERT_GE(socketFd, 0);
+             sockaddr_un address = {};
+             address.sun_family = AF_UNIX;
+             ASSERT_LT(size_t(lockPath.size()), sizeof address.sun_path);
+             std::memcpy(address.sun_path, lockPath.constData(), size_t(lockPath.size()));
+             ASSERT_EQ(::bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+         },
+         "a socket, not a file", "socket"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        const QByteArray before = contents(file);
+        Database copy;
+        copy.setFileName(file);
+        try {
+            copy.open();
+            ADD_FAILURE() << "opened with " << c.what << " in the lock file's place";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.nativeCode(), code::LockFileUnusable);
+            EXPECT_EQ(e.text(), QString("The record lock file %1 is %2: the program locks records only in a file of "
+                                        "its own, which it makes itself when it starts. Delete the %3, and start "
+                                        "the program again.")
+                                    .arg(QDir::toNativeSeparators(lock), c.is, c.remove));
+        }
+        EXPECT_FALSE(copy.isOpen());
+        EXPECT_EQ(contents(file), before);
+        EXPECT_EQ(contents(target), QByteArray("keep me"));
+
+        // What the message says to do.
+        if (QFileInfo(lock).isDir() && !QFileInfo(lock).isSymLink())
+            ASSERT_TRUE(QDir(lock).removeRecursively());
+        else
+            ASSERT_EQ(::unlink(lockPath.constData()), 0);
+        if (socketFd >= 0) {
+            ::close(socketFd);
+            socketFd = -1;
+        }
+        copy.open();
+        EXPECT_TRUE(copy.isOpen());
+        copy.close();
+        ASSERT_EQ(::unlink(lockPath.constData()), 0);
     }
 }
