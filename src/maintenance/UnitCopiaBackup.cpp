@@ -349,19 +349,19 @@ void TFormBackup32::startBackup()
                             .arg(elapsedMs / 1000));
         },
         [&] {
+            const QString copy = maintenance::backupCopyFile(Label7->text());
             try {
-                dm->ABSDatabase->backupTo(maintenance::backupCopyFile(Label7->text()), onCopyProgress);
+                dm->ABSDatabase->backupTo(copy, onCopyProgress);
             } catch (const db::DbError& e) {
-                // A damaged database file, and a copy of the same day that another copy of the
-                // program is still making, are named as they are; any other failure is the
-                // message about other users. The wait is over once the message shows.
+                // Only a copy that another copy of the program kept from its end by writing
+                // the file gets the message about other users; every other failure names the
+                // file and the cause. The wait is over once the message shows.
                 LabelWaiting->hide();
-                const bool named =
-                    e.nativeCode() == db::code::NotADatabase || e.nativeCode() == db::code::CopyInProgress;
-                failedCopy(named ? e.text() : QString());
-            } catch (const std::exception&) {
+                failedCopy(e.nativeCode() == db::code::TableLocked ? QString() : e.text());
+            } catch (const std::exception& e) {
                 LabelWaiting->hide();
-                failedCopy();
+                failedCopy(QStringLiteral("The backup copy %1 was not made: %2.")
+                               .arg(maintenance::shown(copy), QString::fromLocal8Bit(e.what())));
             }
         });
     appendBackupRow(maintenance::backupDoneStatus(backupFolderShown()));

@@ -4,6 +4,7 @@
 #include "data/ShopModule.h"
 #include "support/Answering.h"
 #include "support/PeerProcess.h"
+#include "support/SmallDisk.h"
 
 #include <QCursor>
 #include <QDir>
@@ -292,43 +293,8 @@ TEST_F(ErrorHandlersTest, DeleteOfAnOrderWhileAnotherCopyHoldsTheWriteLock)
 
 } // namespace
 
-namespace {
-
-// A small file system of its own, mounted for the test (as root); empty when that is not
-// possible here.
-class SmallDisk {
-public:
-    explicit SmallDisk(const QString& folder) : m_folder(folder)
-    {
-        QDir().mkpath(folder);
-        const QByteArray f = QFile::encodeName(folder);
-        if (::geteuid() == 0 && ::mount("tmpfs", f.constData(), "tmpfs", 0, "size=2m") == 0)
-            m_mounted = true;
-    }
-    ~SmallDisk()
-    {
-        if (m_mounted)
-            ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
-    }
-    bool mounted() const { return m_mounted; }
-
-private:
-    QString m_folder;
-    bool m_mounted = false;
-};
-
-// Fills the file system that holds path to its last byte.
-void fillDisk(const QString& folder)
-{
-    QFile filler(folder + "/filler");
-    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
-    const QByteArray block(4096, 'x');
-    while (filler.write(block) == block.size() && filler.flush()) {
-    }
-    filler.close();
-}
-
-} // namespace
+using testsupport::SmallDisk;
+using testsupport::fillDisk;
 
 // Save when the disk refuses to grow the file: the message says that the disk holding the
 // database is full and names the file (never the engine's words), and the row stays open with

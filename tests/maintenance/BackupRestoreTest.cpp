@@ -1,7 +1,7 @@
-// The backup window: the day's copy (also while another copy of the program writes), the
-// restore of a chosen copy (checked first, copied in one write, seen by another copy that has
-// the file open), the files it refuses, a failure half-way, the close guard and the reopening
-// of the tables.
+// The backup window: the day's copy (also while another copy of the program writes, and on a
+// shared folder), what each failed backup says, the restore of a chosen copy (checked first,
+// copied in one write, seen by another copy that has the file open), the files it refuses, a
+// failure half-way, the close guard and the reopening of the tables.
 
 #include "BackupFixture.h"
 
@@ -10,15 +10,25 @@
 #include "platform/os/IniFile.h"
 #include "platform/widgets/DBGrid.h"
 #include "support/PeerProcess.h"
+#include "support/ShareRules.h"
+#include "support/SmallDisk.h"
 
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QTimer>
+#include <QtEndian>
 #include <functional>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QThread>
+#include <csignal>
+#include <cstring>
+#include <memory>
 #include <stdexcept>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace backuptest;
 
@@ -138,49 +148,238 @@ TEST_F(BackupRestoreTest, NoToTheQuestionChangesNothing)
     EXPECT_TRUE(form->Panel2->isHidden());
 }
 
-TEST_F(BackupRestoreTest, FailedBackupLeavesNoFileAndEndsTheProgram)
+// Every way a backup fails, with the message it shows: only a copy that another copy of the
+// program kept from its end by writing the file sends the shop to its other computers; every
+// other message names the file and the cause. Each ends the program as after any failed copy,
+// and leaves the day's earlier copy as it was, nothing half-made, and no row.
+TEST_F(BackupRestoreTest, AFailedBackupSaysWhatFailed)
 {
-    // An earlier copy of the day stays whole; the failed one leaves nothing behind.
+    // The backup folder on a small disk of its own, where one can be mounted.
+    testsupport::SmallDisk disk(backupFolder(), "8m");
     backUp();
+    ASSERT_TRUE(QFileInfo::exists(todaysCopy()));
     const QByteArray earlier = fileDigest(todaysCopy());
-    module->ABSDatabase->setCopyStep(2);
-    form->onCopyProgress = [](int copied, int) {
-        if (copied >= 4)
-            throw db::DbError(db::code::General, "disk full");
+    const QString work = todaysCopy() + ".tmp";
+    const QByteArray workPath = QFile::encodeName(work);
+    const QString notMade = "The backup copy " + QDir::toNativeSeparators(todaysCopy()) + " was not made: ";
+    const QString workShown = QDir::toNativeSeparators(work);
+    const bool root = ::geteuid() == 0;
+
+    db::SqliteConnection writer;
+    std::unique_ptr<testsupport::ShareRules> share;
+    struct rlimit savedLimit = {};
+    ::getrlimit(RLIMIT_FSIZE, &savedLimit);
+    const auto savedSignal = ::signal(SIGXFSZ, SIG_IGN);
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        QString text;
+        std::function<void()> undo; // also looks at what the test put in the way
     };
-    backUp();
-    ASSERT_TRUE(ui::script()->last());
-    EXPECT_EQ(ui::script()->last()->text, kCopyFailed);
-    EXPECT_EQ(ui::script()->last()->icon, ui::Icon::Warning);
-    EXPECT_TRUE(shell::terminated());
-    EXPECT_EQ(fileDigest(todaysCopy()), earlier);
-    EXPECT_FALSE(QFileInfo::exists(todaysCopy() + ".tmp"));
-    EXPECT_EQ(fileValue("SELECT count(*) FROM Backup"), "1") << "no row for the failed copy";
+    const Case cases[] = {
+        {"another copy of the program writes the file",
+         [&] {
+             writer.open(file);
+             writer.exec("BEGIN EXCLUSIVE");
+         },
+         kCopyFailed,
+         [&] {
+             writer.exec("ROLLBACK");
+             writer.close();
+         }},
+        {"a full disk",
+         [&] {
+             if (disk.mounted()) {
+                 testsupport::fillDisk(backupFolder());
+                 return;
+             }
+             // No disk of its own here: the process's file size limit stands in for it.
+             struct rlimit page = savedLimit;
+             page.rlim_cur = 4096;
+             ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &page), 0);
+         },
+         notMade + "the disk that holds it is full. Make room on that disk, then start the backup again.",
+         [&] {
+             ::setrlimit(RLIMIT_FSIZE, &savedLimit);
+             QFile::remove(backupFolder() + "filler");
+         }},
+        {"a pipe at the temporary name", [&] { ASSERT_EQ(::mkfifo(workPath.constData(), 0600), 0); },
+         notMade + "a pipe is in the way at " + workShown + ". Remove it, then start the backup again.",
+         [&] {
+             EXPECT_TRUE(QFileInfo(work).exists() && !QFileInfo(work).isFile()) << "the pipe stays";
+             QFile::remove(work);
+         }},
+        {"a folder at the temporary name", [&] { ASSERT_TRUE(QDir().mkdir(work)); },
+         notMade + "a folder is in the way at " + workShown + ". Remove it, then start the backup again.",
+         [&] { EXPECT_TRUE(QDir().rmdir(work)) << "the folder stays"; }},
+        {"a leftover that cannot be removed",
+         [&] {
+             // A file mounted over the leftover's name (as root), or a folder the user may not
+             // change: the leftover can be locked, not removed.
+             ASSERT_TRUE(QFile::copy(todaysCopy(), work));
+             if (root)
+                 ASSERT_EQ(::mount(QFile::encodeName(todaysCopy()).constData(), workPath.constData(), nullptr,
+                                   MS_BIND, nullptr),
+                           0);
+             else
+                 ASSERT_TRUE(QFile::setPermissions(backupFolder(), QFile::ReadOwner | QFile::ExeOwner));
+         },
+         notMade + "the unfinished copy " + workShown + ", left by a backup that ended midway, cannot be removed ("
+             + QString::fromLocal8Bit(std::strerror(root ? EBUSY : EACCES))
+             + "). Delete it, then start the backup again.",
+         [&] {
+             if (root)
+                 ::umount2(workPath.constData(), MNT_DETACH);
+             else
+                 QFile::setPermissions(backupFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+             EXPECT_TRUE(QFile::remove(work)) << "the leftover stays";
+         }},
+        {"a share that grants no locks",
+         [&] {
+             share = std::make_unique<testsupport::ShareRules>();
+             share->beforeLock = [](int) { return ENOLCK; };
+         },
+         notMade + "the file " + workShown + " cannot be locked (" + QString::fromLocal8Bit(std::strerror(ENOLCK))
+             + "), and without its lock two computers could write the same copy at once. Keep the backup "
+               "folder on a disk or share that grants file locks.",
+         [&] { share.reset(); }},
+        {"the temporary copy replaced by another program while it is written",
+         [&] {
+             module->ABSDatabase->setCopyStep(2);
+             form->onCopyProgress = [&](int copied, int) {
+                 if (copied != 2)
+                     return;
+                 const QString other = backupFolder() + "other";
+                 QFile f(other);
+                 ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                 f.write("another program's file");
+                 f.close();
+                 ASSERT_EQ(::rename(QFile::encodeName(other).constData(), workPath.constData()), 0);
+             };
+         },
+         "The temporary copy " + workShown + " was removed or replaced by another program while it was written: "
+             "the backup copy " + QDir::toNativeSeparators(todaysCopy()) + " was not made.",
+         [&] {
+             form->onCopyProgress = nullptr;
+             module->ABSDatabase->setCopyStep(4096);
+             QFile f(work);
+             EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+             EXPECT_EQ(f.readAll(), "another program's file") << "the other program's file stays";
+             f.close();
+             QFile::remove(work);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Each failure ends the program: the next case is the next start's window.
+        shell::resetTermination();
+        form.reset(maintenance::createFormBackup32());
+        ui::script()->clear();
+        c.make();
+        backUp();
+        c.undo();
+        ASSERT_TRUE(ui::script()->last());
+        EXPECT_EQ(ui::script()->last()->text, c.text);
+        EXPECT_EQ(ui::script()->last()->icon, ui::Icon::Warning);
+        EXPECT_EQ(ui::script()->requests().size(), 2) << "the question, then the one message";
+        EXPECT_TRUE(shell::terminated());
+        EXPECT_EQ(fileDigest(todaysCopy()), earlier);
+        EXPECT_FALSE(QFileInfo::exists(work));
+        EXPECT_EQ(fileValue("SELECT count(*) FROM Backup"), "1") << "no row for the failed copy";
+    }
+    ::signal(SIGXFSZ, savedSignal);
 }
 
-// A backup that fails because the database file itself is damaged (a page of one of its
-// tables) says so in the start-up's words for a damaged file, not as a change by another
-// user, and the program ends as after any failed copy.
-TEST_F(BackupRestoreTest, BackupOfADamagedDatabaseFileSaysItIsDamaged)
+// A backup that ended midway on the shop's shared folder left its temporary copy: over NFS or
+// SMB, whose locks are granted to a descriptor open for writing only, the next backup removes
+// it and makes the day's copy.
+TEST_F(BackupRestoreTest, OnASharedFolderALeftoverCopyIsRemovedAndTheDaysBackupMade)
 {
-    qint64 page = 0, pageSize = 0;
-    {
-        // A table of many pages that no window reads: the program goes on working until the
-        // backup reads it.
-        db::SqliteConnection c;
-        c.open(file);
-        c.exec("CREATE TABLE Filler (ID INTEGER PRIMARY KEY, NOTES TEXT)");
-        c.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
-               "INSERT INTO Filler (NOTES) SELECT printf('%0200d', i) FROM n");
-        page = c.scalar("SELECT rootpage FROM sqlite_master WHERE name = 'Filler'").toLongLong();
-        pageSize = c.scalar("PRAGMA page_size").toLongLong();
+    QDir().mkpath(backupFolder());
+    const QString work = todaysCopy() + ".tmp";
+    for (const QString& leftover : {work, work + "-journal"}) {
+        QFile f(leftover);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(5000, 'x'));
     }
-    {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(f.seek((page - 1) * pageSize));
-        ASSERT_EQ(f.write(QByteArray(int(pageSize / 2), char(0x5A))), pageSize / 2);
-    }
+    testsupport::ShareRules share;
+    backUp();
+    EXPECT_EQ(ui::script()->unexpected(), 0) << ui::script()->texts().join(" | ").toStdString();
+    EXPECT_FALSE(shell::terminated());
+    EXPECT_EQ(valueIn(todaysCopy(), "SELECT count(*) FROM Cust").toString(), fileValue("SELECT count(*) FROM Cust"));
+    EXPECT_FALSE(QFileInfo::exists(work));
+    EXPECT_FALSE(QFileInfo::exists(work + "-journal"));
+    EXPECT_EQ(fileValue("SELECT count(*) FROM Backup WHERE STATUS_BACKUP LIKE 'BACKUP FROM HARD DISK TO %'"), "1");
+    EXPECT_EQ(share.readOnlyRefused, 0);
+    EXPECT_GT(share.locks, 0);
+    EXPECT_TRUE(allOpen());
+}
+
+// Damage done to the database file while the program has it open, through a connection of
+// its own, in a table of many pages that no window reads: the program goes on working until
+// the backup reads it.
+struct Damage {
+    const char* name;
+    void (*make)(const QString& file);
+};
+
+void makeFiller(db::SqliteConnection& c)
+{
+    c.exec("CREATE TABLE Filler (ID INTEGER PRIMARY KEY, NOTES TEXT)");
+    c.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+           "INSERT INTO Filler (NOTES) SELECT printf('%0200d', i) FROM n");
+}
+
+const Damage kDamages[] = {
+    {"APageOfATable",
+     [](const QString& file) {
+         qint64 page = 0, pageSize = 0;
+         {
+             db::SqliteConnection c;
+             c.open(file);
+             makeFiller(c);
+             page = c.scalar("SELECT rootpage FROM sqlite_master WHERE name = 'Filler'").toLongLong();
+             pageSize = c.scalar("PRAGMA page_size").toLongLong();
+         }
+         QFile f(file);
+         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+         ASSERT_TRUE(f.seek((page - 1) * pageSize));
+         ASSERT_EQ(f.write(QByteArray(int(pageSize / 2), char(0x5A))), pageSize / 2);
+     }},
+    // The engine meets it as it reads the schema ("malformed database schema").
+    {"TheSchema",
+     [](const QString& file) {
+         {
+             db::SqliteConnection c;
+             c.open(file);
+             makeFiller(c);
+             c.exec("PRAGMA writable_schema=ON");
+             c.exec("UPDATE sqlite_master SET sql = 'CREATE TABLE Filler (ID INTEGER PRIMARY KEY,' WHERE name = 'Filler'");
+         }
+         // The file's change counter and schema cookie (big-endian words at 24 and 40) moved
+         // on, so that the program reads the schema again.
+         QFile f(file);
+         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+         for (qint64 at : {24, 40}) {
+             ASSERT_TRUE(f.seek(at));
+             const QByteArray word = f.read(4);
+             const quint32 next = qFromBigEndian<quint32>(word.constData()) + 1;
+             char bytes[4];
+             qToBigEndian(next, bytes);
+             ASSERT_TRUE(f.seek(at));
+             ASSERT_EQ(f.write(bytes, 4), 4);
+         }
+     }},
+};
+
+class DamagedDatabaseBackup : public BackupFixture, public ::testing::WithParamInterface<Damage> {};
+
+// A backup that fails because the database file itself is damaged says so in the start-up's
+// words for a damaged file, not as a change by another user, and the program ends as after
+// any failed copy.
+TEST_P(DamagedDatabaseBackup, BackupOfADamagedDatabaseFileSaysItIsDamaged)
+{
+    GetParam().make(file);
     backUp();
     ASSERT_TRUE(ui::script()->last());
     EXPECT_EQ(ui::script()->last()->text, "The file " + QDir::toNativeSeparators(file)
@@ -190,8 +389,15 @@ TEST_F(BackupRestoreTest, BackupOfADamagedDatabaseFileSaysItIsDamaged)
     EXPECT_TRUE(shell::terminated());
     EXPECT_FALSE(QFileInfo::exists(todaysCopy()));
     EXPECT_FALSE(QFileInfo::exists(todaysCopy() + ".tmp"));
-    EXPECT_EQ(fileValue("SELECT count(*) FROM Backup"), "0") << "no row for the failed copy";
+    // Read past the damaged schema.
+    db::SqliteConnection c;
+    c.open(file);
+    c.exec("PRAGMA writable_schema=ON");
+    EXPECT_EQ(c.scalar("SELECT count(*) FROM Backup").toInt(), 0) << "no row for the failed copy";
 }
+
+INSTANTIATE_TEST_SUITE_P(Damage, DamagedDatabaseBackup, ::testing::ValuesIn(kDamages),
+                         [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
 
 TEST_F(BackupRestoreTest, RestoreRefusesBadFilesAndChangesNothing)
 {

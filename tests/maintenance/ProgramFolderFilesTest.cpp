@@ -12,6 +12,7 @@
 #include "settings/InvoiceNotes.h"
 #include "settings/UnitLogoConstructor.h"
 #include "support/PeerProcess.h"
+#include "support/ShareRules.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -19,6 +20,7 @@
 #include <QThread>
 #include <QTimer>
 #include <functional>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -97,7 +99,7 @@ TEST_F(ProgramFolderFilesTest, BackupEndedMidwayIsNotOfferedAndGoesAtTheNextBack
 // Two copies of the program back up to the same day's name at once, in either order. The
 // one that comes second finds the first one's temporary copy held, never removes it, waits
 // (the wait panel says so) and then makes its own: both report success, and the day's copy is
-// whole. A first backup that outlasts the second one's wait refuses the second with a message
+// whole; so too on a shared folder, whose locks need a descriptor open for writing. A first backup that outlasts the second one's wait refuses the second with a message
 // that says so, and goes on to its end.
 TEST_F(ProgramFolderFilesTest, TwoCopiesBackingUpToTheSameDaysNameTakeTurns)
 {
@@ -108,11 +110,13 @@ TEST_F(ProgramFolderFilesTest, TwoCopiesBackingUpToTheSameDaysNameTakeTurns)
         const char* what;
         bool otherFirst; // the other copy's backup is under way when this one's starts
         int waitMs;      // this copy's longest wait
+        bool share;      // this copy sees the folder as a network share does
     } cases[] = {
-        {"the other copy's backup first", true, 60000},
-        {"this copy's backup first", false, 60000},
+        {"the other copy's backup first", true, 60000, false},
+        {"the other copy's backup first, on a shared folder", true, 60000, true},
+        {"this copy's backup first", false, 60000, false},
         // Last: the refused backup ends the program.
-        {"the other copy's backup outlasts this one's wait", true, 500},
+        {"the other copy's backup outlasts this one's wait", true, 500, false},
     };
     int rows = 0;
     for (const auto& c : cases) {
@@ -121,6 +125,9 @@ TEST_F(ProgramFolderFilesTest, TwoCopiesBackingUpToTheSameDaysNameTakeTurns)
         QFile::remove(copy);
         module->ABSDatabase->setBusyTimeout(c.waitMs);
         testsupport::PeerProcess other("backuppeer", file, 60000);
+        std::optional<testsupport::ShareRules> share;
+        if (c.share)
+            share.emplace();
         QStringList waitShown;
         QTimer look;
         QObject::connect(&look, &QTimer::timeout, [&] {
@@ -170,6 +177,8 @@ TEST_F(ProgramFolderFilesTest, TwoCopiesBackingUpToTheSameDaysNameTakeTurns)
         }
         if (c.otherFirst)
             EXPECT_FALSE(waitShown.isEmpty()) << "the wait was not shown";
+        if (share)
+            EXPECT_EQ(share->readOnlyRefused, 0);
         for (const QString& line : std::as_const(waitShown))
             EXPECT_TRUE(line.startsWith("Waiting for the backup copy that another copy of the program is making... "))
                 << line.toStdString();

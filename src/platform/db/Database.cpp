@@ -216,11 +216,160 @@ void syncFolder(const QString& folder)
 
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// Makes a new file at path with that mode and group, locked (flock) by the descriptor it
-// returns before any other process can open it: an unnamed file that is then linked under the
-// name where the system allows it, otherwise an exclusive create locked at once. -1 with
-// errno set when it cannot (EEXIST: the name is taken).
-int createLockedFile(const QByteArray& path, mode_t mode, gid_t group)
+// Whether the name at path still leads to the file open as fd.
+bool namesFile(const QByteArray& path, int fd)
+{
+    struct stat held = {}, named = {};
+    return ::fstat(fd, &held) == 0 && ::lstat(path.constData(), &named) == 0 && sameFile(held, named);
+}
+
+// ---- The files of a backup copy ----
+
+// The byte of a temporary copy that the process making it holds locked, far above anything
+// written in it: the same byte-range locks of the open file as the records', which network
+// shares grant to a descriptor open for writing, and which the server's own copies and its
+// clients' see alike.
+constexpr qint64 kCopyByte = qint64(1) << 60;
+
+int openUnnamedFile(const char* folder, mode_t mode) { return ::open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, mode); }
+
+int lockCopyFile(int fd) { return setByteLock(fd, F_WRLCK, kCopyByte) ? 0 : -1; }
+
+Database::CopyFileCalls g_copyCalls{&openUnnamedFile, &lockCopyFile};
+
+bool diskFull(int err) { return err == ENOSPC || err == EDQUOT; }
+
+// What a thing that is no file is called in the messages.
+QString kindOf(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return QStringLiteral("a folder");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("a pipe");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("a socket");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("a device");
+    return QStringLiteral("something that is not a file");
+}
+
+// The failures of a backup copy: each names the file and the cause.
+DbError copyNotMade(int errorCode, const QString& copy, const QString& why)
+{
+    return DbError(errorCode, QStringLiteral("The backup copy %1 was not made: %2").arg(nativeName(copy), why));
+}
+
+DbError copyDiskFull(const QString& copy)
+{
+    return copyNotMade(code::DiskFull, copy,
+                       QStringLiteral("the disk that holds it is full. Make room on that disk, then start the "
+                                      "backup again."));
+}
+
+DbError copyInTheWay(const QString& copy, const QString& at, mode_t mode)
+{
+    return copyNotMade(code::General, copy,
+                       QStringLiteral("%1 is in the way at %2. Remove it, then start the backup again.")
+                           .arg(kindOf(mode), nativeName(at)));
+}
+
+DbError copyUnlockable(const QString& copy, const QString& file, int err)
+{
+    return copyNotMade(code::General, copy,
+                       QStringLiteral("the file %1 cannot be locked (%2), and without its lock two computers "
+                                      "could write the same copy at once. Keep the backup folder on a disk or "
+                                      "share that grants file locks.")
+                           .arg(nativeName(file), reason(err)));
+}
+
+// What stood at a temporary copy's name, and what became of it.
+struct LeftCopy {
+    enum State {
+        Cleared,     // nothing, or a leftover now removed: the name may be taken again
+        Held,        // a copy that another process is writing
+        InTheWay,    // something that is not a file (mode says what): it stays
+        Unopenable,  // a file that cannot be opened for writing (err)
+        Unlockable,  // a file whose lock the file system refuses (err)
+        Unremovable, // a leftover that cannot be removed (err)
+    };
+    State state = Cleared;
+    int err = 0;
+    mode_t mode = 0;
+};
+
+// Removes what a backup that ended midway left at a temporary copy's name: the file and its
+// journal. A copy another process holds locked stays. The name is removed only while this
+// process holds the lock of the file it names, so that no other process's new copy is ever
+// taken for the leftover. A link under the name is no copy: the link goes, what it points to
+// stays. Anything else that stands there stays, and the answer says what.
+LeftCopy clearLeftCopy(const QByteArray& path, bool* removed = nullptr)
+{
+    struct stat named = {};
+    if (::lstat(path.constData(), &named) != 0)
+        return errno == ENOENT ? LeftCopy{} : LeftCopy{LeftCopy::Unopenable, errno};
+    if (S_ISLNK(named.st_mode)) {
+        if (::unlink(path.constData()) != 0 && errno != ENOENT)
+            return {LeftCopy::Unremovable, errno};
+        if (removed)
+            *removed = true;
+        return {};
+    }
+    if (!S_ISREG(named.st_mode))
+        return {LeftCopy::InTheWay, 0, named.st_mode};
+    // Open for writing, as a share grants an exclusive lock to no other descriptor; never
+    // through a link, nor waiting on what took the file's place.
+    const int fd = ::open(path.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT || errno == ELOOP ? LeftCopy{} : LeftCopy{LeftCopy::Unopenable, errno};
+    LeftCopy left;
+    struct stat held = {};
+    if (::fstat(fd, &held) != 0) {
+        left = {LeftCopy::Unopenable, errno};
+    } else if (!S_ISREG(held.st_mode)) {
+        left = {LeftCopy::InTheWay, 0, held.st_mode};
+    } else if (g_copyCalls.lockExclusive(fd) != 0) {
+        left = heldElsewhere(errno) ? LeftCopy{LeftCopy::Held} : LeftCopy{LeftCopy::Unlockable, errno};
+    } else if (::lstat(path.constData(), &named) == 0 && sameFile(held, named)) {
+        ::unlink((path + "-journal").constData());
+        if (::unlink(path.constData()) == 0) {
+            if (removed)
+                *removed = true;
+        } else if (errno != ENOENT) {
+            left = {LeftCopy::Unremovable, errno};
+        }
+    }
+    ::close(fd);
+    return left;
+}
+
+// The failure that a temporary copy's name that cannot be cleared means for the copy.
+DbError leftCopyError(const LeftCopy& left, const QString& work, const QString& copy)
+{
+    switch (left.state) {
+    case LeftCopy::InTheWay:
+        return copyInTheWay(copy, work, left.mode);
+    case LeftCopy::Unlockable:
+        return copyUnlockable(copy, work, left.err);
+    case LeftCopy::Unremovable:
+        return copyNotMade(code::General, copy,
+                           QStringLiteral("the unfinished copy %1, left by a backup that ended midway, cannot "
+                                          "be removed (%2). Delete it, then start the backup again.")
+                               .arg(nativeName(work), reason(left.err)));
+    default:
+        return copyNotMade(code::General, copy,
+                           QStringLiteral("the file %1 cannot be opened for writing (%2), so the program cannot "
+                                          "tell whether another computer is still making that copy. When no "
+                                          "backup is under way, delete it, then start the backup again.")
+                               .arg(nativeName(work), reason(left.err)));
+    }
+}
+
+// Makes the temporary copy at path new, with that mode and group, and holds its lock: an
+// unnamed file, locked and then linked under the name, where the file system allows it;
+// otherwise an exclusive create, locked at once. Returns the descriptor; -1 when the name is
+// taken, also by this very file's removal (then what stands there is looked at). Throws the
+// error that names any other failure.
+int createLockedFile(const QByteArray& path, mode_t mode, gid_t group, const QString& copy)
 {
     const auto setOwnership = [mode, group](int fd) {
         if (::fchown(fd, uid_t(-1), group) != 0) {
@@ -231,101 +380,64 @@ int createLockedFile(const QByteArray& path, mode_t mode, gid_t group)
             ::fchmod(fd, mode); // past the umask
         }
     };
-    const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(path)).absolutePath());
-    int fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode & 0600);
+    const QString work = QFile::decodeName(path);
+    const QByteArray folder = QFile::encodeName(QFileInfo(work).absolutePath());
+    int fd = g_copyCalls.openUnnamed(folder.constData(), mode & 0600);
     if (fd >= 0) {
-        ::flock(fd, LOCK_EX | LOCK_NB); // a file no other process can reach yet
+        // No other process can reach the file yet: only the file system can refuse the lock.
+        if (g_copyCalls.lockExclusive(fd) != 0) {
+            const int err = errno;
+            ::close(fd);
+            throw copyUnlockable(copy, work, err);
+        }
         setOwnership(fd);
         const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
         if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, path.constData(), AT_SYMLINK_FOLLOW) == 0)
             return fd;
         const int err = errno;
         ::close(fd);
-        if (err == EEXIST) {
-            errno = EEXIST;
+        if (err == EEXIST)
             return -1;
-        }
+        if (diskFull(err))
+            throw copyDiskFull(copy);
         // No /proc, or a file system that cannot link an unnamed file: the exclusive create.
     }
     fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode & 0600);
-    if (fd < 0)
-        return -1;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        // Another process took it in the instant between: it removes it as a leftover.
+    if (fd < 0) {
+        const int err = errno;
+        if (err == EEXIST)
+            return -1;
+        if (diskFull(err))
+            throw copyDiskFull(copy);
+        throw copyNotMade(code::General, copy,
+                          QStringLiteral("the file %1 cannot be made (%2).").arg(nativeName(work), reason(err)));
+    }
+    if (g_copyCalls.lockExclusive(fd) != 0) {
+        const int err = errno;
+        if (heldElsewhere(err)) {
+            // Another copy's clean-up holds it for the moment it takes to look: this one
+            // looks again.
+            ::close(fd);
+            return -1;
+        }
+        if (namesFile(path, fd))
+            ::unlink(path.constData());
         ::close(fd);
-        errno = EEXIST;
+        throw copyUnlockable(copy, work, err);
+    }
+    // Between the create and the lock, another copy's clean-up may have taken the new file
+    // for a leftover and removed it (and another copy made its own under the name): a copy
+    // written into this file would have no name. The name is looked at again.
+    if (!namesFile(path, fd)) {
+        ::close(fd);
         return -1;
     }
     setOwnership(fd);
     return fd;
 }
 
-// What stands at a temporary copy's name.
-enum class LeftCopy {
-    Cleared, // nothing, or a leftover now removed: the name may be taken again
-    Held,    // a copy that another process is writing
-    Blocked, // something that is no copy (errno says what): it stays
-};
-
-// Removes what a backup that ended midway left at a temporary copy's name: the file and its
-// journal. A copy another process holds locked stays. The name is removed only while this
-// process holds the lock of the file it names, so that no other process's new copy is ever
-// taken for the leftover. A link under the name is no copy: the link goes, what it points to
-// stays.
-LeftCopy clearLeftCopy(const QByteArray& path, bool* removed = nullptr)
-{
-    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT)
-            return LeftCopy::Cleared;
-        struct stat link = {};
-        if (errno == ELOOP && ::lstat(path.constData(), &link) == 0 && S_ISLNK(link.st_mode)
-            && ::unlink(path.constData()) == 0) {
-            if (removed)
-                *removed = true;
-            return LeftCopy::Cleared;
-        }
-        return LeftCopy::Blocked;
-    }
-    LeftCopy state = LeftCopy::Held;
-    struct stat held = {}, named = {};
-    if (::fstat(fd, &held) != 0) {
-        state = LeftCopy::Blocked;
-    } else if (!S_ISREG(held.st_mode)) {
-        state = LeftCopy::Blocked;
-        errno = EEXIST;
-    } else if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-        state = LeftCopy::Cleared;
-        if (::lstat(path.constData(), &named) == 0 && sameFile(held, named)) {
-            ::unlink((path + "-journal").constData());
-            if (::unlink(path.constData()) == 0) {
-                if (removed)
-                    *removed = true;
-            } else if (errno != ENOENT) {
-                // A leftover this process may not remove stays in the way: say so rather
-                // than try the name again and again.
-                state = LeftCopy::Blocked;
-            }
-        }
-    } else if (errno != EWOULDBLOCK) {
-        // Locks that the file system cannot take tell nothing of another copy.
-        state = LeftCopy::Blocked;
-    }
-    const int err = errno;
-    ::close(fd);
-    errno = err;
-    return state;
-}
-
 // Whether the engine's error says that the file it read is damaged.
-bool damageError(const DbError& e, sqlite3* handle)
-{
-    if (e.nativeCode() == code::NotADatabase)
-        return true;
-    if (handle && (sqlite3_errcode(handle) & 0xff) == SQLITE_CORRUPT)
-        return true;
-    return e.text() == QString::fromUtf8(sqlite3_errstr(SQLITE_CORRUPT));
-}
+bool damageError(const DbError& e) { return e.engineCode() == SQLITE_CORRUPT || e.engineCode() == SQLITE_NOTADB; }
 
 } // namespace
 
@@ -360,7 +472,7 @@ void Database::open()
         try {
             m_conn.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
         } catch (const DbError& e) {
-            if (!damageError(e, m_conn.handle()))
+            if (!damageError(e))
                 throw;
             throw notADatabase(m_fileName);
         }
@@ -466,130 +578,167 @@ void Database::rollback()
     endWriteTurn();
 }
 
+Database::CopyFileCalls Database::copyFileCalls() { return g_copyCalls; }
+
+void Database::setCopyFileCalls(const CopyFileCalls& calls) { g_copyCalls = calls; }
+
 void Database::backupTo(const QString& fileName, const CopyProgress& progress)
 {
     if (!m_conn.isOpen())
         throw DbError(code::DatasetState, QStringLiteral("The database is not open: no copy can be made"));
     if (m_txDepth > 0)
         throw DbError(code::DatasetState, QStringLiteral("No copy can be made while a change is being written"));
-    const QByteArray finalPath = QFile::encodeName(fileName);
     struct stat st = {};
-    if (::lstat(finalPath.constData(), &st) == 0 && S_ISLNK(st.st_mode))
-        throw DbError(code::General,
-                      QStringLiteral("Cannot create file \"%1\". It is a link to another file, and the program "
-                                     "writes no file through a link: nothing was written. Delete the link.")
-                          .arg(nativeName(fileName)));
-    const QString work = fileName + QStringLiteral(".tmp");
-    const QByteArray workPath = QFile::encodeName(work);
-
-    // The copy holds what the database file holds: it gets the file's permissions and group.
-    struct stat live = {};
-    if (::stat(QFile::encodeName(m_fileName).constData(), &live) != 0)
-        throw fileError(code::FileMissing, m_fileName, errno);
-
-    // The temporary copy is made new and locked. One that another process is writing is
-    // waited for; one left by a process that ended goes.
-    int workFd = -1;
-    {
-        const auto since = std::chrono::steady_clock::now();
-        int reported = 0;
-        for (;;) {
-            workFd = createLockedFile(workPath, live.st_mode & 0666, live.st_gid);
-            if (workFd >= 0)
-                break;
-            if (errno != EEXIST)
-                throw fileError(code::General, work, errno);
-            const LeftCopy left = clearLeftCopy(workPath);
-            if (left == LeftCopy::Cleared)
-                continue;
-            if (left == LeftCopy::Blocked)
-                throw fileError(code::General, work, errno);
-            const int waited = int(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                       std::chrono::steady_clock::now() - since)
-                                       .count());
-            if (waited >= m_busyTimeout)
-                throw DbError(code::CopyInProgress,
-                              QStringLiteral("The backup copy %1 is being made by another copy of the program, "
-                                             "which has not finished it yet: this copy was not made, and the "
-                                             "other one goes on. Try again when it is finished.")
-                                  .arg(nativeName(fileName)));
-            if (onWaiting && waited - reported >= 100) {
-                reported = waited;
-                onWaiting(waited);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+    if (::lstat(QFile::encodeName(fileName).constData(), &st) == 0) {
+        if (S_ISLNK(st.st_mode))
+            throw DbError(code::General,
+                          QStringLiteral("Cannot create file \"%1\". It is a link to another file, and the program "
+                                         "writes no file through a link: nothing was written. Delete the link.")
+                              .arg(nativeName(fileName)));
+        if (!S_ISREG(st.st_mode))
+            throw copyInTheWay(fileName, fileName, st.st_mode);
     }
-
+    const QString work = fileName + QStringLiteral(".tmp");
+    const int workFd = makeTemporaryCopy(work, fileName);
     // From here on the file is this copy's, through workFd alone: its name is removed or
     // renamed only while it still leads to that file.
-    const auto stillNamed = [&] {
-        struct stat held = {}, named = {};
-        return ::fstat(workFd, &held) == 0 && ::lstat(workPath.constData(), &named) == 0 && sameFile(held, named);
-    };
     try {
-        bool damaged = false;
-        QString problems;
-        try {
-            {
-                SqliteConnection target;
-                target.openOnDescriptor(workFd, work);
-                // One read transaction on the open file for the whole copy: the pages copied
-                // are the file as committed when it began. Taking it waits, as every read
-                // does, while another copy commits.
-                m_conn.exec(QStringLiteral("BEGIN"));
-                try {
-                    m_conn.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
-                    copyPages(m_conn, target, progress, m_copyStep);
-                    m_conn.exec(QStringLiteral("COMMIT"));
-                } catch (...) {
-                    try { m_conn.exec(QStringLiteral("ROLLBACK")); } catch (...) {}
-                    throw;
-                }
-            }
-            // The quick check: every page of the copy is read back from the file (a new
-            // connection on the same descriptor, not the pages the copy kept) and its
-            // structure checked. A restore runs the full check (indexes against rows) before
-            // it copies anything.
-            SqliteConnection check;
-            check.openOnDescriptor(workFd, work);
-            try {
-                problems = check.quickCheckProblems();
-            } catch (const DbError& e) {
-                if (!damageError(e, check.handle()))
-                    throw;
-                problems = e.text();
-            }
-            damaged = !problems.isEmpty();
-        } catch (const DbError& e) {
-            if (!damageError(e, m_conn.handle()))
-                throw;
-            damaged = true;
-            problems = e.text();
-        }
-        // A damaged copy of a damaged file: the database file itself needs the restore.
-        if (damaged && openFileDamaged())
-            throw notADatabase(m_fileName);
-        if (damaged)
-            throw DbError(code::General, QStringLiteral("The copy %1 failed the integrity check: %2")
-                                             .arg(nativeName(work), problems));
-        if (::fsync(workFd) != 0)
-            throw fileError(code::General, work, errno);
-        if (!stillNamed())
-            throw DbError(code::General,
-                          QStringLiteral("The temporary copy %1 was removed or replaced by another program while "
-                                         "it was written: the backup copy %2 was not made.")
-                              .arg(nativeName(work), nativeName(fileName)));
-        if (::rename(workPath.constData(), finalPath.constData()) != 0)
-            throw fileError(code::General, fileName, errno);
-        syncFolder(QFileInfo(fileName).absolutePath());
-        ::close(workFd);
+        copyAndCheck(workFd, work, fileName, progress);
+        publishCopy(workFd, work, fileName);
     } catch (...) {
-        if (stillNamed())
+        const QByteArray workPath = QFile::encodeName(work);
+        if (namesFile(workPath, workFd))
             ::unlink(workPath.constData());
         ::close(workFd);
         throw;
     }
+    ::close(workFd);
+}
+
+int Database::makeTemporaryCopy(const QString& work, const QString& fileName)
+{
+    // The copy holds what the database file holds: it gets the file's permissions and group.
+    struct stat live = {};
+    if (::stat(QFile::encodeName(m_fileName).constData(), &live) != 0)
+        throw fileError(code::FileMissing, m_fileName, errno);
+    // A copy that another process is writing is waited for; one left by a process that ended
+    // goes.
+    const QByteArray workPath = QFile::encodeName(work);
+    const auto since = std::chrono::steady_clock::now();
+    int reported = 0;
+    for (;;) {
+        const int fd = createLockedFile(workPath, live.st_mode & 0666, live.st_gid, fileName);
+        if (fd >= 0)
+            return fd;
+        const LeftCopy left = clearLeftCopy(workPath);
+        if (left.state == LeftCopy::Cleared)
+            continue;
+        if (left.state != LeftCopy::Held)
+            throw leftCopyError(left, work, fileName);
+        const int waited = int(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::steady_clock::now() - since)
+                                   .count());
+        if (waited >= m_busyTimeout)
+            throw DbError(code::CopyInProgress,
+                          QStringLiteral("The backup copy %1 is being made by another copy of the program, "
+                                         "which has not finished it yet: this copy was not made, and the "
+                                         "other one goes on. Try again when it is finished.")
+                              .arg(nativeName(fileName)));
+        if (onWaiting && waited - reported >= 100) {
+            reported = waited;
+            onWaiting(waited);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+void Database::copyAndCheck(int workFd, const QString& work, const QString& fileName, const CopyProgress& progress)
+{
+    // What the caller's progress callback throws leaves the call as it is.
+    bool stopped = false;
+    CopyProgress relay;
+    if (progress)
+        relay = [&](int copied, int total) {
+            try {
+                progress(copied, total);
+            } catch (...) {
+                stopped = true;
+                throw;
+            }
+        };
+    QString problems;
+    try {
+        {
+            SqliteConnection target;
+            target.openOnDescriptor(workFd, work);
+            // One read transaction on the open file for the whole copy: the pages copied are
+            // the file as committed when it began. Taking it waits, as every read does, while
+            // another copy commits.
+            m_conn.exec(QStringLiteral("BEGIN"));
+            try {
+                m_conn.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+                copyPages(m_conn, target, relay, m_copyStep);
+                m_conn.exec(QStringLiteral("COMMIT"));
+            } catch (...) {
+                try { m_conn.exec(QStringLiteral("ROLLBACK")); } catch (...) {}
+                throw;
+            }
+        }
+        // The quick check: every page of the copy is read back from the file (a new
+        // connection on the same descriptor, not the pages the copy kept) and its structure
+        // checked. A restore runs the full check (indexes against rows) before it copies
+        // anything.
+        SqliteConnection check;
+        check.openOnDescriptor(workFd, work);
+        problems = check.quickCheckProblems();
+    } catch (const DbError& e) {
+        if (stopped)
+            throw;
+        if (!damageError(e)) {
+            // Another copy of the program writing the file kept the copy from its end: the
+            // caller says so in its own words.
+            if (e.nativeCode() == code::TableLocked)
+                throw;
+            if (e.nativeCode() == code::DiskFull)
+                throw copyDiskFull(fileName);
+            throw copyNotMade(code::General, fileName,
+                              QStringLiteral("copying the database into %1 failed (%2).").arg(nativeName(work), e.text()));
+        }
+        problems = e.text();
+    }
+    if (problems.isEmpty())
+        return;
+    // A damaged copy of a damaged file: the database file itself needs the restore.
+    if (openFileDamaged())
+        throw notADatabase(m_fileName);
+    throw DbError(code::General, QStringLiteral("The copy %1 failed the integrity check: %2").arg(nativeName(work), problems));
+}
+
+void Database::publishCopy(int workFd, const QString& work, const QString& fileName)
+{
+    const QByteArray workPath = QFile::encodeName(work);
+    if (::fsync(workFd) != 0) {
+        const int err = errno;
+        if (diskFull(err))
+            throw copyDiskFull(fileName);
+        throw copyNotMade(code::General, fileName,
+                          QStringLiteral("%1 could not be written to the disk (%2).").arg(nativeName(work), reason(err)));
+    }
+    if (!namesFile(workPath, workFd))
+        throw DbError(code::General,
+                      QStringLiteral("The temporary copy %1 was removed or replaced by another program while "
+                                     "it was written: the backup copy %2 was not made.")
+                          .arg(nativeName(work), nativeName(fileName)));
+    if (::rename(workPath.constData(), QFile::encodeName(fileName).constData()) != 0) {
+        const int err = errno;
+        struct stat st = {};
+        if (::lstat(QFile::encodeName(fileName).constData(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+            throw copyInTheWay(fileName, fileName, st.st_mode);
+        throw copyNotMade(code::General, fileName,
+                          QStringLiteral("the finished copy %1 cannot be given that name (%2).")
+                              .arg(nativeName(work), reason(err)));
+    }
+    syncFolder(QFileInfo(fileName).absolutePath());
 }
 
 namespace {
@@ -600,7 +749,7 @@ bool quickCheckFindsDamage(SqliteConnection& conn)
     try {
         return !conn.quickCheckProblems().isEmpty();
     } catch (const DbError& e) {
-        return damageError(e, conn.handle());
+        return damageError(e);
     }
 }
 
@@ -625,6 +774,7 @@ int Database::removeUnfinishedCopies(const QString& folder, const QString& prefi
     const QDir dir(folder);
     const QStringList names = dir.entryList({prefix + QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& name : names) {
+        // What cannot be cleared stays; the day's backup names it if it is in its way.
         bool gone = false;
         clearLeftCopy(QFile::encodeName(dir.filePath(name)), &gone);
         removed += gone ? 1 : 0;

@@ -101,15 +101,21 @@ public:
     // leaves no new file behind (a file already named fileName stays as it was). Not inside a
     // transaction.
     //
-    // The temporary file is made new and locked before it bears its name, and is written,
-    // checked and renamed through that one descriptor: no other process's file is ever
-    // written, checked or renamed in its place. A temporary file of that name that another
-    // process holds (its copy of the same day is under way) is never removed: the copy waits
-    // for it, calling onWaiting, up to the busy time-out, and then throws
-    // DbError(code::CopyInProgress); one left by a process that ended is removed.
+    // The temporary file is made new and locked (a byte-range lock of a descriptor open for
+    // writing, which network shares grant too) before any other process can take it for a
+    // leftover, and is written, checked and renamed through that one descriptor: no other
+    // process's file is ever written, checked or renamed in its place. A temporary file of
+    // that name that another process holds (its copy of the same day is under way) is never
+    // removed: the copy waits for it, calling onWaiting, up to the busy time-out, and then
+    // throws DbError(code::CopyInProgress); one left by a process that ended is removed.
     //
-    // When the copy fails because the open file itself is damaged (the same check, run on it,
-    // finds the damage), the DbError is code::NotADatabase and says so, as open() does.
+    // Only a copy that could not finish because another copy of the program was writing the
+    // file throws code::TableLocked. Every other failure's text names the file and the cause:
+    // a full disk (code::DiskFull), something else in the way at either name, a leftover that
+    // cannot be removed or a file that cannot be locked, the temporary copy removed or
+    // replaced by another program. When the copy fails because the open file itself is damaged
+    // (the same check, run on it, finds the damage), the DbError is code::NotADatabase and
+    // says so, as open() does.
     //
     // The copy is made with the database file's permissions and group, never wider, and a
     // fileName that is a symbolic link is refused.
@@ -117,8 +123,23 @@ public:
 
     // Removes the temporary files that backupTo left in folder when the process making them
     // ended before the copy was done (those it is still writing stay): the files whose names
-    // start with prefix and end in ".tmp", and their journals. Returns how many were removed.
+    // start with prefix and end in ".tmp", and their journals. Returns how many were removed;
+    // one that cannot be removed stays (backupTo names it when it is in its way).
     static int removeUnfinishedCopies(const QString& folder, const QString& prefix);
+
+    // The calls that make and lock backupTo's temporary files. A test puts a network share's
+    // behaviour in their place (no unnamed files; no exclusive lock on a descriptor open only
+    // for reading); the program never changes them.
+    struct CopyFileCalls {
+        // Opens a new unnamed file in the folder for reading and writing (O_TMPFILE); -1 with
+        // errno set when the file system cannot.
+        int (*openUnnamed)(const char* folder, mode_t mode);
+        // Takes the file's exclusive lock without waiting; 0, or -1 with errno set (EAGAIN or
+        // EACCES: another process holds it).
+        int (*lockExclusive)(int fd);
+    };
+    static CopyFileCalls copyFileCalls();
+    static void setCopyFileCalls(const CopyFileCalls& calls);
     // Whether a name in a backup folder is one of backupTo's temporary files.
     static bool isUnfinishedCopyName(const QString& fileName);
 
@@ -162,6 +183,11 @@ private:
     static void checkFileForOpen(const QString& fileName);
     // Whether the engine's quick check finds the open file damaged.
     bool openFileDamaged();
+    // The three steps of backupTo: the temporary copy made new and locked (its descriptor);
+    // the database copied into it and checked; the checked copy given its name.
+    int makeTemporaryCopy(const QString& work, const QString& fileName);
+    void copyAndCheck(int workFd, const QString& work, const QString& fileName, const CopyProgress& progress);
+    static void publishCopy(int workFd, const QString& work, const QString& fileName);
     void openLockFile();
     void closeLockFile();
     void checkLockFile() const;

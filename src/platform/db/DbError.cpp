@@ -2,8 +2,8 @@
 
 namespace db {
 
-DbError::DbError(int nativeCode, QString text)
-    : m_code(nativeCode), m_text(std::move(text))
+DbError::DbError(int nativeCode, QString text, int engineCode)
+    : m_code(nativeCode), m_engineCode(engineCode & 0xff), m_text(std::move(text))
 {
     m_what = message().toStdString();
 }

@@ -39,9 +39,12 @@ constexpr int JournalLink = -49;     // a link stands in the place of the databa
 
 class DbError : public std::exception {
 public:
-    DbError(int nativeCode, QString text);
+    DbError(int nativeCode, QString text, int engineCode = 0);
     int nativeCode() const { return m_code; }
     const QString& text() const { return m_text; }
+    // The engine's primary result code (SQLITE_CORRUPT, SQLITE_BUSY, ...) when the engine
+    // raised the error; 0 when it did not.
+    int engineCode() const { return m_engineCode; }
     // Whether the engine raised it (as opposed to a value that does not convert, an
     // operation the dataset's state forbids, a filter that does not parse or a database
     // file that cannot be used).
@@ -52,6 +55,7 @@ public:
     const char* what() const noexcept override { return m_what.c_str(); }
 private:
     int m_code;
+    int m_engineCode;
     QString m_text;
     std::string m_what;
 };

@@ -525,7 +525,7 @@ void SqliteConnection::openWithFlags(const QString& fileName, int flags, const c
                                          "one while it was opened): the program opens no database through a "
                                          "link, and nothing was read or written through it.")
                               .arg(QDir::toNativeSeparators(fileName)));
-        throw DbError(nativeCodeFor(rc), text + QStringLiteral(": ") + fileName);
+        throw DbError(nativeCodeFor(rc), text + QStringLiteral(": ") + fileName, rc);
     }
     m_db = db;
     sqlite3_extended_result_codes(m_db, 0);
@@ -628,7 +628,8 @@ void SqliteConnection::throwLastError(int rc, const QString& context) const
         throw DbError(code::DiskFull,
                       QStringLiteral("The disk that holds the database file %1 is full: nothing was saved. "
                                      "Make room on that disk, then save again.")
-                          .arg(QDir::toNativeSeparators(QString::fromUtf8(file ? file : ""))));
+                          .arg(QDir::toNativeSeparators(QString::fromUtf8(file ? file : ""))),
+                      rc);
     }
     // The engine cannot open its journal when a link stands in its place: the message names it.
     if (m_db && ((rc & 0xff) == SQLITE_CANTOPEN || (rc & 0xff) == SQLITE_IOERR)) {
@@ -636,7 +637,7 @@ void SqliteConnection::throwLastError(int rc, const QString& context) const
         if (file && *file)
             refuseJournalLink(QString::fromUtf8(file));
     }
-    throw DbError(nativeCodeFor(rc), textFor(rc, m_db));
+    throw DbError(nativeCodeFor(rc), textFor(rc, m_db), rc);
 }
 
 } // namespace db

@@ -57,7 +57,8 @@ public:
 
     // Opens an existing file (never creates one unless create is set).
     void open(const QString& fileName, bool create = false);
-    // Opens an existing file for reading only.
+    // Opens an existing file for reading only; never through a link in the file's place (its
+    // folders may be reached through links).
     void openReadOnly(const QString& fileName);
     // Opens a database on a file this process has open already, through that descriptor: the
     // file is never opened again by its name, and the descriptor stays the caller's (the

@@ -1,16 +1,25 @@
-// The check of a backup copy: a file whose pages are damaged fails the backup, wherever the
-// damage is (a table, an index), names the database file as damaged and leaves no copy
-// behind; a sound file is copied.
+// The backup copy: a file whose pages are damaged fails the backup, wherever the damage is (a
+// table, an index), names the database file as damaged and leaves no copy behind; a sound file
+// is copied. On a network share, whose locks are byte-range locks granted to a descriptor open
+// for writing and which makes no unnamed files, a leftover of a backup that ended midway is
+// removed and the day's copy made, and a new copy that another copy's clean-up removed before
+// its lock was held is never written without a name.
 
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Sqlite.h"
+#include "support/ShareRules.h"
 #include "support/TempDir.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace db;
+using testsupport::ShareRules;
 
 namespace {
 
@@ -35,6 +44,47 @@ void damagePage(const QString& file, qint64 page, qint64 pageSize)
     ASSERT_TRUE(f.seek((page - 1) * pageSize));
     ASSERT_EQ(f.write(QByteArray(int(pageSize / 2), char(0x5A))), pageSize / 2);
 }
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The rows of a finished copy, read as the restore reads it.
+int peopleIn(const QString& copy)
+{
+    SqliteConnection c;
+    c.openReadOnly(copy);
+    EXPECT_EQ(c.integrityProblems(), "");
+    return c.scalar("SELECT count(*) FROM People").toInt();
+}
+
+class BackupCopyOnAShare : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        file = dir.file("shop.db");
+        makeFile(file);
+        database.setFileName(file);
+        database.setBusyTimeout(300);
+        database.open();
+        QDir().mkpath(dir.file("Backup"));
+        copy = dir.file("Backup/shop-01022026.db");
+        work = copy + ".tmp";
+    }
+
+    testsupport::TempDir dir;
+    QString file, copy, work;
+    Database database;
+};
 
 } // namespace
 
@@ -86,5 +136,81 @@ TEST(BackupCopyCheck, ADamagedFileFailsTheBackupAndLeavesNoCopy)
         }
         EXPECT_FALSE(QFile::exists(copy));
         EXPECT_FALSE(QFile::exists(copy + ".tmp"));
+    }
+}
+
+// A backup that ended midway left its temporary copy and journal: on a share, the clean-up of
+// the folder removes another day's, and the day's backup its own, without ever asking for an
+// exclusive lock on a descriptor open only for reading.
+TEST_F(BackupCopyOnAShare, ALeftoverIsRemovedAndTheDaysCopyMade)
+{
+    const QString otherDay = dir.file("Backup/shop-01012026.db.tmp");
+    writeFile(otherDay, QByteArray(3000, 'x'));
+    writeFile(work, QByteArray(5000, 'y'));
+    writeFile(work + "-journal", QByteArray(100, 'z'));
+
+    ShareRules share;
+    EXPECT_EQ(Database::removeUnfinishedCopies(dir.file("Backup"), "shop-0101"), 1);
+    EXPECT_FALSE(QFileInfo::exists(otherDay));
+    EXPECT_TRUE(QFileInfo::exists(work)) << "another day's clean-up leaves this name alone";
+
+    ASSERT_NO_THROW(database.backupTo(copy));
+    EXPECT_EQ(peopleIn(copy), 3000);
+    EXPECT_FALSE(QFileInfo::exists(work));
+    EXPECT_FALSE(QFileInfo::exists(work + "-journal"));
+    EXPECT_GE(share.locks, 3) << "the two leftovers and the new copy";
+    EXPECT_EQ(share.readOnlyRefused, 0);
+}
+
+// Without unnamed files the new copy is made by an exclusive create and locked just after.
+// Another copy's clean-up may take it for a leftover in between and remove it, and a third
+// copy may then make its own under the name. The copy looks at the name again once it holds
+// its lock: it makes its file anew, or waits for the other one, and never writes a copy that
+// has no name, nor touches the other copy's file.
+TEST_F(BackupCopyOnAShare, ANewCopyRemovedBeforeItsLockIsNeverWrittenWithoutAName)
+{
+    struct Case {
+        const char* what;
+        bool madeAgainByAnother; // another copy made its own and holds it
+    };
+    const Case cases[] = {
+        {"removed by another copy's clean-up", false},
+        {"removed, and made anew by another copy", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(copy);
+        ShareRules share;
+        int otherFd = -1;
+        bool stepped = false;
+        share.beforeLock = [&](int) {
+            if (stepped)
+                return 0;
+            stepped = true;
+            EXPECT_TRUE(QFile::remove(work)) << "the new copy is there before its lock";
+            if (c.madeAgainByAnother) {
+                writeFile(work, "the other copy's");
+                otherFd = ::open(QFile::encodeName(work).constData(), O_RDWR | O_CLOEXEC);
+                EXPECT_EQ(share.localLock(otherFd), 0);
+            }
+            return 0;
+        };
+        if (!c.madeAgainByAnother) {
+            ASSERT_NO_THROW(database.backupTo(copy));
+            EXPECT_EQ(peopleIn(copy), 3000);
+            EXPECT_FALSE(QFileInfo::exists(work));
+        } else {
+            try {
+                database.backupTo(copy);
+                ADD_FAILURE() << "a copy was made while another one held the name";
+            } catch (const DbError& e) {
+                EXPECT_EQ(e.nativeCode(), code::CopyInProgress) << e.text().toStdString();
+            }
+            EXPECT_FALSE(QFileInfo::exists(copy));
+            EXPECT_EQ(bytesOf(work), "the other copy's");
+            ::close(otherFd);
+            QFile::remove(work);
+        }
+        EXPECT_TRUE(stepped);
     }
 }
