@@ -13,6 +13,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QImage>
@@ -294,10 +295,13 @@ TEST(XvfbInnerSplash, TheSplashIsPaintedUnderAWindowManagerAtEveryStep)
     // without a message loop.
     const QString openbox = QStandardPaths::findExecutable("openbox");
     ASSERT_FALSE(openbox.isEmpty()) << "openbox is missing (scripts/install-deps.sh installs it)";
+    // Once it has started it makes a file: it manages the windows from then on.
+    testsupport::TempDir dir;
+    const QString managing = dir.file("managing");
     QProcess wm;
-    wm.start(openbox, {});
+    wm.start(openbox, {"--startup", "touch '" + managing + "'"});
     ASSERT_TRUE(wm.waitForStarted(60000));
-    settle(1500);
+    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(managing); }, 60000)) << "the window manager did not start";
 
     TSplashForm splash;
     splash.showAndPaint();
