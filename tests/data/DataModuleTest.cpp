@@ -241,7 +241,7 @@ TEST_F(DataModuleTest, FileBusyPastTheWaitNamesTheOtherCopy)
     shopfile::makeSmallShop(file);
     module = std::make_unique<TDataModule1>();
     module->startWaitMs = 300;
-    testsupport::FileHolder other(file, 1500);
+    testsupport::FileHolder other(file, testsupport::FileHolder::kUntilReleased);
     EXPECT_FALSE(module->DataModuleCreate());
     const auto& r = ui::script()->requests();
     ASSERT_EQ(r.size(), 1);

@@ -189,16 +189,17 @@ TEST_F(ErrorHandlersTest, EditOfARowDeletedElsewhereEditsNoOtherRow)
     EXPECT_FALSE(save->isEnabled());
 }
 
-// The save waits for the other copy's write (here 400 ms for its turn and 400 ms for the
-// engine's lock) under the wait cursor, which is taken back before the question that follows,
-// whatever the answer.
+// The save waits for the other copy's write (here 2 s for its turn and 2 s for the engine's
+// lock) under the wait cursor, which is taken back before the question that follows, whatever
+// the answer. Each wait is reported after a tenth of a second: the 2 s leave a busy machine
+// room to report it before the wait is over.
 TEST_F(ErrorHandlersTest, PostWhileAnotherCopyHoldsTheWriteLock)
 {
     const auto waitCursorShown = [] {
         const QCursor* c = QGuiApplication::overrideCursor();
         return c && c->shape() == Qt::WaitCursor;
     };
-    module->ABSDatabase->setBusyTimeout(400);
+    module->ABSDatabase->setBusyTimeout(2000);
     QList<bool> cursorWhileWaiting;
     module->ABSDatabase->onWaiting = [&](int) { cursorWhileWaiting << waitCursorShown(); };
     QList<const QCursor*> cursorAtQuestion;

@@ -143,8 +143,8 @@ TEST_F(ServiceOrderDataTest, TwoProcessesAllocatingAtOnceGetDistinctNumbers)
         if (withCancel)
             sql("INSERT INTO Last_Service (LAST_SERVICE, STATUS) VALUES (2, 'CANCEL'), (3, 'POST'), (4, 'CANCEL'), "
                 "(5, 'CANCEL'), (6, 'POST'), (7, 'CANCEL')");
-        PeerProcess a("kvpeer", file, 5000);
-        PeerProcess b("kvpeer", file, 5000);
+        PeerProcess a("kvpeer", file, 60000);
+        PeerProcess b("kvpeer", file, 60000);
         a.sendOnly("allocate 20");
         b.sendOnly("allocate 20");
         QStringList all = a.answer().split(',') + b.answer().split(',');
@@ -227,8 +227,8 @@ TEST_F(ServiceOrderDataTest, InvoiceTextIsCutAtTheFieldWidth)
 TEST_F(ServiceOrderDataTest, TwoProcessesSavingOneClosedOrderBookOneInvoice)
 {
     sql("DELETE FROM Account_Cust WHERE COD_SERVICE = 13");
-    PeerProcess a("kvpeer", file, 5000);
-    PeerProcess b("kvpeer", file, 5000);
+    PeerProcess a("kvpeer", file, 60000);
+    PeerProcess b("kvpeer", file, 60000);
     a.sendOnly("bookclosed 13 30");
     b.sendOnly("bookclosed 13 30");
     EXPECT_EQ(a.answer(), "ok");

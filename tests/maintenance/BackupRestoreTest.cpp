@@ -42,7 +42,7 @@ QVariant valueIn(const QString& file, const QString& sql)
 {
     db::SqliteConnection c;
     c.open(file);
-    c.setBusyTimeout(5000);
+    c.setBusyTimeout(60000); // a safety net: the wait ends with the other copy's write
     return c.scalar(sql);
 }
 
@@ -50,14 +50,16 @@ class BackupRestoreTest : public BackupFixture {};
 
 TEST_F(BackupRestoreTest, BackupWhileAnotherCopyWritesHoldsEveryRowCommittedBefore)
 {
-    module->ABSDatabase->setBusyTimeout(10000);
+    // The waits for each other's locks are safety nets of a minute: each ends with the other's
+    // write or copy.
+    module->ABSDatabase->setBusyTimeout(60000);
     const int start = valueIn(file, "SELECT count(*) FROM Cust").toInt();
-    testsupport::PeerProcess peer("backuppeer", file, 10000);
+    testsupport::PeerProcess peer("backuppeer", file, 60000);
     peer.sendOnly("postloop Cust CUST_NAME WRITER 3000");
     // The writer is under way.
     QElapsedTimer clock;
     clock.start();
-    while (valueIn(file, "SELECT count(*) FROM Cust").toInt() < start + 20 && clock.elapsed() < 5000)
+    while (valueIn(file, "SELECT count(*) FROM Cust").toInt() < start + 20 && clock.elapsed() < 120000)
         QThread::msleep(5);
     const qint64 lastBefore = valueIn(file, "SELECT max(COD_CUST) FROM Cust").toLongLong();
     // The rows up to that key were all committed before the copy began (keys only grow).

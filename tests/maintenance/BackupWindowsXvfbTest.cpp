@@ -97,9 +97,15 @@ TEST_F(XvfbBackupInner, RestoreWaitingForAnotherCopy)
     form->Panel2->hide();
     form->move(40, 40);
     form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    module->ABSDatabase->setBusyTimeout(4000);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), 60000));
+    // The other copy holds its lock until the shot is taken (a safety net of a minute).
+    module->ABSDatabase->setBusyTimeout(60000);
     testsupport::PeerProcess peer("backuppeer", file, 10000);
+    const QString release = dir.file("release");
+    auto letGo = [&] {
+        QFile mark(release);
+        EXPECT_TRUE(mark.open(QIODevice::WriteOnly));
+    };
     QImage shot, own;
     QRect label;
     QTimer look;
@@ -108,10 +114,11 @@ TEST_F(XvfbBackupInner, RestoreWaitingForAnotherCopy)
             shot = testsupport::screenshotOfScreen(QStringLiteral(KV_TEST_BINARY_DIR "/xvfb-backup-restore-waiting"));
             own = form->grab().toImage();
             label = QRect(form->LabelWaiting->mapTo(form.get(), QPoint(0, 0)), form->LabelWaiting->size());
+            letGo();
         }
     });
     look.start(100);
-    peer.sendOnly("holdlock 2500");
+    peer.sendOnly(QString("holdlockuntil %1 %2").arg(release).arg(300000));
     ASSERT_EQ(peer.answer(), "held");
     choose(QFileInfo(todaysCopy()).fileName());
     ui::script()->answerText(kGivenPassword);
@@ -119,6 +126,7 @@ TEST_F(XvfbBackupInner, RestoreWaitingForAnotherCopy)
     ui::script()->answer(ui::Ok);
     form->ButtonStartBackup->click();
     look.stop();
+    letGo();
     EXPECT_EQ(peer.answer(), "ok");
     ASSERT_FALSE(shot.isNull()) << "the wait was not seen on the screen";
     // The screen shows the waiting text as the window paints it: ink and all.

@@ -20,7 +20,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
-#include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -335,11 +334,13 @@ TEST_F(ImportTest, OldFileLockedByAnotherProgramIsNamed)
 
 TEST_F(ImportTest, AnotherCopySeesNoneOrAllOfTheImport)
 {
-    // The other copy reads the counts of four tables in one statement, again and again, while
-    // the import runs.
-    testsupport::PeerProcess peer("kvpeer", newFile, 5000);
-    peer.sendOnly("watchcounts 1500");
-    QThread::msleep(200);
+    // The other copy reads the counts of four tables in one statement, again and again, from
+    // before the import begins until it sees the counts the import ends with (or two minutes,
+    // a safety net, have passed).
+    // Each copy's waits for the other's reads and writes are safety nets of a minute.
+    module->ABSDatabase->setBusyTimeout(60000);
+    testsupport::PeerProcess peer("kvpeer", newFile, 60000);
+    ASSERT_EQ(peer.send("watchcounts 2/2/1/4 120000"), "watching");
     maintenance::importOldDatabase(database(), oldFile);
     const QString seen = peer.answer();
     // Customers, vehicles, labor lines and cash-book rows: none before, the old file's after.
@@ -367,7 +368,7 @@ TEST_F(XvfbImportInner, ShownInTheMiddleWithStartEnabled)
 {
     form = std::make_unique<TFormImportData>();
     form->show();
-    ASSERT_TRUE(testsupport::waitFor([&] { return form->isActiveWindow(); }, 5000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return form->isActiveWindow(); }, 60000));
     testsupport::settle(300);
     const QRect screen = form->screen()->availableGeometry();
     const QString size = QString::number(screen.width());

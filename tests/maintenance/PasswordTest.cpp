@@ -100,10 +100,10 @@ TEST_F(RestorePasswordTest, CommandLineOptionAsksTwice)
     for (const Case& k : cases) {
         QProcess p;
         p.start(copy, {"--set-restore-password"});
-        ASSERT_TRUE(p.waitForStarted());
+        ASSERT_TRUE(p.waitForStarted(60000));
         p.write(k.input);
         p.closeWriteChannel();
-        ASSERT_TRUE(p.waitForFinished(30000));
+        ASSERT_TRUE(p.waitForFinished(120000));
         EXPECT_EQ(p.exitCode(), k.exitCode) << p.readAllStandardError().constData();
         EXPECT_EQ(maintenance::restorePasswordMatches("New Word 12"), k.stored);
     }
@@ -128,10 +128,10 @@ TEST_F(RestorePasswordTest, CommandLineOptionWritesNothingOverAFileItCannotRead)
     }
     QProcess p;
     p.start(copy, {"--set-restore-password"});
-    ASSERT_TRUE(p.waitForStarted());
+    ASSERT_TRUE(p.waitForStarted(60000));
     p.write("New Word 12\nNew Word 12\n");
     p.closeWriteChannel();
-    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_TRUE(p.waitForFinished(120000));
     const QString said = QString::fromLocal8Bit(p.readAllStandardError());
     EXPECT_EQ(p.exitCode(), 1) << said.toStdString();
     EXPECT_TRUE(said.contains("The settings file " + maintenance::shopSettingsFile()

@@ -14,10 +14,8 @@
 #include "support/PeerProcess.h"
 #include "support/ShareRules.h"
 
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
-#include <QThread>
 #include <QTimer>
 #include <functional>
 #include <optional>
@@ -43,20 +41,6 @@ protected:
         ::stat(QFile::encodeName(path).constData(), &st);
         return st.st_mode & 07777;
     }
-    // Waits until the file exists, and a little longer: the copy is then under way.
-    static bool waitForFile(const QString& path, int ms)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms) {
-            if (QFileInfo::exists(path)) {
-                QThread::msleep(300);
-                return true;
-            }
-            QThread::msleep(20);
-        }
-        return false;
-    }
 };
 
 } // namespace
@@ -69,8 +53,8 @@ TEST_F(ProgramFolderFilesTest, BackupEndedMidwayIsNotOfferedAndGoesAtTheNextBack
     const QString stale = backupFolder() + "Kestrovane43-01022026.abs";
     {
         testsupport::PeerProcess peer("backuppeer", file, 2000);
-        peer.sendOnly("slowbackup " + stale);
-        ASSERT_TRUE(waitForFile(stale + ".tmp", 20000)) << "the copy never began";
+        // Held after its first page (no file of that name is ever made) until it is ended.
+        ASSERT_EQ(peer.send("slowbackup " + stale + " " + dir.file("never")), "copying") << "the copy never began";
         peer.kill();
     }
     ASSERT_TRUE(QFileInfo::exists(stale + ".tmp"));
@@ -82,8 +66,7 @@ TEST_F(ProgramFolderFilesTest, BackupEndedMidwayIsNotOfferedAndGoesAtTheNextBack
     // A copy still being written is no leftover: the clean-up leaves it alone.
     const QString running = backupFolder() + "Kestrovane43-01032026.abs";
     testsupport::PeerProcess writer("backuppeer", file, 2000);
-    writer.sendOnly("slowbackup " + running);
-    ASSERT_TRUE(waitForFile(running + ".tmp", 20000));
+    ASSERT_EQ(writer.send("slowbackup " + running + " " + dir.file("never")), "copying");
     EXPECT_EQ(maintenance::removeUnfinishedBackups(), 1);
     EXPECT_FALSE(QFileInfo::exists(stale + ".tmp"));
     EXPECT_TRUE(QFileInfo::exists(running + ".tmp"));
@@ -115,8 +98,9 @@ TEST_F(ProgramFolderFilesTest, TwoCopiesBackingUpToTheSameDaysNameTakeTurns)
         {"the other copy's backup first", true, 60000, false},
         {"the other copy's backup first, on a shared folder", true, 60000, true},
         {"this copy's backup first", false, 60000, false},
-        // Last: the refused backup ends the program.
-        {"the other copy's backup outlasts this one's wait", true, 500, false},
+        // Last: the refused backup ends the program. The wait is shown after a tenth of a
+        // second; three seconds leave a busy machine room to show it before it is over.
+        {"the other copy's backup outlasts this one's wait", true, 3000, false},
     };
     int rows = 0;
     for (const auto& c : cases) {
@@ -128,39 +112,49 @@ TEST_F(ProgramFolderFilesTest, TwoCopiesBackingUpToTheSameDaysNameTakeTurns)
         std::optional<testsupport::ShareRules> share;
         if (c.share)
             share.emplace();
+        // The other copy's backup, once begun, goes on when this file is made: while this copy
+        // waits for it, or after this copy has given up.
+        const QString go = dir.file("go");
+        QFile::remove(go);
+        auto letTheOtherGoOn = [&] {
+            QFile f(go);
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        };
+        const bool waitsItOut = c.waitMs >= 60000;
         QStringList waitShown;
         QTimer look;
         QObject::connect(&look, &QTimer::timeout, [&] {
-            if (!form->LabelWaiting->isHidden() && !waitShown.contains(form->LabelWaiting->text()))
+            if (!form->LabelWaiting->isHidden() && !waitShown.contains(form->LabelWaiting->text())) {
                 waitShown << form->LabelWaiting->text();
+                if (c.otherFirst && waitsItOut && !QFileInfo::exists(go))
+                    letTheOtherGoOn();
+            }
         });
         look.start(20);
         if (c.otherFirst) {
-            other.sendOnly("slowbackup " + copy);
-            ASSERT_TRUE(waitForFile(work, 20000)) << "the other backup never began";
+            ASSERT_EQ(other.send("slowbackup " + copy + " " + go), "copying") << "the other backup never began";
             form->onCopyProgress = nullptr;
         } else {
-            // The other copy asks for the same name while this one writes its copy.
+            // The other copy asks for the same name while this one writes its copy, and this
+            // one goes on once the other has begun to wait for it.
             module->ABSDatabase->setCopyStep(1);
             bool asked = false;
             form->onCopyProgress = [&](int, int) {
                 if (asked)
                     return;
                 asked = true;
-                other.sendOnly("backup " + copy);
-                QThread::msleep(1500);
+                EXPECT_EQ(other.send("backup " + copy), "waiting");
             };
         }
         backUp();
         look.stop();
         form->onCopyProgress = nullptr;
         module->ABSDatabase->setCopyStep(4096);
+        if (c.otherFirst && !waitsItOut)
+            letTheOtherGoOn();
 
         // The other copy's answer: it waited when it came second, and never failed.
-        QString answer = other.answer();
-        for (int i = 0; i < 6 && answer == "<no answer>"; ++i)
-            answer = other.answer();
-        EXPECT_EQ(answer, c.otherFirst ? "ok" : "waited");
+        EXPECT_EQ(other.answer(), c.otherFirst ? "ok" : "waited");
         if (c.waitMs < 60000) {
             ASSERT_TRUE(ui::script()->last());
             EXPECT_EQ(ui::script()->last()->text,

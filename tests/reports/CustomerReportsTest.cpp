@@ -201,7 +201,7 @@ TEST_F(CustomerAccountPdfTest, ThePdfHoldsTheReportsText)
     ASSERT_TRUE(report::writePdf(reports::recordReport(r), pdf, "ReportPrinter Report", &error)) << error.toStdString();
     QProcess p;
     p.start("pdftotext", {"-layout", pdf, "-"});
-    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_TRUE(p.waitForFinished(120000));
     const QString text = QString::fromUtf8(p.readAllStandardOutput());
     for (const char* expected : {"CUSTOMERS ACCOUNT", "CUST PAYMENT - CASH", "-10.00", "INVOICE TOTAL: 12.50",
                                  "THIS CUSTOMER IS IN DEBIT WITH OUR SHOP"})

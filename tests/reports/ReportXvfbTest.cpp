@@ -50,7 +50,7 @@ TEST_F(ReportXvfbInner, WindowAndTwoPagePreview)
     form->show();
     form->raise();
     form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form, 10000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form, 60000));
     settle(500);
     EXPECT_EQ(form->minimumSize(), form->maximumSize()) << "fixed size";
     for (QWidget* c : form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
@@ -70,7 +70,7 @@ TEST_F(ReportXvfbInner, WindowAndTwoPagePreview)
         // Maximised as the canvas asks; Xvfb has no window manager to do it.
         w->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
         w->show();
-        if (!QTest::qWaitForWindowExposed(w, 10000))
+        if (!QTest::qWaitForWindowExposed(w, 60000))
             return 0;
         settle(1000);
         testsupport::screenshot(QStringLiteral(KV_TEST_BINARY_DIR "/xvfb-report-preview-") + size + ".png");

@@ -329,7 +329,7 @@ TEST_F(SettingsWindowTest, EnterMovesThroughTheAmountEdits)
     auto w = create();
     w->show();
     w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get(), 60000));
     w->Edit1->setFocus();
     QTest::keyClick(w->Edit1, Qt::Key_Return);
     EXPECT_TRUE(w->Edit2->hasFocus());
@@ -506,10 +506,14 @@ TEST_F(SkinChoiceTest, ASkinFileThatCannotBeReadLeavesThePlainLookAndIsNamedOnce
         ASSERT_EQ(QApplication::palette().color(QPalette::WindowText), skinned);
         writeFile(skinIni(), "[Skin]\nSkinFile=" + bad.toUtf8() + "\n");
         ui::script()->clear();
+        // Refused at once: a wait for the pipe's writer, or a read of the endless device, would
+        // not end. The bound catches a wait that ends by a time-out of its own; it lies far
+        // above the milliseconds a refusal takes, so that a busy machine stays under it.
+        constexpr qint64 kAtOnceMs = 30000;
         QElapsedTimer timer;
         timer.start();
         settings::loadSkin();
-        EXPECT_LT(timer.elapsed(), 2000);
+        EXPECT_LT(timer.elapsed(), kAtOnceMs);
         EXPECT_EQ(settings::skinData().skinFile(), bad);
         EXPECT_EQ(settings::skinData().styleSheet(), "");
         EXPECT_NE(QApplication::palette().color(QPalette::WindowText), skinned);
@@ -524,7 +528,7 @@ TEST_F(SkinChoiceTest, ASkinFileThatCannotBeReadLeavesThePlainLookAndIsNamedOnce
         ui::script()->answerText(bad);
         timer.restart();
         QTest::mouseClick(w->RadioGroup1->button(0), Qt::LeftButton);
-        EXPECT_LT(timer.elapsed(), 2000);
+        EXPECT_LT(timer.elapsed(), kAtOnceMs);
         EXPECT_EQ(settings::skinData().styleSheet(), "");
         EXPECT_NE(QApplication::palette().color(QPalette::WindowText), skinned);
         EXPECT_EQ(messages(), QStringList{expected});

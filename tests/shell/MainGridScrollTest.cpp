@@ -38,7 +38,7 @@ TEST_F(MainGridScroll, TheTopGridsBarShowsWhereTheCurrentRowStands)
         start();
         FormMain->showNormal();
         FormMain->resize(800, 600);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(FormMain));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(FormMain, 60000));
         (FormMain->*c.show)(nullptr);
         QApplication::processEvents();
         DBGrid* grid = FormMain->DBGrid1;

@@ -4,6 +4,7 @@
 
 #include "MainWindowFixture.h"
 #include "support/PeerProcess.h"
+#include "support/Posted.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ TEST_F(MainWindowLockTest, ViewSwitchWhileAnotherCopyHoldsTheFile)
 
     QTest::mouseClick(FormMain->SpeedButton1, Qt::LeftButton);
     FormMain->grab();
-    QTest::qWait(50);
+    ASSERT_TRUE(testsupport::handlePosted());
     EXPECT_TRUE(FormMain->isVisible());
     EXPECT_EQ(typed.text(), "typed work");
     const QString locked = db::DbError(db::code::TableLocked, "Table is locked by another user").message();
@@ -48,7 +49,7 @@ TEST_F(MainWindowLockTest, ViewSwitchWhileAnotherCopyHoldsTheFile)
     ui::script()->clear();
     QTest::mouseClick(FormMain->SpeedButton1, Qt::LeftButton);
     FormMain->grab();
-    QTest::qWait(20);
+    ASSERT_TRUE(testsupport::handlePosted());
     EXPECT_TRUE(ui::script()->requests().isEmpty());
     EXPECT_EQ(FormMain->Panel2->text(), TFormMain::kStartedTitle);
     QStringList orders;

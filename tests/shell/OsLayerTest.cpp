@@ -164,14 +164,15 @@ TEST(StartedPrograms, OnlyProcessesWeStartedOrThatRunOurOwnFilesMayBeAskedToClos
     ASSERT_TRUE(QFile::copy(sleep, updater));
     QFile::setPermissions(updater, QFile::permissions(sleep));
 
-    const qint64 started = os::startProgram(sleep, {"30"});
+    // Programs that run until they are ended here (the ten minutes only bound a leftover).
+    const qint64 started = os::startProgram(sleep, {"600"});
     ASSERT_GT(started, 0);
     QProcess foreign;
-    foreign.start(sleep, {"30"});
-    ASSERT_TRUE(foreign.waitForStarted(5000));
+    foreign.start(sleep, {"600"});
+    ASSERT_TRUE(foreign.waitForStarted(60000));
     QProcess ownFile;
-    ownFile.start(updater, {"30"});
-    ASSERT_TRUE(ownFile.waitForStarted(5000));
+    ownFile.start(updater, {"600"});
+    ASSERT_TRUE(ownFile.waitForStarted(60000));
     os::setOwnProgramFiles({updater, dir.file("missing")});
 
     struct Case {
@@ -195,11 +196,11 @@ TEST(StartedPrograms, OnlyProcessesWeStartedOrThatRunOurOwnFilesMayBeAskedToClos
     os::rememberStartedProcess(foreign.processId());
     EXPECT_TRUE(os::isStartedProcess(foreign.processId()));
     foreign.kill();
-    foreign.waitForFinished(5000);
+    foreign.waitForFinished(60000);
     EXPECT_FALSE(os::isStartedProcess(foreign.processId())) << "an ended process is no longer ours";
 
     ownFile.kill();
-    ownFile.waitForFinished(5000);
+    ownFile.waitForFinished(60000);
     ::kill(pid_t(started), SIGKILL);
     os::resetStartedPrograms();
 }

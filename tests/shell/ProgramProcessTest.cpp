@@ -7,6 +7,7 @@
 #include "support/PeerProcess.h"
 #include "support/TempDir.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -46,13 +47,19 @@ protected:
         ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     }
 
-    // Starts the program; waits up to waitMs for it to end, and kills it when it has not.
+    // What a run waits for before the program is looked at: its end, or its first window
+    // (it runs on, and is then killed).
+    enum class Until { Ended, FirstWindow };
+
+    // Starts the program and waits until it has ended or shown its first window, and kills it
+    // when it still runs. The two minutes the wait may last are a safety net: it ends as soon
+    // as the program gets there, however busy the machine is.
     // With asOtherUser and the tests running as root, the program runs as "nobody", for
     // permissions that root would ignore.
     //
     // With memoryLimit set (bytes), the program runs under that limit of its address space
     // (prlimit --as), as a program that reads without bounds meets it.
-    ProgramRun start(int waitMs, bool asOtherUser = false, qint64 memoryLimit = 0)
+    ProgramRun start(Until until, bool asOtherUser = false, qint64 memoryLimit = 0)
     {
         QProcess p;
         if (asOtherUser && ::geteuid() == 0) {
@@ -83,23 +90,44 @@ protected:
         else
             p.start(program, {});
         ProgramRun run;
-        if (!p.waitForStarted(10000))
+        constexpr int kSafetyNetMs = 120000;
+        if (!p.waitForStarted(kSafetyNetMs))
             return run;
-        run.finished = p.waitForFinished(waitMs);
-        if (!run.finished) {
-            p.kill();
-            p.waitForFinished(10000);
-        } else {
-            run.exitCode = p.exitCode();
-        }
-        for (const QByteArray& line : p.readAllStandardError().split('\n'))
-            if (line.startsWith("KV_UI ")) {
+        // Its boxes and windows, line by line as they come.
+        QByteArray pending;
+        auto readLines = [&] {
+            pending += p.readAllStandardError();
+            qsizetype end;
+            while ((end = pending.indexOf('\n')) >= 0) {
+                const QByteArray line = pending.left(end);
+                pending.remove(0, end + 1);
+                if (!line.startsWith("KV_UI "))
+                    continue;
                 const QJsonObject o = QJsonDocument::fromJson(line.mid(6)).object();
                 if (o["kind"].toString() == "Modal")
                     run.windows << o["window"].toString();
                 else
                     run.boxes << o;
             }
+        };
+        QDeadlineTimer deadline(kSafetyNetMs);
+        p.setReadChannel(QProcess::StandardError);
+        while (p.state() != QProcess::NotRunning && !deadline.hasExpired()
+               && !(until == Until::FirstWindow && !run.windows.isEmpty())) {
+            if (until == Until::Ended)
+                p.waitForFinished(int(deadline.remainingTime()));
+            else
+                p.waitForReadyRead(int(deadline.remainingTime()));
+            readLines();
+        }
+        run.finished = p.state() == QProcess::NotRunning;
+        if (!run.finished) {
+            p.kill();
+            p.waitForFinished(kSafetyNetMs);
+        } else {
+            run.exitCode = p.exitCode();
+        }
+        readLines();
         return run;
     }
 
@@ -111,7 +139,7 @@ protected:
 
 TEST_F(ProgramProcess, WithoutDatabaseShowsOneMessageAndEnds)
 {
-    const ProgramRun run = start(30000);
+    const ProgramRun run = start(Until::Ended);
     ASSERT_TRUE(run.finished) << "the program kept running";
     EXPECT_NE(run.exitCode, 0);
     ASSERT_EQ(run.boxes.size(), 1);
@@ -129,7 +157,7 @@ TEST_F(ProgramProcess, DatabaseLackingAFieldShowsTheErrorNamingItAndEnds)
         conn.open(database);
         conn.exec("ALTER TABLE Vehicles DROP COLUMN VEHICLE_MILES");
     }
-    const ProgramRun run = start(30000);
+    const ProgramRun run = start(Until::Ended);
     ASSERT_TRUE(run.finished) << "the program kept running half-open";
     EXPECT_NE(run.exitCode, 0);
     ASSERT_EQ(run.boxes.size(), 1);
@@ -142,8 +170,9 @@ TEST_F(ProgramProcess, DatabaseLackingAFieldShowsTheErrorNamingItAndEnds)
 TEST_F(ProgramProcess, WithTheFolderDatabaseRunsUntilClosed)
 {
     makeDatabase();
-    const ProgramRun run = start(2000);
+    const ProgramRun run = start(Until::FirstWindow);
     EXPECT_FALSE(run.finished) << "the program ended, exit code " << run.exitCode;
+    EXPECT_FALSE(run.windows.isEmpty()) << "no window came";
     for (const QJsonObject& box : run.boxes) {
         EXPECT_NE(box["icon"].toString(), "Error") << box["text"].toString().toStdString();
         EXPECT_NE(box["text"].toString(), "DataBase not Found, Reinstall the program.");
@@ -221,7 +250,7 @@ TEST_F(ProgramProcess, DatabaseThatCannotBeUsedEndsWithOneMessageNamingTheCause)
         c.prepare();
         if (::testing::Test::HasFatalFailure())
             return;
-        const ProgramRun run = start(30000, true);
+        const ProgramRun run = start(Until::Ended, true);
         chmodPath(folder, 0777);
         ASSERT_TRUE(run.finished) << "the program kept running";
         EXPECT_NE(run.exitCode, 0);
@@ -242,7 +271,7 @@ TEST_F(ProgramProcess, BusyDatabaseIsWaitedForAndOpens)
     // Another copy holds the whole file for four seconds, past the three after which the start
     // used to give up.
     testsupport::FileHolder other(database, 4000);
-    const ProgramRun run = start(8000);
+    const ProgramRun run = start(Until::FirstWindow);
     EXPECT_FALSE(run.finished) << "the program ended, exit code " << run.exitCode;
     EXPECT_TRUE(run.boxes.isEmpty());
     for (const QJsonObject& box : run.boxes)
@@ -289,7 +318,7 @@ TEST_F(ProgramProcess, SettingsFileThatCannotBeReadIsNamedAndStartUpGoesOn)
         c.make(ini);
         if (::testing::Test::HasFatalFailure())
             return;
-        const ProgramRun run = start(8000, false, kLimit);
+        const ProgramRun run = start(Until::FirstWindow, false, kLimit);
         EXPECT_FALSE(run.finished) << "the program ended, exit code " << run.exitCode;
         QStringList texts;
         for (const QJsonObject& box : run.boxes)
@@ -345,7 +374,7 @@ TEST_F(ProgramProcess, SkinFileThatCannotBeReadIsNamedOnceAndStartUpGoesOn)
             ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
             ini.write("[Skin]\r\nSkinFile=" + skin.toUtf8() + "\r\n");
         }
-        const ProgramRun run = start(8000, false, kLimit);
+        const ProgramRun run = start(Until::FirstWindow, false, kLimit);
         EXPECT_FALSE(run.finished) << "the program ended, exit code " << run.exitCode;
         QStringList texts;
         for (const QJsonObject& box : run.boxes)

@@ -13,7 +13,7 @@ int flockExit(const QStringList& args)
 {
     QProcess p;
     p.start("flock", args);
-    if (!p.waitForFinished(10000))
+    if (!p.waitForFinished(120000))
         return -1;
     return p.exitCode();
 }

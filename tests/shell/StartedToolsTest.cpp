@@ -17,8 +17,9 @@ using namespace shelltest;
 
 namespace {
 
-// Waits until the file holds something (the tool has written its line).
-bool waitForFile(const QString& path, int ms = 10000)
+// Waits until the file holds something (the tool has written its line). The two minutes are
+// a safety net: the wait ends as soon as the tool has written.
+bool waitForFile(const QString& path, int ms = 120000)
 {
     return testsupport::waitFor([&] { return QFileInfo(path).size() > 0; }, ms);
 }
@@ -109,7 +110,9 @@ TEST_F(StartedToolsTest, MissingRelativeOrPlainFilesArePassedOver)
     for (const QString& path : cases)
         EXPECT_EQ(os::startTool("Calculator", path), os::StartOutcome::Missing) << path.toStdString();
     QDir::setCurrent(saved);
-    QTest::qWait(200);
+    // A tool started after them has run: one of them that had started would have had its turn.
+    ASSERT_EQ(os::startTool("Calculator", makeTool(dir.file("later"), dir.file("later ran"))), os::StartOutcome::Started);
+    ASSERT_TRUE(waitForFile(dir.file("later ran")));
     EXPECT_FALSE(QFileInfo::exists(marker));
     EXPECT_FALSE(QFileInfo::exists(dir.file("folder/marker")));
 }
@@ -169,7 +172,10 @@ TEST_F(StartedToolsTest, MenuItemsStartTheirConfiguredPrograms)
     QFile::remove(dir.file("ran-Calculator1"));
     ui::script()->clear();
     FormMain->findChild<QAction*>("Calculator1")->trigger();
-    QTest::qWait(200);
+    // A tool started after it has run: the missing one, had it started, would have had its turn.
+    QFile::remove(dir.file("ran-MechanicalDesign1"));
+    FormMain->findChild<QAction*>("MechanicalDesign1")->trigger();
+    ASSERT_TRUE(waitForFile(dir.file("ran-MechanicalDesign1")));
     EXPECT_TRUE(ui::script()->requests().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(dir.file("ran-Calculator1")));
 }

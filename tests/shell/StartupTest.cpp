@@ -44,13 +44,14 @@ protected:
         os::setProgramFolder(savedFolder);
         ui::script()->clear();
     }
-    // Runs the message loop until it ends, or fails the test after a while.
+    // Runs the message loop until it ends, or fails the test after two minutes (a safety net:
+    // the loop ends as soon as the test's event has been handled).
     int runLoop()
     {
         QTimer guard;
         guard.setSingleShot(true);
         QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
-        guard.start(10000);
+        guard.start(120000);
         return QCoreApplication::exec();
     }
     QString savedFolder;

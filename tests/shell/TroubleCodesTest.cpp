@@ -348,7 +348,7 @@ TEST_F(TroubleCodesWindowTest, EveryPrintStartsAtPageOneAndReadsBackFromThePdf)
 
     QProcess p;
     p.start("pdftotext", {"-layout", pdf[1], "-"});
-    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_TRUE(p.waitForFinished(120000));
     QStringList got;
     for (const QString& l : QString::fromUtf8(p.readAllStandardOutput()).split('\n')) {
         const QString s = l.simplified();

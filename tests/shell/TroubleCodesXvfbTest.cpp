@@ -48,7 +48,7 @@ TEST_F(XvfbTroubleCodesInner, WindowFromTheMenuAndAPreviewPage)
     os::setScreenWidthOverride(0);
     start();
     FormTroubleCodes = shell::createFormTroubleCodes();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(FormMain, 10000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FormMain, 60000));
     const QSize screen = QGuiApplication::primaryScreen()->size();
     const QString size = QString("%1x%2").arg(screen.width()).arg(screen.height());
 

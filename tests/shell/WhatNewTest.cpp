@@ -92,7 +92,7 @@ TEST(WhatNewTest, OnlyCloseEndsTheModalShow)
     QTimer guard;
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, &w, [&] { w.done(99); });
-    guard.start(5000);
+    guard.start(120000); // a safety net: Close ends the show as soon as it is clicked
     const int result = w.exec();
     EXPECT_TRUE(stillShownAfterRequests);
     EXPECT_NE(result, 99) << "Close did not end the modal show";

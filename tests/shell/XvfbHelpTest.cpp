@@ -54,7 +54,7 @@ TEST_F(XvfbHelpInner, HelpWindowWithThePicturesOfTheBuild)
 
     TFormHelp help;
     help.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&help, 5000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&help, 60000));
     testsupport::settle(800);
     // Centred, and whole on the screen.
     EXPECT_TRUE(screen.contains(help.frameGeometry())) << help.frameGeometry().width();
@@ -93,7 +93,7 @@ TEST_F(XvfbHelpInner, HelpWindowWithThePicturesOfTheBuild)
     // The what's-new window beside it.
     TFormWhatNew whatsNew;
     whatsNew.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&whatsNew, 5000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&whatsNew, 60000));
     testsupport::settle(600);
     EXPECT_TRUE(screen.contains(whatsNew.frameGeometry()));
     EXPECT_FALSE(testsupport::screenshot(shots + "-whatsnew.png").isNull());

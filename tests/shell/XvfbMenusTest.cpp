@@ -42,7 +42,7 @@ TEST_F(XvfbMenusInner, MenuBarAndToDoWindow)
         "INVOICE.')");
     os::setScreenWidthOverride(0);
     start();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(FormMain, 10000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FormMain, 60000));
     FormMain->SpeedButton2Click();
     const QString size = QString::number(os::screenWidth());
 
@@ -55,7 +55,7 @@ TEST_F(XvfbMenusInner, MenuBarAndToDoWindow)
     for (int i : {0, 7}) {
         QMenu* menu = menus[i]->menu();
         menu->popup(bar->mapToGlobal(bar->actionGeometry(menus[i]).bottomLeft()));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu, 5000));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu, 60000));
         testsupport::settle(600);
         EXPECT_FALSE(testsupport::screenshot(shotFile(QString("xvfb-menus-%1-%2.png").arg(size).arg(i))).isNull());
         // Every item fits in the menu, captions not cut.
@@ -69,7 +69,7 @@ TEST_F(XvfbMenusInner, MenuBarAndToDoWindow)
     TFormToDoList todo;
     todo.move(FormMain->x() + 3, FormMain->y() + 75);
     todo.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&todo, 5000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&todo, 60000));
     testsupport::settle(800);
     EXPECT_FALSE(testsupport::screenshot(shotFile(QString("xvfb-menus-%1-todo.png").arg(size))).isNull());
     EXPECT_TRUE(todo.DBMemo1->toPlainText().startsWith("ORDER BRAKE PADS"));
@@ -113,17 +113,17 @@ TEST_F(XvfbMenusInner, ASecondCalculatorClickClosesTheFirstCalculatorsWindow)
     };
 
     FormMain->findChild<QAction*>("Calculator1")->trigger();
-    ASSERT_TRUE(waitFor([&] { return started().size() == 1 && os::windowWithTitleExists("Calculator"); }, 15000));
+    ASSERT_TRUE(waitFor([&] { return started().size() == 1 && os::windowWithTitleExists("Calculator"); }, 60000));
     const qint64 first = started()[0];
     FormMain->findChild<QAction*>("Calculator1")->trigger();
-    ASSERT_TRUE(waitFor([&] { return started().size() == 2; }, 15000));
-    EXPECT_TRUE(waitFor([&] { return !processRuns(first); }, 10000)) << "the first calculator's window stayed";
+    ASSERT_TRUE(waitFor([&] { return started().size() == 2; }, 60000));
+    EXPECT_TRUE(waitFor([&] { return !processRuns(first); }, 60000)) << "the first calculator's window stayed";
     const qint64 second = started()[1];
     EXPECT_TRUE(processRuns(second));
     // The main window's close asks the calculator to close as well.
-    ASSERT_TRUE(waitFor([&] { return os::windowWithTitleExists("Calculator"); }, 15000));
+    ASSERT_TRUE(waitFor([&] { return os::windowWithTitleExists("Calculator"); }, 60000));
     FormMain->close();
-    EXPECT_TRUE(waitFor([&] { return !processRuns(second); }, 10000));
+    EXPECT_TRUE(waitFor([&] { return !processRuns(second); }, 60000));
     os::resetStartedPrograms();
 }
 

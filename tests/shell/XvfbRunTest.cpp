@@ -13,6 +13,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QImage>
@@ -85,7 +86,7 @@ TEST_F(XvfbInner, MainWindowOfThisProcessShowsItsViewAndClosesOnRequest)
     os::setScreenWidthOverride(0);
     const int width = os::screenWidth();
     start();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(FormMain, 10000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FormMain, 60000));
     EXPECT_EQ(os::screenWidth(), width);
     EXPECT_FALSE(FormMain->Image1->pixmap().isNull()) << "the idle picture";
     // The customers view's bar docked again after another view's: in its place, whole.
@@ -116,7 +117,7 @@ TEST_F(XvfbInner, MainWindowOfThisProcessShowsItsViewAndClosesOnRequest)
     ASSERT_TRUE(os::windowWithTitleExists(caption));
     EXPECT_FALSE(os::closeWindowByTitle("No such window title"));
     ASSERT_TRUE(os::closeWindowByTitle(caption));
-    EXPECT_TRUE(waitFor([] { return !FormMain->isVisible(); }, 10000));
+    EXPECT_TRUE(waitFor([] { return !FormMain->isVisible(); }, 60000));
     EXPECT_EQ(os::screenWidth(), width);
 }
 
@@ -142,7 +143,7 @@ TEST_F(XvfbInnerViews, EachViewShowsItsGridWhereItStandsEachTime)
     os::setDisplayChanger(nullptr);
     os::setScreenWidthOverride(0);
     start();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(FormMain, 10000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FormMain, 60000));
     struct View {
         const char* name;
         void (TFormMain::*open)(QObject*);
@@ -190,12 +191,12 @@ TEST_F(XvfbInner, BuiltProgramShowsItsMainWindowAndEndsWhenAskedToClose)
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(QDir::tempPath());
     p.start(program, {});
-    ASSERT_TRUE(p.waitForStarted(10000));
+    ASSERT_TRUE(p.waitForStarted(60000));
     // A program we started: its windows may be asked to close.
     os::rememberStartedProcess(p.processId());
 
     const QString caption = "Kestrovane 4.3 - JOE'S GARAGE - SERVER COMPUTER";
-    const bool shown = waitFor([&] { return os::windowWithTitleExists(caption); }, 30000);
+    const bool shown = waitFor([&] { return os::windowWithTitleExists(caption); }, 60000);
     if (!shown) {
         p.kill();
         p.waitForFinished(5000);
@@ -213,7 +214,7 @@ TEST_F(XvfbInner, BuiltProgramShowsItsMainWindowAndEndsWhenAskedToClose)
     EXPECT_GT(colours.size(), 50);
 
     ASSERT_TRUE(os::closeWindowByTitle(caption));
-    ASSERT_TRUE(p.waitForFinished(20000)) << "the program kept running";
+    ASSERT_TRUE(p.waitForFinished(60000)) << "the program kept running";
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 0);
     for (const QByteArray& line : p.readAllStandardError().split('\n'))
@@ -231,7 +232,7 @@ struct ForeignWindow {
     bool start(const QString& program, const QString& title)
     {
         process.start(program, {title});
-        return process.waitForStarted(10000) && waitFor([&] { return process.canReadLine(); }, 15000)
+        return process.waitForStarted(60000) && waitFor([&] { return process.canReadLine(); }, 60000)
             && process.readLine().trimmed() == "shown";
     }
     ~ForeignWindow()
@@ -253,13 +254,13 @@ TEST(XvfbInnerClose, ACloseRequestByTitleReachesOnlyOurOwnProcesses)
     // Ours, started by the program, and then a foreign one of the same title on top of it.
     const qint64 ours = os::startProgram(helper, {title});
     ASSERT_GT(ours, 0);
-    ASSERT_TRUE(waitFor([&] { return os::windowWithTitleExists(title); }, 15000));
+    ASSERT_TRUE(waitFor([&] { return os::windowWithTitleExists(title); }, 60000));
     ForeignWindow foreign;
     ASSERT_TRUE(foreign.start(helper, title));
     settle(300);
 
     ASSERT_TRUE(os::closeWindowByTitle(title));
-    EXPECT_TRUE(waitFor([&] { return !processRuns(ours); }, 10000)) << "our window was not closed";
+    EXPECT_TRUE(waitFor([&] { return !processRuns(ours); }, 60000)) << "our window was not closed";
     settle(500);
     EXPECT_EQ(foreign.process.state(), QProcess::Running) << "the foreign window was closed";
 
@@ -277,7 +278,7 @@ TEST(XvfbInnerClose, ACloseRequestByTitleReachesOnlyOurOwnProcesses)
     ForeignWindow own;
     ASSERT_TRUE(own.start(updater, title));
     ASSERT_TRUE(os::closeWindowByTitle(title));
-    EXPECT_TRUE(own.process.waitForFinished(10000)) << "our updater's window was not closed";
+    EXPECT_TRUE(own.process.waitForFinished(60000)) << "our updater's window was not closed";
     settle(500);
     EXPECT_EQ(foreign.process.state(), QProcess::Running);
     os::resetStartedPrograms();
@@ -294,10 +295,13 @@ TEST(XvfbInnerSplash, TheSplashIsPaintedUnderAWindowManagerAtEveryStep)
     // without a message loop.
     const QString openbox = QStandardPaths::findExecutable("openbox");
     ASSERT_FALSE(openbox.isEmpty()) << "openbox is missing (scripts/install-deps.sh installs it)";
+    // Once it has started it makes a file: it manages the windows from then on.
+    testsupport::TempDir dir;
+    const QString managing = dir.file("managing");
     QProcess wm;
-    wm.start(openbox, {});
-    ASSERT_TRUE(wm.waitForStarted(10000));
-    settle(1500);
+    wm.start(openbox, {"--startup", "touch '" + managing + "'"});
+    ASSERT_TRUE(wm.waitForStarted(60000));
+    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(managing); }, 60000)) << "the window manager did not start";
 
     TSplashForm splash;
     splash.showAndPaint();

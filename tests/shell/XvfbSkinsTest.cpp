@@ -311,7 +311,7 @@ TEST_F(XvfbSkinsInner, EveryWindowReadsAndLooksTheSameAfterEverySwitch)
     const QString size = QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height());
 
     FormMain->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(FormMain, 10000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FormMain, 60000));
     FormMain->SpeedButton2Click();
     // The clock and the blinking hints and panel change by themselves; they stand still here.
     for (QTimer* t : FormMain->findChildren<QTimer*>())
@@ -352,7 +352,7 @@ TEST_F(XvfbSkinsInner, EveryWindowReadsAndLooksTheSameAfterEverySwitch)
             SCOPED_TRACE((size + " " + look + " " + s.name).toStdString());
             if (s.window != FormMain) {
                 s.window->show();
-                ASSERT_TRUE(QTest::qWaitForWindowExposed(s.window, 10000));
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(s.window, 60000));
             }
             testsupport::settle(150);
             const QString key = look + "-" + s.name;
@@ -572,7 +572,7 @@ TEST_F(XvfbSkinsReadable, EveryTextOfEveryWindowReadsUnderEveryShippedSkin)
     const QSize screen = QGuiApplication::primaryScreen()->size();
     const QString size = QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height());
     FormMain->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(FormMain, 10000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FormMain, 60000));
     FormMain->SpeedButton2Click();
     for (QTimer* t : FormMain->findChildren<QTimer*>())
         t->stop();
@@ -594,7 +594,7 @@ TEST_F(XvfbSkinsReadable, EveryTextOfEveryWindowReadsUnderEveryShippedSkin)
             SCOPED_TRACE((size + " " + look + " " + name).toStdString());
             if (w != FormMain) {
                 w->show();
-                ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 10000));
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 60000));
             }
             testsupport::settle(150);
             EXPECT_FALSE(w->grab().save(QStringLiteral(KV_TEST_BINARY_DIR "/xvfb-readable-%1-%2-%3.png").arg(size, look, name)) == false);

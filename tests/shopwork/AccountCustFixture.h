@@ -36,7 +36,7 @@ protected:
             "NOTES, COD_TRANS_CUST, COD_TRANS_SUPP) VALUES (1, 10, 1, '2024-03-02', 'CUST PAYM', 'CASH ADAMS', 2, 0), "
             "(2, 5, 1, '2024-03-02', 'OTHER RECEIVEMENT', 'TIPS', 0, 0)");
         start();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(FormMain));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(FormMain, 60000));
         db::setShortDateFormat("dd/mm/yyyy");
         ASSERT_TRUE(DataModule1->Table25->locate("CUST_NAME", "ADAMS"));
         form = shopwork::createFormAccountCust();

@@ -40,7 +40,7 @@ TEST_F(AccountCustXvfbInner, PaymentsAndInvoicesShow)
     form->show();
     form->raise();
     form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form, 10000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form, 60000));
     form->activate();
     settle(500);
     EXPECT_EQ(form->minimumSize(), form->maximumSize()) << "fixed size";

@@ -51,7 +51,7 @@ protected:
         addSupplier("ZETA PARTS");
         addPart("P-1", "BRAKE PAD");
         start();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(FormMain));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(FormMain, 60000));
         cust = shopwork::createFormCust();
         vehicles = shopwork::createFormVehicles();
         ui::script()->clear();
@@ -93,7 +93,7 @@ protected:
         w->show();
         QApplication::setActiveWindow(w);
         w->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w, 60000));
     }
 
     // The customer of that name current in the main window's customer cursor.

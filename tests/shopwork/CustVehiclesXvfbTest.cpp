@@ -41,7 +41,7 @@ protected:
         w->show();
         w->raise();
         w->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 10000));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 60000));
         settle(800);
     }
     // Every child control lies inside the window's client area.
@@ -101,7 +101,7 @@ TEST_F(CustVehiclesXvfbInner, BothWindowsShowTheirRecords)
     ui::script()->onModal([&](QWidget* w) {
         w->show();
         w->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(w, 10000));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w, 60000));
         settle(800);
         EXPECT_TRUE(vehicles->vinOpen());
         EXPECT_EQ(vehicles->windowTitle(), "NEW VEHICLE");

@@ -430,7 +430,7 @@ TEST_F(InvoiceFileTest, InvoiceButtonOfTheOrderWindow)
         ASSERT_TRUE(QFile::exists(pdf));
         QProcess p;
         p.start("pdftotext", {"-layout", pdf, "-"});
-        p.waitForFinished(30000);
+        p.waitForFinished(120000);
         const QString text = QString::fromUtf8(p.readAllStandardOutput());
         EXPECT_TRUE(text.contains("BRAKES"));
         EXPECT_TRUE(text.contains("PADS FOR 10"));

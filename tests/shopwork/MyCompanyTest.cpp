@@ -360,9 +360,9 @@ TEST_F(MyCompanyXvfbInner, WindowOnARealDisplay)
 {
     form->move(3, 75);
     form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), 10000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), 60000));
     form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), 10000));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), 60000));
     testsupport::settle(300);
     EXPECT_EQ(QApplication::focusWidget(), form->EditCOMPANY_NAME); // the activation's focus
     EXPECT_EQ(form->minimumSize(), form->maximumSize());            // fixed in size

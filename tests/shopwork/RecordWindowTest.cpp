@@ -244,9 +244,7 @@ TEST_F(RecordWindowTest, AMinimisedWindowComesBack)
     ASSERT_TRUE(showActive(form.get()));
     form->DBNavigator1->btnClick(nbEdit);
     form->setWindowState(form->windowState() | Qt::WindowMinimized);
-    for (int i = 0; i < 50 && (form->windowState() & Qt::WindowMinimized); ++i)
-        QTest::qWait(10);
-    EXPECT_FALSE(form->windowState() & Qt::WindowMinimized);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !(form->windowState() & Qt::WindowMinimized); }, 120000));
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(cust()->state(), db::DataSetState::Edit);
     cust()->cancel();

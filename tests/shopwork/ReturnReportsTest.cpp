@@ -341,7 +341,7 @@ TEST_F(ReturnReportsTest, ReportByPeriodReadBackFromThePdfAfterACancelledRun)
     ASSERT_TRUE(QFile::exists(pdf));
     QProcess p;
     p.start("pdftotext", {"-layout", pdf, "-"});
-    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_TRUE(p.waitForFinished(120000));
     const QString text = QString::fromUtf8(p.readAllStandardOutput());
     for (const char* expected : {"Page: 1", "OUR SHOP", "1 MAIN / TOWN / ST", "PART RETURN BY PERIOD: 01/01/2000 until 01/01/2010",
                                  "PART CODE", "BRAKE PAD", "50% OFF_A'S", "REAR BRAKE", "True", "False", "RECORDS QTY: 5"})

@@ -49,7 +49,7 @@ protected:
         for (const char* name : {"ZORN MAX", "ADAMS JOE", "MILLER ANN"})
             sql("INSERT INTO Employee (EMP_NAME, EMP_PHONE, EMP_SALARY) VALUES (?, '555-0100', 1000)", {name});
         start();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(FormMain));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(FormMain, 60000));
         ui::script()->clear();
     }
 
@@ -97,7 +97,7 @@ protected:
         w->show();
         QApplication::setActiveWindow(w);
         w->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w, 60000));
     }
 
     // Types into a control as the user does.

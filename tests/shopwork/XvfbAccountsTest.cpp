@@ -63,7 +63,7 @@ protected:
         windows::placeAtMainWindow(w);
         w->show();
         w->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 10000));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 60000));
         EXPECT_EQ(w->pos(), FormMain->pos() + QPoint(3, 75));
     }
 };

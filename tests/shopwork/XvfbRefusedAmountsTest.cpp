@@ -50,7 +50,7 @@ public:
         box.show();
         box.activateWindow();
         QApplication::setActiveWindow(&box);
-        if (!QTest::qWaitForWindowExposed(&box, 5000))
+        if (!QTest::qWaitForWindowExposed(&box, 60000))
             ADD_FAILURE() << "the box was not shown";
         testsupport::settle(300);
         testsupport::screenshotOfScreen(m_stem + QStringLiteral("-box%1").arg(texts.size()));
@@ -93,7 +93,7 @@ TEST_F(XvfbRefusedAmountsInner, CashBook)
     windows::placeAtMainWindow(cash);
     cash->show();
     cash->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(cash, 10000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(cash, 60000));
     cash->PageControl1->setCurrentWidget(cash->TabSheet1);
     shopwork::AccountTab* tab = cash->moneyIn();
     QLineEdit* amount = tab->controls().amount;
@@ -153,7 +153,7 @@ TEST_F(XvfbRefusedAmountsInnerCust, CustomerAccount)
 {
     windows::placeAtMainWindow(form);
     showActive();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form, 10000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form, 60000));
     const qint64 before = count("Account_Cust");
     addPayment("05032024", "", "");
     paste(form->EditTOTAL, "12a.50");
@@ -191,7 +191,7 @@ TEST_F(XvfbRefusedAmountsInnerDialog, PartDialog)
     part->move(213, 150);
     part->show();
     part->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(part, 10000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(part, 60000));
     const int before = count("Parts_By_Group");
     part->EditCOD_PART->setFocus();
     QTest::keyClicks(part->EditCOD_PART, "p1");

@@ -100,7 +100,7 @@ TEST_F(XvfbScreenFitInner, WideWindowsFitTheWorkArea)
             w->show();
             w->raise();
             w->activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 10000));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 60000));
             settle(300);
             const QString stem = QStringLiteral(KV_TEST_BINARY_DIR "/xvfb-fit-%1-%2-%3").arg(size, look, s.name);
             EXPECT_FALSE(testsupport::screenshot(stem + ".png").isNull());

@@ -1,7 +1,8 @@
 #pragma once
 // Another copy holding the whole database file for a while: an exclusive lock, which not even
 // a read passes, taken on a connection and thread of its own and released after the given
-// time. Header only: the tests that use it link the database layer.
+// time, or when the holder goes (kUntilReleased). Header only: the tests that use it link the
+// database layer.
 
 #include "platform/db/Sqlite.h"
 
@@ -14,11 +15,14 @@ namespace testsupport {
 
 class FileHolder {
 public:
-    FileHolder(const QString& file, int holdMs)
+    static constexpr int kUntilReleased = -1;
+
+    FileHolder(const QString& file, int holdMs) : m_holdUntilReleased(holdMs == kUntilReleased)
     {
         std::promise<void> taken;
         std::future<void> ready = taken.get_future();
-        m_thread = std::thread([file, holdMs, &taken] {
+        std::shared_future<void> released = m_release.get_future().share();
+        m_thread = std::thread([file, holdMs, released, &taken] {
             db::SqliteConnection conn;
             try {
                 conn.open(file);
@@ -28,7 +32,10 @@ public:
                 return;
             }
             taken.set_value();
-            std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+            if (holdMs == kUntilReleased)
+                released.wait();
+            else
+                released.wait_for(std::chrono::milliseconds(holdMs));
             try {
                 conn.exec(QStringLiteral("COMMIT"));
             } catch (...) {
@@ -41,11 +48,19 @@ public:
             throw;
         }
     }
-    ~FileHolder() { m_thread.join(); }
+    // Waits for the time given to pass, or releases the file at once when held until released.
+    ~FileHolder()
+    {
+        if (m_holdUntilReleased)
+            m_release.set_value();
+        m_thread.join();
+    }
     FileHolder(const FileHolder&) = delete;
     FileHolder& operator=(const FileHolder&) = delete;
 
 private:
+    std::promise<void> m_release;
+    bool m_holdUntilReleased = false;
     std::thread m_thread;
 };
 

@@ -9,6 +9,12 @@
 
 namespace testsupport {
 
+namespace {
+// The longest silence of the helper before it counts as hung: a safety net only, since every
+// wait ends as soon as the helper answers (or ends), however busy the machine is.
+constexpr int kSilenceMs = 120000;
+} // namespace
+
 bool runAsUser(QProcess& process, const char* user)
 {
     if (::geteuid() != 0)
@@ -36,7 +42,7 @@ PeerProcess::PeerProcess(const QString& helper, const char* asUser)
     if (asUser)
         EXPECT_TRUE(runAsUser(m_proc, asUser)) << asUser;
     m_proc.start();
-    EXPECT_TRUE(m_proc.waitForStarted(5000));
+    EXPECT_TRUE(m_proc.waitForStarted(kSilenceMs));
     EXPECT_EQ(readLine(), "ready");
 }
 
@@ -59,7 +65,7 @@ QString PeerProcess::send(const QString& line)
 void PeerProcess::sendOnly(const QString& line)
 {
     m_proc.write((line + "\n").toUtf8());
-    m_proc.waitForBytesWritten(5000); // on its way now, not when this peer is next waited for
+    m_proc.waitForBytesWritten(kSilenceMs); // on its way now, not when this peer is next waited for
 }
 
 void PeerProcess::kill()
@@ -71,7 +77,7 @@ void PeerProcess::kill()
 QString PeerProcess::readLine()
 {
     while (!m_proc.canReadLine())
-        if (!m_proc.waitForReadyRead(10000))
+        if (!m_proc.waitForReadyRead(kSilenceMs))
             return QStringLiteral("<no answer>");
     return QString::fromUtf8(m_proc.readLine()).trimmed();
 }

@@ -27,7 +27,7 @@ public:
     PeerProcess& operator=(const PeerProcess&) = delete;
 
     // Sends one command line and returns the helper's one-line answer ("<no answer>" after
-    // ten seconds of silence).
+    // two minutes of silence).
     QString send(const QString& line);
     // Sends one command line without waiting; answer() reads its answer later.
     void sendOnly(const QString& line);

@@ -82,7 +82,7 @@ void runUnderXvfb(const QString& gtestFilter, const QString& screen)
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(xvfbRun, {"-a", "-s", "-screen 0 " + screen, QCoreApplication::applicationFilePath(),
                       "--gtest_filter=" + gtestFilter});
-    ASSERT_TRUE(p.waitForStarted(10000));
+    ASSERT_TRUE(p.waitForStarted(60000));
     const bool finished = p.waitForFinished(kScreenLimitS * 1000);
     if (!finished) {
         p.kill();
@@ -120,6 +120,9 @@ void settle(int ms)
     t.start();
     while (t.elapsed() < ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    // Whatever was painted by now has reached the display, however late a busy machine
+    // handled it: the events are handled and the display has caught up with the requests.
+    QGuiApplication::sync();
 }
 
 bool waitFor(const std::function<bool()>& done, int ms)
@@ -164,7 +167,7 @@ QImage showAndShoot(QWidget* w, const QString& stem)
 {
     w->show();
     w->activateWindow();
-    if (!QTest::qWaitForWindowExposed(w, 10000)) {
+    if (!QTest::qWaitForWindowExposed(w, 60000)) {
         ADD_FAILURE() << "the window " << w->objectName().toStdString() << " was not shown";
         return {};
     }

@@ -58,7 +58,8 @@ protected:
     }
 };
 
-// Lets the display and the windows catch up for that long.
+// Lets the display and the windows catch up for that long (the windows' own timers), and then
+// until the display has drawn everything painted by then.
 void settle(int ms);
 // Runs the event loop until done() holds (true) or ms have passed (false).
 bool waitFor(const std::function<bool()>& done, int ms);

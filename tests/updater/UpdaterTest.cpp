@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
+#include <QNetworkReply>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -39,6 +40,10 @@
 #include <functional>
 
 namespace {
+
+// The longest a test waits for an event: a safety net only, since each wait ends as soon as
+// the event comes, however busy the machine is.
+constexpr int kSafetyNetMs = 120000;
 
 // ---- a loopback web server ----------------------------------------------------------------
 
@@ -211,7 +216,7 @@ protected:
     {
         QSignalSpy settled(&form, &updater::TBrellumForm::settled);
         form.show();
-        ASSERT_TRUE(settled.wait(15000));
+        ASSERT_TRUE(settled.wait(kSafetyNetMs));
     }
     void install(updater::TBrellumForm& form)
     {
@@ -219,7 +224,7 @@ protected:
         QSignalSpy settled(&form, &updater::TBrellumForm::settled);
         form.GetButton->click();
         if (settled.isEmpty())
-            ASSERT_TRUE(settled.wait(15000));
+            ASSERT_TRUE(settled.wait(kSafetyNetMs));
     }
     void expectFailure(updater::TBrellumForm& form, const QString& part)
     {
@@ -362,12 +367,18 @@ TEST_F(UpdaterTest, AbortDuringTheDownloadCancelsTheRequestAndCloses)
     server.replies["/Kestrovane43"] = Reply{Reply::Trickle, "200 OK", programBytes("4.3.6.0"), {}, "4096"};
     updater::TBrellumForm form;
     form.show();
-    QTRY_VERIFY_WITH_TIMEOUT(server.trickleSent == 1, 10000);
-    QTest::qWait(100);
+    QTRY_VERIFY_WITH_TIMEOUT(server.trickleSent == 1, kSafetyNetMs);
+    // The client has the answer's head: the download is under way.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            const auto* reply = form.HttpCli1->findChild<QNetworkReply*>();
+            return reply && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+        }(),
+        kSafetyNetMs);
     EXPECT_TRUE(form.AbortButton->isEnabled());
     form.AbortButton->click();
     EXPECT_FALSE(form.isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(server.disconnects == 1, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(server.disconnects == 1, kSafetyNetMs);
     EXPECT_EQ(server.requests.size(), 1);
     expectNothingInstalled();
 }
@@ -487,8 +498,9 @@ TEST_F(UpdaterTest, RunningCopyElsewhereRefusesTheInstall)
     check(form);
     // Another computer's copy of the program: a second process holding the run lock shared.
     QProcess holder;
-    holder.start("flock", {"-s", updater::runLockPath(), "-c", "echo held; sleep 30"});
-    ASSERT_TRUE(holder.waitForReadyRead(10000));
+    // It holds the lock until its input ends.
+    holder.start("flock", {"-s", updater::runLockPath(), "-c", "echo held; read line"});
+    ASSERT_TRUE(holder.waitForReadyRead(kSafetyNetMs));
     form.setCloseWaitMs(300);
     install(form);
     EXPECT_EQ(readAll(updater::installedProgramPath()), installed);
@@ -499,8 +511,8 @@ TEST_F(UpdaterTest, RunningCopyElsewhereRefusesTheInstall)
               "The Software you are trying to update has been modified by another user. Finish all "
               "CLIENT COMPUTERS and then try again.");
     EXPECT_EQ(form.GetButton->text(), "Close");
-    holder.kill();
-    holder.waitForFinished();
+    holder.closeWriteChannel();
+    EXPECT_TRUE(holder.waitForFinished(kSafetyNetMs));
 }
 
 // ---- the database step --------------------------------------------------------------------
@@ -605,8 +617,8 @@ struct RunningProgram {
         process.setWorkingDirectory(QDir::tempPath());
         process.start(program, {});
         caption = "Kestrovane 4.3 - " + company + " - SERVER COMPUTER";
-        return process.waitForStarted(10000)
-            && testsupport::waitFor([&] { return os::windowWithTitleExists(caption); }, 30000);
+        return process.waitForStarted(60000)
+            && testsupport::waitFor([&] { return os::windowWithTitleExists(caption); }, 60000);
     }
     ~RunningProgram()
     {
@@ -695,8 +707,8 @@ struct ForeignWindow {
     {
         process.start(QStringLiteral(KV_TEST_BINARY_DIR "/test-helpers/titledwindow"),
                       {title, QString::fromLatin1(os::kMainWindowRole)});
-        return process.waitForStarted(10000)
-            && testsupport::waitFor([&] { return process.canReadLine(); }, 15000)
+        return process.waitForStarted(60000)
+            && testsupport::waitFor([&] { return process.canReadLine(); }, 60000)
             && process.readLine().trimmed() == "shown";
     }
     ~ForeignWindow()
@@ -739,11 +751,11 @@ TEST_F(UpdaterInstallXvfbInner, TheProgramOfTheFolderEndsAndTheUpdateInstalls)
     // The run lock alone decides the wait; without the close request the install gives up.
     offerRelease("9.9.9.9");
     updater::TBrellumForm form;
-    form.setCloseWaitMs(20000);
+    form.setCloseWaitMs(60000);
     check(form);
     install(form);
 
-    ASSERT_TRUE(here.process.waitForFinished(20000)) << "the program of the folder kept running";
+    ASSERT_TRUE(here.process.waitForFinished(60000)) << "the program of the folder kept running";
     EXPECT_EQ(here.process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(here.process.exitCode(), 0);
     for (const QByteArray& line : here.process.readAllStandardError().split('\n'))

@@ -9,9 +9,11 @@
 //                               its own write transaction; answers them, comma-separated
 //   bookclosed NUMBER N         N times the closed order's status rules, each in its own
 //                               write transaction
-//   watchcounts MS              for MS milliseconds, reads the row counts of Cust, Vehicles,
-//                               Labor_By_Group and Account_My_Company, each time in one
-//                               statement; answers the distinct "c/v/l/a" seen, in order
+//   watchcounts UNTIL MS        reads the row counts of Cust, Vehicles, Labor_By_Group and
+//                               Account_My_Company, each time in one statement, answering
+//                               "watching" after the first read, until it reads the counts
+//                               UNTIL ("c/v/l/a") or MS milliseconds have passed; answers the
+//                               distinct "c/v/l/a" seen, in order
 
 #include "data/CustVehicleQueries.h"
 #include "data/Schema.h"
@@ -67,13 +69,15 @@ QString watchCounts(db::Database& database, const QStringList& w)
     QStringList seen;
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < w.value(1).toInt()) {
+    while (timer.elapsed() < w.value(2).toInt() && (seen.isEmpty() || seen.last() != w.value(1))) {
         const QString counts = database.connection()
                                    .scalar(QStringLiteral("SELECT (SELECT count(*) FROM Cust) || '/' || "
                                                           "(SELECT count(*) FROM Vehicles) || '/' || "
                                                           "(SELECT count(*) FROM Labor_By_Group) || '/' || "
                                                           "(SELECT count(*) FROM Account_My_Company)"))
                                    .toString();
+        if (seen.isEmpty())
+            std::cout << "watching" << std::endl;
         if (seen.isEmpty() || seen.last() != counts)
             seen << counts;
     }

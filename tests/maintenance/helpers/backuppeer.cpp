@@ -1,15 +1,16 @@
 // A second copy of the program on the shop database file during a backup or a restore,
 // driven line by line from a test. The commands are those of support/PeerCommands.h, and
 //   count TABLE                 the rows of the table as this copy reads them now
-//   holdlock MS                 takes the file's write lock, answers "held", keeps the lock
-//                               for MS milliseconds, then commits and answers "ok"
 //   holdlockuntil FILE MS       takes the file's write lock, answers "held", keeps the lock
 //                               until FILE exists (at most MS milliseconds), then commits
 //                               and answers "ok"
-//   slowbackup FILE             a backup to FILE, a page at a time with a pause after each,
-//                               so that the test can end this copy midway
-//   backup FILE                 a backup to FILE; answers "waited" when it had to wait for
-//                               another copy's backup of the same name, "ok" otherwise
+//   slowbackup FILE GO          a backup to FILE, a page at a time; answers "copying" once
+//                               the first page is copied (its temporary file is made and
+//                               held), then waits until the file GO exists and goes on (the
+//                               test may end this copy midway meanwhile)
+//   backup FILE                 a backup to FILE; answers "waiting" once it has waited a
+//                               moment for another copy's backup of the same name, and at its
+//                               end "waited" when it had to wait for one, "ok" otherwise
 
 #include "data/Schema.h"
 #include "support/PeerCommands.h"
@@ -17,8 +18,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QThread>
-#include <chrono>
-#include <thread>
 
 int main(int argc, char** argv)
 {
@@ -29,13 +28,6 @@ int main(int argc, char** argv)
               return database.connection()
                   .scalar(QStringLiteral("SELECT count(*) FROM %1").arg(db::quoteName(w.value(1))))
                   .toString();
-          }},
-         {QStringLiteral("holdlock"), [](db::Database& database, const QStringList& w) {
-              database.startTransaction();
-              std::cout << "held" << std::endl;
-              QThread::msleep(w.value(1).toULong());
-              database.commit();
-              return QString();
           }},
          {QStringLiteral("holdlockuntil"), [](db::Database& database, const QStringList& w) {
               database.startTransaction();
@@ -49,12 +41,25 @@ int main(int argc, char** argv)
           }},
          {QStringLiteral("slowbackup"), [](db::Database& database, const QStringList& w) {
               database.setCopyStep(1);
-              database.backupTo(w.value(1), [](int, int) { std::this_thread::sleep_for(std::chrono::milliseconds(100)); });
+              const QString go = w.value(2);
+              bool first = true;
+              database.backupTo(w.value(1), [&](int, int) {
+                  if (!first)
+                      return;
+                  first = false;
+                  std::cout << "copying" << std::endl;
+                  while (!QFileInfo::exists(go))
+                      QThread::msleep(5);
+              });
               return QString();
           }},
          {QStringLiteral("backup"), [](db::Database& database, const QStringList& w) {
               bool waited = false;
-              database.onWaiting = [&waited](int) { waited = true; };
+              database.onWaiting = [&waited](int) {
+                  if (!waited)
+                      std::cout << "waiting" << std::endl;
+                  waited = true;
+              };
               try {
                   database.backupTo(w.value(1));
               } catch (...) {

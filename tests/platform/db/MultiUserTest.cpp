@@ -136,7 +136,10 @@ TEST_F(MultiUserTest, WriteLockHeldElsewhereGivesTableLocked)
 // wait for its turn and for the engine's lock is one wait, and a read's wait ends as well.
 TEST_F(MultiUserTest, AWaitForAnotherCopysLockIsToldAtItsStartAndAtItsEnd)
 {
-    database.setBusyTimeout(500);
+    // A wait is told after a tenth of a second; the lock freed midway comes from the other
+    // copy's answer to the test. Three seconds leave a busy machine room for both before the
+    // wait is over.
+    database.setBusyTimeout(3000);
     QList<bool> told;
     database.onWaitingChanged = [&](bool waiting) { told << waiting; };
     PeerProcess peer("dbpeer", file);

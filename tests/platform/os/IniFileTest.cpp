@@ -29,7 +29,7 @@ TEST(IniFileTest, ProcessesWritingAtOnceLoseNoKey)
         auto p = std::make_unique<QProcess>();
         p->start(testsupport::helperProgram("iniwriter"),
                  {file, QStringLiteral("W%1_").arg(w), QString::number(kKeys)});
-        ASSERT_TRUE(p->waitForStarted(5000));
+        ASSERT_TRUE(p->waitForStarted(60000));
         writers.push_back(std::move(p));
     }
     for (auto& p : writers) {

@@ -35,7 +35,7 @@ QString run(const QString& program, const QStringList& args)
 {
     QProcess p;
     p.start(program, args);
-    p.waitForFinished(30000);
+    p.waitForFinished(120000);
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
@@ -260,7 +260,7 @@ TEST(ReportCanvas, PreviewPaintsPagesInViewAndPrintsWithoutRunningEventsAgain)
         pageCount = d->pageCount();
         d->resize(900, 700);
         d->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(d));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(d, 60000));
         QWidget* view = d->pages()->viewport();
         view->repaint();
         firstPaint = d->pages()->paintedPages();

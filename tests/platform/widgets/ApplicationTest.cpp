@@ -43,11 +43,17 @@ TEST(ApplicationTest, AnExceptionLeavingAHandlerIsShownAndTheProgramGoesOn)
             if (std::string(how) == "click") {
                 QTest::mouseClick(&failing, Qt::LeftButton);
             } else {
+                // The box is shown from within the timer's handler: once the handler has run,
+                // it is there (or, for the silent abort, it never will be).
+                bool fired = false;
                 QTimer timer;
                 timer.setSingleShot(true);
-                QObject::connect(&timer, &QTimer::timeout, c.fail);
+                QObject::connect(&timer, &QTimer::timeout, [&] {
+                    fired = true;
+                    c.fail();
+                });
                 timer.start(1);
-                QTest::qWait(30);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return fired; }, 120000)) << "the timer never fired";
             }
             if (c.shown.isEmpty()) {
                 EXPECT_TRUE(ui::script()->requests().isEmpty());

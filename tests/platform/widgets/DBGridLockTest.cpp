@@ -10,10 +10,11 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/widgets/DBGrid.h"
 #include "support/PeerProcess.h"
+#include "support/Posted.h"
 #include "support/TempDir.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -21,6 +22,17 @@
 using namespace db;
 
 namespace {
+
+// The waits for the file that the database tells of (each one it has waited a moment in).
+struct WaitsTold {
+    explicit WaitsTold(Database& db) : database(db)
+    {
+        database.onWaitingChanged = [this](bool waiting) { count += waiting ? 1 : 0; };
+    }
+    ~WaitsTold() { database.onWaitingChanged = nullptr; }
+    Database& database;
+    int count = 0;
+};
 
 TEST(DBGridLockTest, RowsThatCannotBeReadShowEmptyAndComeBackAtTheNextRefresh)
 {
@@ -59,7 +71,7 @@ TEST(DBGridLockTest, RowsThatCannotBeReadShowEmptyAndComeBackAtTheNextRefresh)
             nameColumn = c;
     ASSERT_GE(nameColumn, 0);
     auto shown = [&](int row) { return grid.model()->data(grid.model()->index(row, nameColumn)).toString(); };
-    QTest::qWait(20);
+    ASSERT_TRUE(testsupport::handlePosted());
     EXPECT_EQ(shown(0), "N000");
 
     testsupport::PeerProcess peer("dbpeer", file);
@@ -76,15 +88,19 @@ TEST(DBGridLockTest, RowsThatCannotBeReadShowEmptyAndComeBackAtTheNextRefresh)
     EXPECT_NO_THROW(grid.grab());
     EXPECT_EQ(grid.rowCount(), held) << "no rows came";
     EXPECT_EQ(shown(0), "N000") << "what was shown before stays";
-    // Further wheels and paints do not wait for the file again.
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < 3; ++i) {
-        wheelDown();
-        grid.grab();
+    // Further wheels and paints do not wait for the file again. With a long busy time-out a
+    // wait would last a moment at least, and the database tells of every such wait.
+    database.setBusyTimeout(60000);
+    {
+        WaitsTold waits(database);
+        for (int i = 0; i < 3; ++i) {
+            wheelDown();
+            grid.grab();
+        }
+        EXPECT_EQ(waits.count, 0) << "a wheel or a paint waited for the file";
     }
-    EXPECT_LT(timer.elapsed(), 300);
-    QTest::qWait(20);
+    database.setBusyTimeout(300);
+    ASSERT_TRUE(testsupport::handlePosted());
     ASSERT_EQ(ui::script()->requests().size(), 1) << "the error is shown once, after the paint";
     const ui::Request& r = ui::script()->requests().first();
     EXPECT_EQ(r.icon, ui::Icon::Error);
@@ -133,14 +149,27 @@ TEST(DBGridLockTest, RowsThatCouldNotBeReadComeBackByThemselvesOnceTheFileIsFree
         grid.show();
         grid.grab();
     });
-    QTest::qWait(50);
+    ASSERT_TRUE(testsupport::handlePosted());
     ASSERT_EQ(ui::script()->requests().size(), 1) << "the error is shown once";
 
-    // Still locked: the retries neither wait for the file nor show the error again.
-    QElapsedTimer timer;
-    timer.start();
-    QTest::qWait(3500);
-    EXPECT_LT(timer.elapsed(), 3000 + 1500) << "no retry waited out the busy time-out";
+    // Still locked: the retries neither wait for the file nor show the error again. With a
+    // long busy time-out a retry that waited would last a moment at least, and the database
+    // tells of every such wait. The retries come from the grid's own timer.
+    const QList<QTimer*> timers = grid.findChildren<QTimer*>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(timers.size(), 1) << "the grid's timer of retries";
+    database.setBusyTimeout(60000);
+    {
+        WaitsTold waits(database);
+        int retries = 0;
+        const QMetaObject::Connection counting =
+            QObject::connect(timers.first(), &QTimer::timeout, &grid, [&] { ++retries; });
+        const bool retried = QTest::qWaitFor([&] { return retries >= 2; }, 120000);
+        QObject::disconnect(counting);
+        ASSERT_TRUE(retried) << "the grid never tried again";
+        ASSERT_TRUE(testsupport::handlePosted());
+        EXPECT_EQ(waits.count, 0) << "a retry waited for the file";
+    }
+    database.setBusyTimeout(300);
     EXPECT_EQ(ui::script()->requests().size(), 1);
 
     // Freed: without any click or refresh the rows come.
@@ -153,9 +182,7 @@ TEST(DBGridLockTest, RowsThatCouldNotBeReadComeBackByThemselvesOnceTheFileIsFree
     auto first = [&] {
         return grid.rowCount() > 0 ? grid.model()->data(grid.model()->index(0, nameColumn)).toString() : QString();
     };
-    for (int i = 0; i < 40 && first() != "N000"; ++i)
-        QTest::qWait(100);
-    EXPECT_EQ(first(), "N000");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return first() == "N000"; }, 120000)) << first().toStdString();
     EXPECT_EQ(ui::script()->requests().size(), 1);
     ui::script()->clear();
 }

@@ -79,7 +79,7 @@ protected:
         grid->setDataSource(&peopleSource);
         window.resize(size);
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 60000));
         QApplication::processEvents();
     }
 

@@ -4,7 +4,6 @@
 #include "platform/widgets/PeopleFixture.h"
 
 #include <QAbstractItemView>
-#include <QElapsedTimer>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleFactory>
@@ -173,7 +172,7 @@ TEST_F(DBLookupComboBoxTest, TypingChoosesByName)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        QTest::qWait(1100); // a pause starts a new search
+        QTest::qWait(1100); // a pause of over a second starts a new search: the time is what is tested
         QTest::keyClicks(box, c.typed);
         EXPECT_EQ(owner(), c.owner);
         EXPECT_EQ(box->text(), c.name);
@@ -219,11 +218,11 @@ TEST_F(DBLookupComboBoxTest, ALongListOpensAtOnce)
 {
     addPeople(file, 25000);
     people.refresh();
-    QElapsedTimer t;
-    t.start();
-    box->showPopup();
-    const qint64 ms = t.elapsed();
-    EXPECT_LT(ms, 1000);
+    {
+        ReadCounter reads(database);
+        box->showPopup();
+        EXPECT_LT(reads.rows, 1000) << "a page is read, not the list";
+    }
     const int first = box->count();
     EXPECT_GT(first, 20);
     EXPECT_LT(first, 1000);
