@@ -204,11 +204,11 @@ public:
     // over the rank of the last row. The ranks come from a map of the list made once for each
     // state of the file and of the query: rows of the list taken by key (split at the middle
     // of the order values between two of them) with the rows between each two counted, each
-    // count stopping at a small limit. Where the map's budget ends before the rows between two
-    // of its rows are counted, their number is estimated from the rows counted nearby and the
-    // place between them from the order values. So a list of some tens of thousands of rows
-    // is placed exactly, whatever its values (empty ones included), and a longer one as
-    // closely as its spread allows; no call costs more than the map's budget.
+    // count stopping at a small limit. Where the map's budget ends first, the rows between two
+    // of its rows are estimated from rows taken at random by rowid (a chunk each in a filtered
+    // list), and spread evenly between them. So a list of some tens of thousands of rows is
+    // placed exactly, whatever its values (empty ones included), and a longer one about as
+    // closely as the sample allows; no call costs more than the map's budget.
     double placeOf(const Record& record);
     // Moves to the row that placeOf puts nearest that place (0: the first row, 1: the last
     // one), so that placeOf of the row reached is the place within one row's share of the

@@ -1,7 +1,8 @@
 // Where a row stands in the dataset's whole list, without counting the list: rows counted
 // near a row up to a limit; and a map of the list's ranks made once for each state of the
-// file and the query, within a budget of rows read, from which placeOf and moveToPlace
-// both work (so that each is the other's inverse).
+// file and the query, within a budget of rows read (walks of the order's index that stop
+// at a chunk, and a sample of rows by rowid), from which placeOf and moveToPlace both work,
+// so that each is the other's inverse.
 
 #include "platform/db/Dataset.h"
 #include "platform/db/DatasetInternal.h"
@@ -176,7 +177,7 @@ double ratio(double from, double to, double at)
 // The map's budget: rows read in one walk of the index, and walks in all.
 constexpr int kPlaceChunk = 1024;
 constexpr int kPlaceWalks = 64;
-// Rows taken evenly by rowid, to share out what the walks leave uncounted.
+// Rows taken at random by rowid, to share out what the walks leave uncounted.
 constexpr int kPlaceSamples = 1024;
 
 } // namespace
