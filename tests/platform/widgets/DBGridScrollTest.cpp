@@ -59,11 +59,18 @@ protected:
     // The people of the file become `count` people with evenly spread names.
     void fill(int count)
     {
+        QStringList inserts;
+        for (int i = 0; i < count; ++i)
+            inserts << QStringLiteral("INSERT INTO Person (NAME, CITY) VALUES ('%1', 'ROME')").arg(nameAt(i, count));
+        refill(inserts);
+    }
+    // The people of the file become those the statements make.
+    void refill(const QStringList& statements)
+    {
         database.connection().exec("DELETE FROM Person");
         database.connection().exec("BEGIN");
-        for (int i = 0; i < count; ++i)
-            database.connection().exec(QStringLiteral("INSERT INTO Person (NAME, CITY) VALUES ('%1', 'ROME')")
-                                           .arg(nameAt(i, count)));
+        for (const QString& sql : statements)
+            database.connection().exec(sql);
         database.connection().exec("COMMIT");
         database.bumpGeneration();
         people.refreshToFirst();
@@ -267,13 +274,7 @@ TEST_F(DBGridScrollTest, AThumbLetGoStaysWhereItIsAndTheRowsShownAreTheRowsAtIts
         delete grid;
         tester.reset();
         delete window.layout();
-        database.connection().exec("DELETE FROM Person");
-        database.connection().exec("BEGIN");
-        for (const QString& sql : c.fill)
-            database.connection().exec(sql);
-        database.connection().exec("COMMIT");
-        database.bumpGeneration();
-        people.refreshToFirst();
+        refill(c.fill);
         QHash<qint64, qint64> rankOf;
         {
             db::SqliteConnection check;
