@@ -550,11 +550,19 @@ int main(int argc, char** argv)
                 if (found)
                     reached.push_back({row, byRow.text(0), byRow.integer(1)});
                 byRow.reset();
-                if (!found || thumb->value() != position) {
+                // Where the thumb was let go, within a page (a short list's bar measures rows).
+                if (!found || std::abs(thumb->value() - position) > thumb->pageStep()) {
                     std::fprintf(stderr, "kv_bench_shell: the thumb let go at %d stands at %d, on customer %lld\n",
                                  position, thumb->value(), row);
                     return 1;
                 }
+            }
+            // After a write the list's map is made again, once, at the next place asked for.
+            std::vector<double> afterWrite;
+            for (int i = 0; i < opt.repeat; ++i) {
+                customers->database()->bumpGeneration();
+                settle();
+                afterWrite.push_back(timed([&] { ourDrag(positions[size_t(i) % positions.size()]); }));
             }
             std::vector<size_t> places(positions.size());
             for (size_t i = 0; i < places.size(); ++i)
@@ -568,6 +576,8 @@ int main(int argc, char** argv)
             std::printf("  (%zu places over the bar; the baseline reads and paints the rows from the customer "
                         "reached on, by key, and its details)\n",
                         places.size());
+            std::printf("  the first drag after a write, the list's map made again: median %.2f ms, fastest %.2f ms\n",
+                        median(afterWrite) * 1e3, minimum(afterWrite) * 1e3);
         }
 
         const bool quiet = responder.messages == messagesAtStart;
