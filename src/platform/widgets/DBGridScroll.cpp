@@ -244,7 +244,8 @@ void DBGrid::listBarDragged(int position)
     // The first row shown where the thumb says, the current one among the rows shown.
     updateListBar();
     if (counted && m_placeKnown && m_listRows >= 0 && m_windowRank >= 0) {
-        verticalScrollBar()->setValue(position - int(m_windowRank));
+        // The row at the thumb's place first, with rows enough read around it to get there.
+        scrollHeld(position - int(m_windowRank) - verticalScrollBar()->value());
     } else if (!counted) {
         // The row at the thumb's place at the top (the last page stops at the end).
         const int row = currentRow();

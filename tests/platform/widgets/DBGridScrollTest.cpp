@@ -311,6 +311,33 @@ TEST_F(DBGridScrollTest, AThumbLetGoStaysWhereItIsAndTheRowsShownAreTheRowsAtIts
     }
 }
 
+// In a list short enough to be counted the bar measures rows: a thumb let go at a row stays
+// there, and that row is the first shown, wherever the rows held were.
+TEST_F(DBGridScrollTest, AThumbLetGoInACountedListStaysAndItsRowIsShownFirst)
+{
+    for (int count : {50, 305}) {
+        SCOPED_TRACE(count);
+        delete grid;
+        tester.reset();
+        delete window.layout();
+        fill(count);
+        showGrid(QSize(800, 600));
+        for (int position : {1, 3, 10, bar()->maximum() / 2, bar()->maximum() - 2, 2}) {
+            SCOPED_TRACE(position);
+            bar()->setSliderDown(true);
+            bar()->setSliderPosition(position);
+            QApplication::processEvents();
+            EXPECT_EQ(firstShownPlace(), position) << "while held";
+            bar()->setSliderDown(false);
+            QApplication::processEvents();
+            EXPECT_EQ(bar()->value(), position);
+            EXPECT_EQ(firstShownPlace(), position);
+            expectARunOfTheList();
+        }
+        EXPECT_EQ(g_modelWarnings, 0);
+    }
+}
+
 // A list that fits shows no bar; one more row than fits shows it.
 TEST_F(DBGridScrollTest, TheBarShowsOnlyWhenTheListHoldsMoreRowsThanFit)
 {
