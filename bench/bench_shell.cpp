@@ -8,6 +8,7 @@
 //      vehicle and service grids following and painted;
 //   2. the customer bar's plate search (Enter on a typed plate prefix, 40,000 vehicles);
 //   3. each of the four view switches, painted;
+//   4. the customer grid's thumb dragged to places over the bar and let go;
 // each against its painted baseline: the raw SQLite queries that read the rows the grids show
 // (as many as fit in them), those rows painted in plain table views of the grids' sizes and
 // columns. A view switch's baseline shows a plain copy of the whole view (its title, the
@@ -40,11 +41,13 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QStringList>
 
 #include <sqlite3.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -508,6 +511,73 @@ int main(int argc, char** argv)
                         "paints the rows its grids show, with the grids' texts: dates, codes, amounts and yes-no "
                         "values formatted, the parts' supplier names joined by key)\n");
             std::printf("(checksum %llu)\n", sink);
+        }
+
+        // ---- 4. the customer grid's thumb ----
+        {
+            FormMain->SpeedButton2Click();
+            settle();
+            DBGrid* grid = FormMain->DBGrid1;
+            db::Dataset* customers = grid->dataSet();
+            QScrollBar* thumb = grid->listScrollBar();
+            if (!customers || !thumb->isVisible())
+                throw std::runtime_error("the customer grid shows no scroll bar");
+            // Places spread over the bar, each dragged to and let go, the grids following and
+            // painted.
+            std::vector<int> positions;
+            for (int k = 0; k < opt.keys; ++k)
+                positions.push_back(int(std::lround((k + 0.5) / opt.keys * thumb->maximum())));
+            auto ourDrag = [&](int position) {
+                thumb->setSliderDown(true);
+                thumb->setSliderPosition(position);
+                thumb->setSliderDown(false);
+                settle();
+            };
+            // The baseline reads the rows from the customer each place reached on, by key, and
+            // its details, and paints them.
+            struct Reached {
+                long long row;
+                std::string name;
+                long long code;
+            };
+            std::vector<Reached> reached;
+            RawQuery byRow(raw, QStringLiteral("SELECT \"CUST_NAME\", \"COD_CUST\" FROM \"Cust\" WHERE rowid = ?1"));
+            for (int position : positions) {
+                ourDrag(position);
+                const long long row = customers->currentRowId();
+                byRow.bind(1, row);
+                const bool found = byRow.step();
+                if (found)
+                    reached.push_back({row, byRow.text(0), byRow.integer(1)});
+                byRow.reset();
+                // Where the thumb was let go, within a page (a short list's bar measures rows).
+                if (!found || std::abs(thumb->value() - position) > thumb->pageStep()) {
+                    std::fprintf(stderr, "kv_bench_shell: the thumb let go at %d stands at %d, on customer %lld\n",
+                                 position, thumb->value(), row);
+                    return 1;
+                }
+            }
+            // After a write the list's map is made again, once, at the next place asked for.
+            std::vector<double> afterWrite;
+            for (int i = 0; i < opt.repeat; ++i) {
+                customers->database()->bumpGeneration();
+                settle();
+                afterWrite.push_back(timed([&] { ourDrag(positions[size_t(i) % positions.size()]); }));
+            }
+            std::vector<size_t> places(positions.size());
+            for (size_t i = 0; i < places.size(); ++i)
+                places[i] = i;
+            measure("customer grid, thumb dragged and let go:", opt.repeat, places,
+                    [&](size_t i) { ourDrag(positions[i]); },
+                    [&](size_t i) {
+                        customerAndDetails(reached[i].row, reached[i].name, reached[i].code);
+                        settle();
+                    });
+            std::printf("  (%zu places over the bar; the baseline reads and paints the rows from the customer "
+                        "reached on, by key, and its details)\n",
+                        places.size());
+            std::printf("  the first drag after a write, the list's map made again: median %.2f ms, fastest %.2f ms\n",
+                        median(afterWrite) * 1e3, minimum(afterWrite) * 1e3);
         }
 
         const bool quiet = responder.messages == messagesAtStart;

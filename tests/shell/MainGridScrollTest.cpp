@@ -19,14 +19,16 @@ TEST_F(MainGridScroll, TheTopGridsBarShowsWhereTheCurrentRowStands)
         const char* table;
         const char* nameField;
         int rows;
+        int emptyNames; // rows without a name besides, which come first
     };
     const Case cases[] = {
-        {"suppliers", &TFormMain::SpeedButton5Click, "Suppliers", "SUPPLIER_NAME", 305},
-        {"customers", &TFormMain::SpeedButton2Click, "Cust", "CUST_NAME", 20},
-        {"customers", &TFormMain::SpeedButton2Click, "Cust", "CUST_NAME", 25000},
+        {"suppliers", &TFormMain::SpeedButton5Click, "Suppliers", "SUPPLIER_NAME", 305, 0},
+        {"customers", &TFormMain::SpeedButton2Click, "Cust", "CUST_NAME", 20, 0},
+        {"customers", &TFormMain::SpeedButton2Click, "Cust", "CUST_NAME", 25000, 0},
+        {"customers", &TFormMain::SpeedButton2Click, "Cust", "CUST_NAME", 25000, 300},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(QStringLiteral("%1, %2 rows").arg(c.view).arg(c.rows).toStdString());
+        SCOPED_TRACE(QStringLiteral("%1, %2 rows, %3 without a name").arg(c.view).arg(c.rows).arg(c.emptyNames).toStdString());
         // Names spread over the alphabet, numbered in their order.
         sql(QStringLiteral("DELETE FROM %1").arg(c.table));
         sql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < %1) "
@@ -34,6 +36,11 @@ TEST_F(MainGridScroll, TheTopGridsBarShowsWhereTheCurrentRowStands)
                            "|| ' ' || printf('%05d', i) FROM n")
                 .arg(c.rows)
                 .arg(c.table, c.nameField));
+        if (c.emptyNames > 0)
+            sql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < %1) "
+                               "INSERT INTO %2 (%3) SELECT NULL FROM n")
+                    .arg(c.emptyNames)
+                    .arg(c.table, c.nameField));
         ui::script()->clear();
         start();
         FormMain->showNormal();
@@ -47,7 +54,8 @@ TEST_F(MainGridScroll, TheTopGridsBarShowsWhereTheCurrentRowStands)
         ASSERT_TRUE(ds);
         auto place = [&] { return ds->fieldByName(c.nameField)->asString().right(5).toInt(); };
 
-        EXPECT_EQ(place(), 0);
+        if (c.emptyNames == 0)
+            EXPECT_EQ(place(), 0);
         EXPECT_TRUE(bar->isVisible()) << "more rows than fit";
         EXPECT_EQ(bar->value(), 0);
 
@@ -68,8 +76,12 @@ TEST_F(MainGridScroll, TheTopGridsBarShowsWhereTheCurrentRowStands)
         bar->setSliderPosition(bar->maximum() / 2);
         bar->setSliderDown(false);
         QApplication::processEvents();
-        EXPECT_NEAR(double(place()) / (c.rows - 1), 0.5, 0.06);
-        EXPECT_NEAR(double(bar->value()) / bar->maximum(), 0.5, 0.06);
+        const int all = c.rows + c.emptyNames;
+        EXPECT_NEAR(double(c.emptyNames + place()) / (all - 1), 0.5, all > 500 ? 1.0 / (all - 1) : 0.06);
+        if (all > 500)
+            EXPECT_EQ(bar->value(), bar->maximum() / 2) << "the thumb stays where it was let go";
+        else
+            EXPECT_NEAR(double(bar->value()) / bar->maximum(), 0.5, 0.06);
         endRun();
         FormMain = nullptr;
         DataModule1 = nullptr;

@@ -200,13 +200,19 @@ public:
     // The rows after (or before) the record in the dataset's order, counted up to limit: the
     // count stops there, so it costs at most limit rows of the order's index.
     qint64 countBeside(const Record& record, bool after, qint64 limit);
-    // An estimate of the record's place between the first row (0) and the last one (1), from
-    // its order values between theirs (the first order field in which the two ends differ;
-    // the rowid in the natural order). Exact at both ends; between them as even as the
-    // values are spread. The two ends are read by key once for each state of the file.
+    // The record's place between the first row (0) and the last one (1): its rank in the list
+    // over the rank of the last row. The ranks come from a map of the list made once for each
+    // state of the file and of the query: rows of the list taken by key (split at the middle
+    // of the order values between two of them) with the rows between each two counted, each
+    // count stopping at a small limit. Where the map's budget ends first, the rows between two
+    // of its rows are estimated from rows taken at random by rowid (a chunk each in a filtered
+    // list), and spread evenly between them. So a list of some tens of thousands of rows is
+    // placed exactly, whatever its values (empty ones included), and a longer one about as
+    // closely as the sample allows; no call costs more than the map's budget.
     double placeOf(const Record& record);
-    // Moves to the first row at or after the order values that placeOf puts at that place
-    // (0: the first row, 1: the last one); false, without moving, when there is no row.
+    // Moves to the row that placeOf puts nearest that place (0: the first row, 1: the last
+    // one), so that placeOf of the row reached is the place within one row's share of the
+    // list; false, without moving, when there is no row.
     bool moveToPlace(double place);
     // What the dataSetChanged being sent is about; All outside of one.
     RowsChange rowsChange() const { return m_rowsChange; }
@@ -308,9 +314,29 @@ private:
     bool rereadFrom(const Record& old);
     void readEnds();
     qint64 countUpTo(const QString& extraWhere, const QVariantList& extraBinds, bool descending, qint64 limit);
-    // The first and last rows, read once for each state of the file and of the query.
-    bool listEnds(const Record*& firstRow, const Record*& lastRow);
+    // ---- the map of the list's places (DatasetPlace.cpp) ----
+    struct PlaceMap;
+    // The map for the file's state and the query, made when either changed.
+    PlaceMap& placeMap();
+    void buildPlaceMap(PlaceMap& map);
+    // The rows after the map's row i - 1 up to row i, counted when first needed (at most one
+    // walk); -1 when more than a walk reaches.
+    int rowsBetween(PlaceMap& map, size_t i);
+    // The rank of the record in the list by the map (rows before it).
+    double rankOf(PlaceMap& map, const Record& record);
+    // The first order field in which the rows differ; the rowid (m_order.size()) when none does.
     int placeColumn(const Record& a, const Record& b) const;
+    // The order of two rows in the dataset's order, as the file sorts them: <0, 0 or >0.
+    int compareOrder(const Record& a, const Record& b) const;
+    // Where x stands between a and b by its order values (0 at a, 1 at b); and the row values
+    // that stand at t between them, as a row to read the first row at or after.
+    double orderFraction(const Record& a, const Record& b, const Record& x) const;
+    Record orderProbe(const Record& a, const Record& b, double t) const;
+    // Rowids of up to limit rows after the record, in order (one walk of the order's index).
+    std::vector<qint64> rowidsAfter(const Record& from, int limit);
+    // A row strictly between a and b, near the middle of their values; none when none is.
+    std::optional<Record> rowBetween(const Record& a, const Record& b);
+    std::optional<Record> firstRowFrom(const Record& probe);
     std::pair<QString, QVariantList> keysetWhere(const Record& rec, bool after, bool withNulls) const;
     int fieldIndexOf(const QString& name) const;
     void afterMove();
@@ -411,9 +437,7 @@ private:
     std::map<QString, QVariant> m_lookupCache;
     quint64 m_lookupGen = 0;
 
-    Record m_firstRow, m_lastRow;  // the list's ends, for placeOf and moveToPlace
-    bool m_hasEnds = false;
-    QString m_endsKey;             // the file's state and the query they were read for
+    std::shared_ptr<PlaceMap> m_placeMap; // for placeOf and moveToPlace
 
     std::vector<DataSource*> m_sources;
     RowsChange m_rowsChange = RowsChange::All;

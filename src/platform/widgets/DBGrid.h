@@ -12,11 +12,12 @@
 // The vertical scroll bar tells where the rows shown stand in the dataset's whole list, and
 // shows whenever the list holds more rows than fit. A list of up to kCountedRows rows is
 // counted, from the rows held outwards and never further: its bar measures rows, exactly.
-// A longer one is placed by estimate (Dataset::placeOf, from the order values between the
-// list's first and last rows): the thumb is at the top on the first row and at the bottom
-// on the last, and between them as even as the values are spread. The bar's arrows and
-// page clicks scroll through the whole list; dragging the thumb moves the current record
-// to the row at the thumb's place. Nothing is thrown out of the grid's model: a failed read
+// A longer one is placed by the dataset's map of its ranks (Dataset::placeOf): the thumb is
+// at the top on the first row and at the bottom on the last, and between them at the first
+// row shown's rank. The bar's arrows and page clicks scroll through the whole list; dragging
+// the thumb moves the current record to the row at the thumb's place (Dataset::moveToPlace,
+// placeOf's inverse) and shows it as the first row, so that the thumb stays where it is let
+// go. Nothing is thrown out of the grid's model: a failed read
 // leaves the rows shown as they were, the error is shown once, and the rows are read again
 // at the dataset's next refresh or move.
 //
@@ -194,6 +195,11 @@ private:
     qint64 m_windowRank = -1;          // rows of the list before the first row held; -1: not known
     qint64 m_listRows = -1;            // rows of the whole list; -1: more than are counted
     bool m_placeKnown = false;         // the two above were worked out for the rows held
+    // A long list's thumb let go at a place: it stays there while the row dragged to is the
+    // first row shown (a row's share of the bar may span several of the bar's steps).
+    qint64 m_draggedRowid = 0;
+    int m_draggedPosition = 0;
+    quint64 m_draggedGeneration = 0;
     bool m_listBarBusy = false;
     bool m_rereadPending = false;
     bool m_readFailed = false;         // a read failed; no more until the next refresh

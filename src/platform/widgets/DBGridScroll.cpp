@@ -132,7 +132,10 @@ void DBGrid::updateListBar()
             maximum = kPlaces;
             page = std::max(1, kPlaces * shownRows() / kCountedRows);
             wanted = true;
-            if (m_windowAtStart && top <= 0)
+            if (top < int(m_window.size()) && m_window[size_t(top)].rowid == m_draggedRowid
+                && m_windowGeneration == m_draggedGeneration)
+                value = m_draggedPosition;
+            else if (m_windowAtStart && top <= 0)
                 value = 0;
             else if (m_windowAtEnd && top >= inner->maximum())
                 value = kPlaces;
@@ -240,6 +243,20 @@ void DBGrid::listBarDragged(int position)
     }
     // The first row shown where the thumb says, the current one among the rows shown.
     updateListBar();
-    if (counted && m_placeKnown && m_listRows >= 0 && m_windowRank >= 0)
-        verticalScrollBar()->setValue(position - int(m_windowRank));
+    if (counted && m_placeKnown && m_listRows >= 0 && m_windowRank >= 0) {
+        // The row at the thumb's place first, with rows enough read around it to get there.
+        scrollHeld(position - int(m_windowRank) - verticalScrollBar()->value());
+    } else if (!counted) {
+        // The row at the thumb's place at the top (the last page stops at the end).
+        const int row = currentRow();
+        if (row >= 0 && row < int(m_window.size())) {
+            scrollHeld(row - verticalScrollBar()->value());
+            const int top = verticalScrollBar()->value();
+            if (top >= 0 && top < int(m_window.size())) {
+                m_draggedRowid = m_window[size_t(top)].rowid;
+                m_draggedPosition = position;
+                m_draggedGeneration = m_windowGeneration;
+            }
+        }
+    }
 }

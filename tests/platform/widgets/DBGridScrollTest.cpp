@@ -8,6 +8,7 @@
 #include "support/PeerProcess.h"
 
 #include <QAbstractItemModelTester>
+#include <QHash>
 #include <QLoggingCategory>
 #include <QTest>
 #include <QVBoxLayout>
@@ -58,11 +59,18 @@ protected:
     // The people of the file become `count` people with evenly spread names.
     void fill(int count)
     {
+        QStringList inserts;
+        for (int i = 0; i < count; ++i)
+            inserts << QStringLiteral("INSERT INTO Person (NAME, CITY) VALUES ('%1', 'ROME')").arg(nameAt(i, count));
+        refill(inserts);
+    }
+    // The people of the file become those the statements make.
+    void refill(const QStringList& statements)
+    {
         database.connection().exec("DELETE FROM Person");
         database.connection().exec("BEGIN");
-        for (int i = 0; i < count; ++i)
-            database.connection().exec(QStringLiteral("INSERT INTO Person (NAME, CITY) VALUES ('%1', 'ROME')")
-                                           .arg(nameAt(i, count)));
+        for (const QString& sql : statements)
+            database.connection().exec(sql);
         database.connection().exec("COMMIT");
         database.bumpGeneration();
         people.refreshToFirst();
@@ -238,6 +246,94 @@ TEST_F(DBGridScrollTest, TheBarTellsWhereTheRowsShownStandInTheWholeList)
             previous = firstShownPlace();
         }
         expectARunOfTheList();
+        EXPECT_EQ(g_modelWarnings, 0);
+    }
+}
+
+// A thumb let go at a place stays there, and the rows shown while it is held and after are
+// the rows at that place of the list, with the current row first, whatever the spread of the
+// names: empty ones first, most of them starting with one letter, or spread evenly.
+TEST_F(DBGridScrollTest, AThumbLetGoStaysWhereItIsAndTheRowsShownAreTheRowsAtItsPlace)
+{
+    const QString rows = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n "
+                                        "WHERE i + 1 < %1) INSERT INTO Person (NAME, CITY) SELECT %2, 'ROME' FROM n");
+    const QString skewed = QStringLiteral("CASE WHEN i % 20 = 0 THEN char(65 + (i / 20) % 26) ELSE 'SMITH' END "
+                                          "|| printf('%05d', (i * 7919) % 100000)");
+    struct Case {
+        const char* what;
+        QStringList fill;
+    };
+    const Case cases[] = {
+        {"25,000 names spread evenly", {rows.arg(25000).arg("'N' || printf('%05d', i)")}},
+        {"one empty name and 8,000 names", {rows.arg(1).arg("NULL"), rows.arg(8000).arg("'N' || printf('%05d', i)")}},
+        {"700 empty names and 8,000 names mostly starting with one letter",
+         {rows.arg(700).arg("NULL"), rows.arg(8000).arg(skewed)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        delete grid;
+        tester.reset();
+        delete window.layout();
+        refill(c.fill);
+        QHash<qint64, qint64> rankOf;
+        {
+            db::SqliteConnection check;
+            check.open(file);
+            db::Statement st(check, QStringLiteral("SELECT rowid FROM Person ORDER BY NAME COLLATE NOCASE, rowid"));
+            while (st.step())
+                rankOf.insert(st.columnInt64(0), rankOf.size());
+        }
+        const double rowShare = 1.0 / double(rankOf.size() - 1);
+        showGrid(QSize(800, 600));
+        ASSERT_TRUE(bar()->isVisible());
+        auto currentAt = [&] { return double(rankOf.value(people.currentRowId(), -1)) * rowShare; };
+
+        for (double at : {0.1, 0.38, 0.43, 0.49, 0.5, 0.54, 0.9}) {
+            SCOPED_TRACE(at);
+            const int position = int(std::lround(at * bar()->maximum()));
+            const double place = double(position) / bar()->maximum();
+            bar()->setSliderDown(true);
+            bar()->setSliderPosition(position);
+            QApplication::processEvents();
+            // Held: the row at the thumb's place is current and shown first.
+            EXPECT_NEAR(currentAt(), place, rowShare);
+            EXPECT_EQ(grid->currentRow(), grid->verticalScrollBar()->value()) << "the current row shown first";
+            const qint64 held = people.currentRowId();
+            bar()->setSliderDown(false);
+            QApplication::processEvents();
+            // Let go: the thumb stays, and so do the rows.
+            EXPECT_EQ(bar()->value(), position);
+            EXPECT_EQ(people.currentRowId(), held);
+            EXPECT_EQ(grid->currentRow(), grid->verticalScrollBar()->value());
+            expectARunOfTheList();
+        }
+        EXPECT_EQ(g_modelWarnings, 0);
+    }
+}
+
+// In a list short enough to be counted the bar measures rows: a thumb let go at a row stays
+// there, and that row is the first shown, wherever the rows held were.
+TEST_F(DBGridScrollTest, AThumbLetGoInACountedListStaysAndItsRowIsShownFirst)
+{
+    for (int count : {50, 305}) {
+        SCOPED_TRACE(count);
+        delete grid;
+        tester.reset();
+        delete window.layout();
+        fill(count);
+        showGrid(QSize(800, 600));
+        for (int position : {1, 3, 10, bar()->maximum() / 2, bar()->maximum() - 2, 2}) {
+            SCOPED_TRACE(position);
+            bar()->setSliderDown(true);
+            bar()->setSliderPosition(position);
+            QApplication::processEvents();
+            EXPECT_EQ(firstShownPlace(), position) << "while held";
+            bar()->setSliderDown(false);
+            QApplication::processEvents();
+            EXPECT_EQ(bar()->value(), position);
+            EXPECT_EQ(firstShownPlace(), position);
+            expectARunOfTheList();
+        }
         EXPECT_EQ(g_modelWarnings, 0);
     }
 }
