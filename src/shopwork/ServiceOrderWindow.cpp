@@ -369,6 +369,14 @@ void ServiceOrderWindow::bindToOrder(bool on)
     for (const Binding& b : m_bindings)
         if (b.control)
             b.set(on ? b.source : nullptr);
+    // The date box is not bound: it takes no date for no order.
+    EditSERVICE_DATE->setReadOnly(!on);
+    // The hand-overs of an order: none without one; with it, as the order's state allows.
+    if (on)
+        SwitchOrderWindowLock(editing());
+    else
+        for (QAbstractButton* b : {ButtonPRINT_INVOICE, ButtonCUSTOMER_ACCOUNT, ButtonINSERT_CUST_PAYM})
+            b->setEnabled(false);
 }
 
 bool ServiceOrderWindow::keepItsOrder()

@@ -332,8 +332,10 @@ TEST_F(XvfbOrderWindowsInner, AnOrderWindowKeepsItsOrderWhenTheAccountWindowMove
             EXPECT_EQ(order->EditSERVICE_NUMBER->text(), number);
             QTest::mouseClick(order->ButtonINSERT_CUST_PAYM, Qt::LeftButton);
             testsupport::waitFor([&] { return !FormAccountCust->isVisible(); }, 60000);
-            const QString shot = QStringLiteral("keeps-%1-%2").arg(caseName, screenName());
-            testsupport::screenshot(shotFile(shot));
+            // Drawn afresh where the account window stood, before the picture.
+            order->repaint();
+            QApplication::processEvents();
+            testsupport::screenshot(shotFile(QStringLiteral("keeps-%1-%2").arg(caseName, screenName())));
             auto* name = order->findChild<DBEdit*>("EditCUST_NAME");
             if (!erasedElsewhere) {
                 // The order that opened the account window, shown and changed as usual.
@@ -360,10 +362,20 @@ TEST_F(XvfbOrderWindowsInner, AnOrderWindowKeepsItsOrderWhenTheAccountWindowMove
                 order->EditVEHICLE_MILES->setFocus();
                 QTest::keyClicks(order->EditVEHICLE_MILES, "5555");
                 QTest::mouseClick(order->DBNavigator2->button(nbPost), Qt::LeftButton);
+                EXPECT_TRUE(order->EditSERVICE_DATE->isBlank()) << "no date taken";
                 for (const char* b : {"ButtonADD_GROUP", "ButtonDELETE_GROUP", "ButtonADD_PART", "ButtonADD_LABOR"})
                     QTest::mouseClick(order->findChild<QAbstractButton*>(b), Qt::LeftButton);
                 EXPECT_FALSE(DataModule1->Table15->isEditing());
                 EXPECT_EQ(ui::script()->pending(), 0) << "no window opened";
+                // The window holding none, under every look.
+                for (const QString& look : skins) {
+                    settings::skinData().setSkinFile(look);
+                    order->repaint();
+                    QApplication::processEvents();
+                    testsupport::screenshot(
+                        shotFile(QStringLiteral("holds-none-%1-%2").arg(QFileInfo(look).baseName(), screenName())));
+                }
+                settings::skinData().setSkinFile(QString());
             }
             QTest::mouseClick(order->ButtonEXIT, Qt::LeftButton);
             EXPECT_FALSE(order->isVisible());
@@ -461,6 +473,7 @@ TEST_F(XvfbOrderWindowsInner, ClosingAnOrderWindowLeavesTheServicesGridsRowsWher
         });
         QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, spot);
         EXPECT_EQ(opened, picked);
+        FormMain->repaint();
         QApplication::processEvents();
         testsupport::screenshot(shotFile(QStringLiteral("grid-after-%1-%2").arg(v.name, screenName())));
         EXPECT_EQ(numberAt(grid->rowAt(0)), top) << "the first row shown";
