@@ -11,6 +11,7 @@
 
 #include "data/CardNumbers.h"
 #include "data/LedgerTexts.h"
+#include "data/ServiceOrderData.h"
 #include "data/ServiceTotals.h"
 #include "data/UnitProcedureFunction.h"
 #include "data/WindowRegistry.h"
@@ -273,8 +274,16 @@ void TDataModule1::bindTableEvents()
     };
 
     // The order window's lock.
-    Table15->beforeInsert = [](db::Dataset&) { switchOrderWindow(true); };
-    Table15->beforeEdit = Table15->beforeInsert;
+    // A new order row only where a new order is opened: an Edit with no order to edit (a
+    // vehicle without orders) would otherwise start one.
+    Table15->beforeInsert = [](db::Dataset&) {
+        if (!orders::newOrderStarting())
+            db::abort();
+        switchOrderWindow(true);
+    };
+    Table15->beforeEdit = [](db::Dataset&) { switchOrderWindow(true); };
+    // No order row is stored without its number and its customer, whatever posts it.
+    Table15->beforePostWrite = orders::requireNumberAndCustomer;
     Table15->afterPost = [](db::Dataset&) { switchOrderWindow(false); };
     Table15->afterCancel = Table15->afterPost;
 

@@ -2,7 +2,9 @@
 
 #include "data/DataModule1.h"
 #include "platform/db/DataSource.h"
+#include "platform/db/Database.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/Sqlite.h"
 
 namespace data {
 
@@ -52,6 +54,46 @@ std::optional<qint64> openOrderGroup()
     if (!DataModule1)
         return std::nullopt;
     return currentCode(DataModule1->Table16, "COD_GROUP");
+}
+
+bool placeOnOrder(qint64 number)
+{
+    if (!DataModule1 || number == 0)
+        return false;
+    db::Dataset* customers = DataModule1->Table25;
+    db::Dataset* vehicles = DataModule1->Table6;
+    db::Dataset* orders = DataModule1->Table15;
+    for (db::Dataset* ds : {customers, vehicles, orders})
+        if (!ds || !ds->active() || ds->isEditing())
+            return false;
+    if (openOrderNumber() == number)
+        return true;
+    // The order's vehicle and that vehicle's owner now: the orders are the vehicle's details.
+    db::Statement& st = DataModule1->ABSDatabase->preparedStatement(QStringLiteral(
+        "SELECT v.COD_CUST, s.VEHICLE_VIN FROM Services s JOIN Vehicles v ON v.VEHICLE_VIN = s.VEHICLE_VIN "
+        "WHERE s.COD_SERVICE = ?1 ORDER BY v.rowid LIMIT 1"));
+    QVariant owner, vin;
+    try {
+        st.bind(1, number);
+        if (st.step()) {
+            owner = st.column(0);
+            vin = st.column(1);
+        }
+    } catch (...) {
+        st.reset();
+        throw;
+    }
+    st.reset();
+    if (owner.isNull() || vin.isNull())
+        return false;
+    auto on = [](db::Dataset* ds, const char* field, const QVariant& value) {
+        return ds->hasCurrent() && ds->fieldByName(QString::fromLatin1(field))->value() == value;
+    };
+    if (!on(customers, "COD_CUST", owner) && !customers->locate(QStringLiteral("COD_CUST"), owner))
+        return false;
+    if (!on(vehicles, "VEHICLE_VIN", vin) && !vehicles->locate(QStringLiteral("VEHICLE_VIN"), vin))
+        return false;
+    return orders->locate(QStringLiteral("COD_SERVICE"), number);
 }
 
 void refreshOpenOrderLines(std::optional<qint64> groupCode)

@@ -21,6 +21,14 @@ std::optional<qint64> openOrderNumber();
 // the order window's group grid); nothing when there is none.
 std::optional<qint64> openOrderGroup();
 
+// Moves the main window's customer, vehicle and order cursors (Table25, Table6, Table15) onto
+// the order with that number, as the chain of masters shows it: its vehicle's owner among the
+// customers, the vehicle among his, the order among the vehicle's. Each step is checked; false
+// when one finds nothing (the order or its vehicle is gone, the owner is not in the list), and
+// then the cursors stand where the failed step left them. Refused (false, nothing moved) while
+// one of them is being inserted or edited. The order's number is found by one bound query.
+bool placeOnOrder(qint64 number);
+
 // Reads the order's groups and lines again (Table16, then the line cursors Table19 and
 // Table18), after they were written by other means than those cursors. A line left in edit
 // by a dialog closed with its close box is released unchanged first. The group cursor keeps

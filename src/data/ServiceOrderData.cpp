@@ -83,6 +83,25 @@ QString numberState(db::Database& database, qint64 number)
     return scalar(database, "SELECT STATUS FROM Last_Service WHERE LAST_SERVICE = ?1", {number}).toString();
 }
 
+// ---- what an order row needs ----
+
+void requireNumberAndCustomer(db::Dataset& services)
+{
+    for (const char* name : {"COD_SERVICE", "COD_CUST"}) {
+        const db::Field* f = services.findField(QString::fromLatin1(name));
+        if (!f || f->isNull() || f->value().toLongLong() == 0)
+            throw IncompleteOrder();
+    }
+}
+
+namespace {
+int g_newOrderStarts = 0;
+} // namespace
+
+NewOrderStart::NewOrderStart() { ++g_newOrderStarts; }
+NewOrderStart::~NewOrderStart() { --g_newOrderStarts; }
+bool newOrderStarting() { return g_newOrderStarts > 0; }
+
 // ---- Save ----
 
 StatusRule statusRule(const QString& status)
@@ -151,18 +170,24 @@ namespace {
 
 QString fieldText(db::Dataset& ds, const char* name) { return ds.fieldByName(QString::fromLatin1(name))->asString(); }
 
-// Restores a dataset's afterPostWrite hook when the save ends.
+// The save's hooks inside the post's write; the dataset's own come back when the save ends.
 class PostHook {
 public:
-    PostHook(db::Dataset& ds, db::Dataset::Event hook) : m_ds(ds), m_old(std::move(ds.afterPostWrite))
+    PostHook(db::Dataset& ds, db::Dataset::Event before, db::Dataset::Event after)
+        : m_ds(ds), m_oldBefore(std::move(ds.beforePostWrite)), m_oldAfter(std::move(ds.afterPostWrite))
     {
-        m_ds.afterPostWrite = std::move(hook);
+        m_ds.beforePostWrite = std::move(before);
+        m_ds.afterPostWrite = std::move(after);
     }
-    ~PostHook() { m_ds.afterPostWrite = std::move(m_old); }
+    ~PostHook()
+    {
+        m_ds.beforePostWrite = std::move(m_oldBefore);
+        m_ds.afterPostWrite = std::move(m_oldAfter);
+    }
 
 private:
     db::Dataset& m_ds;
-    db::Dataset::Event m_old;
+    db::Dataset::Event m_oldBefore, m_oldAfter;
 };
 
 } // namespace
@@ -190,7 +215,7 @@ void saveOrder(db::Dataset& services, const SaveValues& values)
     set("SERVICE_TOTAL", values.service);
     // The register and the customer's account change with the order row, in its write
     // transaction, from the row as stored.
-    PostHook hook(services, [newOrder](db::Dataset& ds) {
+    PostHook hook(services, requireNumberAndCustomer, [newOrder](db::Dataset& ds) {
         db::Database& database = *ds.database();
         if (newOrder)
             checkVehicleOwner(database, fieldText(ds, "VEHICLE_VIN"), ds.fieldByName(QStringLiteral("COD_CUST"))->value());

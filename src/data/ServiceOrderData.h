@@ -14,6 +14,7 @@
 #include <QDate>
 #include <QString>
 #include <QVariant>
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -50,6 +51,29 @@ qint64 allocateNumber(db::Database& database, const std::function<bool(const db:
 void markNumber(db::Database& database, qint64 number, const QString& status);
 // The state of a number; empty when the register has no such row.
 QString numberState(db::Database& database, qint64 number);
+
+// ---- what an order row needs ----
+
+// Thrown from inside the write of an order row that lacks its number (COD_SERVICE) or its
+// customer (COD_CUST): the write transaction is rolled back and nothing is stored.
+class IncompleteOrder : public std::exception {
+public:
+    const char* what() const noexcept override { return "A service order needs its number and its customer"; }
+};
+// The check of the row being written (a cursor over Services, inserting or editing).
+void requireNumberAndCustomer(db::Dataset& services);
+
+// A new order row is started only while one of these lives: the order window's opening of a
+// new order. The data module refuses every other insert into the order cursor (an Edit on a
+// vehicle without orders among them would be one) with the silent abort.
+class NewOrderStart {
+public:
+    NewOrderStart();
+    ~NewOrderStart();
+    NewOrderStart(const NewOrderStart&) = delete;
+    NewOrderStart& operator=(const NewOrderStart&) = delete;
+};
+bool newOrderStarting();
 
 // ---- Save ----
 
@@ -88,7 +112,8 @@ void checkVehicleOwner(db::Database& database, const QString& vin, const QVarian
 // values the window checked are set, then one post whose write transaction also marks the
 // number "POST" and applies the status rules to the row as stored. On failure the dataset's
 // error handler has been heard, the transaction rolled back, and the order stays pending in
-// its mode (the exception leaves). The plate, VIN, year and model of the invoice text are
+// its mode (the exception leaves). A row without its number or its customer is refused inside
+// the write (IncompleteOrder leaves). The plate, VIN, year and model of the invoice text are
 // those of the order row. A new order is written only for its vehicle's owner as the file
 // has it: otherwise VehicleOwnerChanged leaves, with nothing written.
 struct SaveValues {

@@ -328,6 +328,24 @@ void ServiceOrderWindow::bindControls()
         };
     }
 
+    // What the window lets go of while it holds no order.
+    auto remember = [this](auto* control) {
+        m_bindings.push_back(
+            {control, [control](db::DataSource* source) { control->setDataSource(source); }, control->dataSource()});
+    };
+    for (DBEdit* c : findChildren<DBEdit*>())
+        remember(c);
+    for (DBMemo* c : findChildren<DBMemo*>())
+        remember(c);
+    for (DBCheckBox* c : findChildren<DBCheckBox*>())
+        remember(c);
+    for (DBComboBox* c : findChildren<DBComboBox*>())
+        remember(c);
+    for (DBGrid* c : findChildren<DBGrid*>())
+        remember(c);
+    for (DBNavigator* c : findChildren<DBNavigator*>())
+        remember(c);
+
     RegisterWindow(globalName(), this);
     RegisterReceiver(globalName(), [this](const QVariant& value) { setNewOrderMode(value.toString() == kNewService); });
 }
@@ -341,7 +359,75 @@ void ServiceOrderWindow::setNewOrderMode(bool on)
 bool ServiceOrderWindow::editing() const
 {
     db::Dataset* ds = dataSet();
-    return ds && ds->active() && ds->isEditing();
+    return !m_holdsNone && ds && ds->active() && ds->isEditing();
+}
+
+bool ServiceOrderWindow::onItsOrder() const { return !m_holdsNone && m_held != 0 && orderNumber() == m_held; }
+
+void ServiceOrderWindow::bindToOrder(bool on)
+{
+    for (const Binding& b : m_bindings)
+        if (b.control)
+            b.set(on ? b.source : nullptr);
+    // The date box is not bound: it takes no date for no order.
+    EditSERVICE_DATE->setReadOnly(!on);
+    // The hand-overs of an order: none without one; with it, as the order's state allows.
+    if (on)
+        SwitchOrderWindowLock(editing());
+    else
+        for (QAbstractButton* b : {ButtonPRINT_INVOICE, ButtonCUSTOMER_ACCOUNT, ButtonINSERT_CUST_PAYM})
+            b->setEnabled(false);
+}
+
+bool ServiceOrderWindow::keepItsOrder()
+{
+    if (!isVisible() || m_held == 0 || !DataModule1)
+        return false;
+    if (onItsOrder())
+        return true;
+    // The cursors are not moved while the order is being changed: then they are on it.
+    if (pending())
+        return false;
+    bool found = false;
+    try {
+        found = data::placeOnOrder(m_held);
+    } catch (...) {
+        // A failed read finds nothing: the window holds none until it finds the order.
+        if (!m_holdsNone) {
+            m_holdsNone = true;
+            bindToOrder(false);
+        }
+        throw;
+    }
+    if (found) {
+        if (m_holdsNone) {
+            m_holdsNone = false;
+            bindToOrder(true);
+        }
+        showOrder();
+        return true;
+    }
+    if (m_holdsNone)
+        return false;
+    // Gone: said once, and nothing of another order is shown or changed here.
+    m_holdsNone = true;
+    bindToOrder(false);
+    EditSERVICE_DATE->setText(QString());
+    for (QLabel* panel : {Panel1, Panel2, Panel3, Panel4, Panel5})
+        panel->setText(QStringLiteral("0.00"));
+    say(MessageKind::MessageBox,
+        QStringLiteral("Service order %1 was not found.                ").arg(m_held, 6, 10, QLatin1Char('0')),
+        QStringLiteral("Service Order"));
+    return false;
+}
+
+void ServiceOrderWindow::becameActive() { keepItsOrder(); }
+
+void ServiceOrderWindow::beforeBrowseAction(NavigateBtn button)
+{
+    // Edit and Erase act on the order the window holds, never on a row another window left.
+    if (!keepItsOrder())
+        db::abort();
 }
 
 qint64 ServiceOrderWindow::orderNumber() const { return data::openOrderNumber().value_or(0); }
@@ -359,6 +445,8 @@ bool ServiceOrderWindow::askRetry(const db::DbError& error)
 void ServiceOrderWindow::showEvent(QShowEvent* event)
 {
     if (!event->spontaneous()) {
+        // The order of this showing is taken by the opening.
+        m_held = 0;
         SetOrderWindowOnScreen(globalName());
         SwitchOrderWindowLock(editing());
     }
@@ -370,8 +458,10 @@ void ServiceOrderWindow::showEvent(QShowEvent* event)
 void ServiceOrderWindow::hideEvent(QHideEvent* event)
 {
     RecordWindow::hideEvent(event);
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
+        m_held = 0;
         ClearOrderWindowOnScreen(globalName());
+    }
 }
 
 void ServiceOrderWindow::FormActivate()
@@ -384,14 +474,26 @@ void ServiceOrderWindow::FormActivate()
     } else if (os::screenWidth() <= 1024) {
         resize(790, 532);
     }
+    // Shown anew, the window shows the cursor's order again.
+    if (m_holdsNone) {
+        m_holdsNone = false;
+        bindToOrder(true);
+    }
     // 2. A new order.
     if (isNewOrderMode())
         createNewOrder();
-    // 3. The line tables narrowed to the order on display; the date box shows its date.
+    // The order this showing holds.
+    m_held = orderNumber();
+    // 3.-6.
+    showOrder();
+    EditSERVICE_DATE->setFocus(Qt::OtherFocusReason);
+}
+
+void ServiceOrderWindow::showOrder()
+{
+    // The line tables narrowed to the order on display; the date box shows its date.
     setLineFilters();
     EditSERVICE_DATChange();
-    // 4.-6.
-    EditSERVICE_DATE->setFocus(Qt::OtherFocusReason);
     RecalcServiceTotals();
     ApplyInvoiceColor();
 }
@@ -410,7 +512,10 @@ void ServiceOrderWindow::createNewOrder()
     d.Table17->locate(QStringLiteral("LAST_SERVICE"), number);
 
     db::Dataset& s = services();
-    s.append();
+    {
+        orders::NewOrderStart opening;
+        s.append();
+    }
     s.fieldByName(QStringLiteral("COD_SERVICE"))->setValue(number);
     s.fieldByName(QStringLiteral("SERVICE_DATE"))->setAsDate(QDate::currentDate());
 
@@ -523,7 +628,7 @@ void ServiceOrderWindow::EditSERVICE_DATChange()
 
 void ServiceOrderWindow::EditSERVICE_DATEChange()
 {
-    if (m_settingDate)
+    if (m_settingDate || !onItsOrder())
         return;
     db::Dataset& s = services();
     if (s.active() && s.state() == db::DataSetState::Browse && s.hasCurrent())
@@ -554,6 +659,8 @@ void ServiceOrderWindow::ButtonADD_GROUPClick()
 
 void ServiceOrderWindow::ButtonDELETE_GROUPClick()
 {
+    if (m_holdsNone)
+        return;
     db::Dataset* groups = dm().Table16;
     if (groups->isEmpty()) {
         // The storage layer's own error for an empty table.
@@ -630,7 +737,7 @@ void ServiceOrderWindow::DBGrid3DblClick()
 void ServiceOrderWindow::ButtonDELETE_LABORClick()
 {
     // As the part line's delete, without the test of the order's state.
-    if (groupWithName() && lineHas(dm().Table18, "COD_TRANSACTION"))
+    if (!m_holdsNone && groupWithName() && lineHas(dm().Table18, "COD_TRANSACTION"))
         dm().Table18->deleteRecord();
 }
 
@@ -689,6 +796,9 @@ void ServiceOrderWindow::validateRecord()
         if (leaveNewOrder())
             close();
         db::abort();
+    } catch (const orders::IncompleteOrder&) {
+        // Refused inside the write, rolled back: told with no lock held.
+        refuse(nullptr, QStringLiteral("A service order needs its number and its customer: nothing was saved.        "));
     }
 }
 
@@ -776,11 +886,15 @@ bool ServiceOrderWindow::mayClose()
 
 void ServiceOrderWindow::ButtonPRINT_INVOICEClick()
 {
+    if (!keepItsOrder())
+        return;
     PassToWindow(QStringLiteral("InvoicePrintout"), globalName());
 }
 
 void ServiceOrderWindow::ButtonCUSTOMER_ACCOUNTClick()
 {
+    if (!keepItsOrder())
+        return;
     // Any error here is ignored.
     try {
         const QString period = QStringLiteral("FormPeriod");
@@ -796,12 +910,13 @@ void ServiceOrderWindow::ButtonCUSTOMER_ACCOUNTClick()
         ui::showModal(dialog);
     } catch (...) {
     }
+    keepItsOrder();
 }
 
 void ServiceOrderWindow::ButtonINSERT_CUST_PAYMClick()
 {
     db::Dataset& s = services();
-    if (!s.active() || !s.hasCurrent())
+    if (!keepItsOrder() || !s.active() || !s.hasCurrent())
         return;
     data::PaymentHandOver handOver;
     handOver.codCust = s.fieldByName(QStringLiteral("COD_CUST"))->value().toLongLong();
@@ -816,6 +931,8 @@ void ServiceOrderWindow::ButtonINSERT_CUST_PAYMClick()
     if (QWidget* w = FindWindow(account))
         w->setWindowTitle(QStringLiteral("NEW TRANSACTION"));
     windows::showPlaced(account);
+    // The account window may have moved to another customer: this window's order is found again.
+    keepItsOrder();
 }
 
 void ServiceOrderWindow::Button1Click() { windows::showPlaced(QStringLiteral("FormLogoConstructor")); }

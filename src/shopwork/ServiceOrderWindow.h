@@ -16,6 +16,15 @@
 // data module's edit lock switches it and the totals are written into its panels, at any
 // screen width.
 //
+// The window holds one order, by its number, from the moment it is shown: the order it opened
+// or the new one it started. Another window may move the cursors under it (the customer
+// account's header navigator moves the customer, and with him the vehicle and its orders);
+// whenever the window becomes active again, and when a window it handed over to closes, it
+// finds its order again by number and stands on it (placeOnOrder, data/OpenOrder.h). Where
+// the order is gone it says so once and holds none: its controls are let go of the order
+// cursor and show nothing, and Edit, Erase, Save, the line buttons and the hand-overs do
+// nothing until it finds the order again or is shown anew.
+//
 // Ways out: Save (the order's post, its register mark and its invoice row in one
 // transaction), Exit and the close box (a never-saved order leaves no trace: its number is
 // freed, its groups and lines go, in one transaction), Erase (lines, groups, invoice rows,
@@ -36,7 +45,10 @@
 #include "shopwork/RecordWindow.h"
 
 #include <QColor>
+#include <QPointer>
 #include <QString>
+#include <functional>
+#include <vector>
 
 class DBCheckBox;
 class DBComboBox;
@@ -50,6 +62,7 @@ class QPlainTextEdit;
 class QWidget;
 
 namespace db {
+class DataSource;
 class DbError;
 }
 
@@ -76,6 +89,14 @@ public:
     // The mode; Label12 shows it.
     bool isNewOrderMode() const { return isNewRecordMode(); }
     void setNewOrderMode(bool on);
+
+    // The number of the order the window holds; 0 while it is not shown.
+    qint64 heldOrder() const { return m_held; }
+    // The window stands on the order it holds: the order cursor's current row is that order.
+    bool onItsOrder() const;
+    // Finds the held order again when the cursors were moved away from it (or, holding none,
+    // tries once more); true when the window stands on it afterwards.
+    bool keepItsOrder();
 
     // ---- handlers ----
     void FormActivate();            // opening, once per show
@@ -137,6 +158,8 @@ protected:
     void bindControls();
 
     void validateRecord() override;
+    void becameActive() override;
+    void beforeBrowseAction(NavigateBtn button) override;
     void afterSaveOrCancel(NavigateBtn button, bool wasNew) override;
     QString eraseQuestion() override;
     void eraseConfirmed() override;
@@ -145,6 +168,12 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // What the window shows of the order on the cursor: the lines' filters, the date box,
+    // the totals, the colour (the opening's steps 3, 5 and 6).
+    void showOrder();
+    // Binds the data controls and bars to their cursors again, or lets go of them (the
+    // window then shows no order).
+    void bindToOrder(bool on);
     void createNewOrder();
     void setLineFilters();
     bool editing() const;
@@ -153,8 +182,17 @@ private:
     void openLineDialog(const char* dialog, bool change);
     static bool askRetry(const db::DbError& error);
 
+    struct Binding {
+        QPointer<QWidget> control;
+        std::function<void(db::DataSource*)> set;
+        db::DataSource* source = nullptr;
+    };
+
     OrderLayout m_layout;
     bool m_settingDate = false;
+    std::vector<Binding> m_bindings;
+    qint64 m_held = 0;
+    bool m_holdsNone = false;
 };
 
 } // namespace shopwork

@@ -52,7 +52,10 @@ public:
     {
         db::Dataset* s = module->Table15;
         EXPECT_TRUE(module->Table25->locate("CUST_NAME", "ADAMS"));
-        s->append();
+        {
+            orders::NewOrderStart opening; // as the order window opens a new order
+            s->append();
+        }
         s->fieldByName("COD_SERVICE")->setAsInteger(int(number));
         s->fieldByName("COD_CUST")->setAsInteger(2);
         s->fieldByName("VEHICLE_PLATE")->setAsString("PA1");

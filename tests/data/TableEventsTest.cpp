@@ -1,6 +1,9 @@
 // The data module's table events on a small shop.
 
+#include "data/ServiceOrderData.h"
 #include "data/ShopModule.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Sqlite.h"
 #include "platform/widgets/DragMode.h"
 
 #include <QVBoxLayout>
@@ -225,10 +228,68 @@ TEST_F(TableEventsTest, WideOrderWindowLock)
     EXPECT_EQ(state(), editing);
     module->Table15->post();
     EXPECT_EQ(state(), browsing);
-    module->Table15->append();
+    {
+        orders::NewOrderStart opening;
+        module->Table15->append();
+    }
     EXPECT_EQ(state(), editing);
     module->Table15->cancel();
     EXPECT_EQ(state(), browsing);
+}
+
+TEST_F(TableEventsTest, TheOrderCursorStartsNoOrderAndStoresNoneWithoutNumberAndCustomer)
+{
+    db::Dataset* cursor = module->Table15;
+    auto stored = [&](const QString& sql) {
+        db::SqliteConnection c;
+        c.open(file);
+        return c.scalar(sql).toString();
+    };
+    // carter's only vehicle has no orders: Edit there starts nothing.
+    shopfile::exec(file, {"INSERT INTO Vehicles (COD, VEHICLE_VIN, COD_CUST) VALUES (4, 'VIN-C1', 3)"});
+    ASSERT_TRUE(module->Table25->locate("COD_CUST", 3));
+    module->Table6->refresh();
+    ASSERT_TRUE(module->Table6->locate("VEHICLE_VIN", "VIN-C1"));
+    ASSERT_TRUE(cursor->isEmpty());
+    EXPECT_THROW(cursor->edit(), db::AbortException);
+    EXPECT_EQ(cursor->state(), db::DataSetState::Browse);
+    EXPECT_THROW(cursor->insert(), db::AbortException);
+    EXPECT_EQ(cursor->state(), db::DataSetState::Browse);
+
+    // The write refuses an order row without its number or its customer, and stores nothing.
+    ASSERT_TRUE(module->Table25->locate("COD_CUST", 2));
+    ASSERT_TRUE(module->Table6->locate("VEHICLE_VIN", "VIN-A1"));
+    struct Case {
+        const char* what;
+        bool newRow;
+        QVariant number, customer;
+    };
+    const Case cases[] = {
+        {"a new row without a number", true, QVariant(), 2},
+        {"a new row without a customer", true, 77, QVariant()},
+        {"a new row of customer 0", true, 77, 0},
+        {"an order whose customer was emptied", false, 10, QVariant()},
+    };
+    const QString before = stored("SELECT group_concat(COD_SERVICE || '/' || ifnull(COD_CUST, '-'), ' ') FROM Services");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.newRow) {
+            orders::NewOrderStart opening;
+            cursor->append();
+        } else {
+            ASSERT_TRUE(cursor->locate("COD_SERVICE", c.number));
+            cursor->edit();
+        }
+        cursor->fieldByName("COD_SERVICE")->setValue(c.number);
+        cursor->fieldByName("COD_CUST")->setValue(c.customer);
+        cursor->fieldByName("VEHICLE_MILES")->setValue(5);
+        EXPECT_THROW(cursor->post(), orders::IncompleteOrder);
+        EXPECT_TRUE(cursor->isEditing()) << "the row stays open";
+        EXPECT_FALSE(module->ABSDatabase->inTransaction());
+        cursor->cancel();
+        EXPECT_EQ(stored("SELECT group_concat(COD_SERVICE || '/' || ifnull(COD_CUST, '-'), ' ') FROM Services"), before);
+        EXPECT_EQ(stored("SELECT count(*) FROM Services WHERE VEHICLE_MILES = 5"), "0");
+    }
 }
 
 TEST_F(TableEventsTest, LineChangesRecomputeTheTotals)

@@ -141,15 +141,18 @@ private:
         std::vector<db::Record> rows;
         bool atStart = true, atEnd = true;
         quint64 generation = 0;
+        int line = -1; // the line of the screen the current row keeps; -1: wherever it falls
     };
     // Reads the rows around the current record again: up to `before` rows before it and
     // `after` rows after it, more on one side when the other runs out. Empty when the read
     // failed (the rows held stay; the error is shown once).
     std::optional<WindowRead> readWindow(int before, int after);
-    // The rows around the current record, the current one kept at its row when it is held
-    // (and keepPlace), else in the middle.
+    // The rows around the current record. With keepPlace, a current row held and shown keeps
+    // its line on the screen, and the rows above it stay above it: the rows shown stay where
+    // they stood. Otherwise the current row comes in the middle.
     std::optional<WindowRead> readAround(bool keepPlace = true);
-    // Rows read become the rows held; showWindow also tells the model, around the change.
+    // Rows read become the rows held; showWindow also tells the model, around the change,
+    // and scrolls the current row to the line the read kept for it.
     void takeWindow(WindowRead& read);
     int rowCountWith(const WindowRead& read) const;
     void showWindow(WindowRead read);

@@ -83,10 +83,16 @@ std::optional<DBGrid::WindowRead> DBGrid::readAround(bool keepPlace)
 {
     const int rows = std::max(shownRows(), kMinWindow);
     const qint64 current = keepPlace ? currentRowid() : 0;
-    int at = current ? windowIndexOf(current) : -1;
-    if (at < 0 || at >= rows)
-        at = (rows - 1) / 2;
-    return readWindow(at, rows - 1 - at);
+    const int held = current ? windowIndexOf(current) : -1;
+    // The current row's line on the screen, when it is shown: as many rows are read before it
+    // as stand above it now.
+    int line = held >= 0 ? held - std::max(verticalScrollBar()->value(), 0) : -1;
+    const bool keep = line >= 0 && line < shownRows();
+    const int at = keep ? line : (rows - 1) / 2;
+    auto read = readWindow(at, rows - 1 - at);
+    if (read && keep)
+        read->line = line;
+    return read;
 }
 
 void DBGrid::takeWindow(WindowRead& read)
@@ -109,7 +115,16 @@ int DBGrid::rowCountWith(const WindowRead& read) const
 
 void DBGrid::showWindow(WindowRead read)
 {
+    const int line = read.line;
     m_model->refreshRows(rowCountWith(read), [&] { takeWindow(read); });
+    if (line < 0)
+        return;
+    const int row = currentRow();
+    if (row < 0)
+        return;
+    // Fewer rows before it (rows erased, the start of the list): it rises as far as they go.
+    executeDelayedItemsLayout();
+    verticalScrollBar()->setValue(std::max(row - line, 0));
 }
 
 void DBGrid::reloadRows()

@@ -338,6 +338,58 @@ TEST_F(DBGridScrollTest, AThumbLetGoInACountedListStaysAndItsRowIsShownFirst)
     }
 }
 
+// Scrolled into the list with the bar and a row chosen a few lines below the top, a refresh
+// of the dataset (as a window closing refreshes the grid it was opened from) leaves the rows
+// shown where they stood: the same first row, the current row at the same height, the
+// thumb in its place. Near the start of the list, and as far as the rows held go.
+TEST_F(DBGridScrollTest, ARefreshLeavesTheRowsShownWhereTheyStood)
+{
+    struct Case {
+        int people;
+        QSize size;
+        int pageClicks;
+        int lineBelowTop;
+    };
+    const Case cases[] = {
+        {305, QSize(800, 600), 0, 4},   // the first rows, unscrolled
+        {305, QSize(800, 600), 1, 0},   // the current row at the top
+        {305, QSize(800, 600), 3, 5},
+        {305, QSize(800, 180), 6, 2},   // a short grid, scrolled past the rows first read
+        {25000, QSize(800, 600), 8, 7}, // a list too long to count
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 people at %2 x %3, %4 pages, line %5")
+                         .arg(c.people).arg(c.size.width()).arg(c.size.height()).arg(c.pageClicks).arg(c.lineBelowTop)
+                         .toStdString());
+        delete grid;
+        tester.reset();
+        delete window.layout();
+        fill(c.people);
+        showGrid(c.size);
+        for (int i = 0; i < c.pageClicks; ++i) {
+            bar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+            QApplication::processEvents();
+        }
+        const int top = grid->verticalScrollBar()->value();
+        const int line = std::min(c.lineBelowTop, grid->viewport()->height() / grid->rowHeight(top) - 1);
+        const QPoint spot = grid->visualRect(grid->model()->index(top + line, 0)).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, spot);
+        const int firstShown = firstShownPlace();
+        const int current = currentPlace();
+        ASSERT_EQ(placeOfName(grid->cellText(grid->rowAt(spot.y()), nameColumn())), current);
+        const int thumbAt = bar()->value();
+
+        people.refresh();
+        QApplication::processEvents();
+        EXPECT_EQ(firstShownPlace(), firstShown) << "the first row shown";
+        EXPECT_EQ(currentPlace(), current);
+        EXPECT_EQ(placeOfName(grid->cellText(grid->rowAt(spot.y()), nameColumn())), current) << "the row under the mouse";
+        EXPECT_EQ(bar()->value(), thumbAt);
+        expectARunOfTheList();
+    }
+    EXPECT_EQ(g_modelWarnings, 0);
+}
+
 // A list that fits shows no bar; one more row than fits shows it.
 TEST_F(DBGridScrollTest, TheBarShowsOnlyWhenTheListHoldsMoreRowsThanFit)
 {
