@@ -1,5 +1,5 @@
 // The backup window and the last-backup window on a real X11 display: the test program runs
-// itself again under Xvfb (xvfb-run), on a 1280 x 768 screen and on a larger one, where the
+// itself again under Xvfb, on a 1280 x 768 screen and on a larger one, where the
 // inner test shows each window, takes a screenshot and checks that everything in it can be
 // seen whole. The screenshots are left in the build folder (xvfb-backup-*.png). The last-
 // backup window's labels follow the newest Backup row, also offscreen.

@@ -1,5 +1,5 @@
 // The main window on a real X11 display: the test program runs itself again under Xvfb
-// (xvfb-run), where the inner tests show the main window of this process and of the built
+// where the inner tests show the main window of this process and of the built
 // program, take screenshots, and close the windows by their titles as another program would.
 // The screenshots are left in the build folder (xvfb-*.png) to be looked at.
 

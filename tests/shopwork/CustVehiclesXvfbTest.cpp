@@ -1,5 +1,5 @@
 // The customer and vehicle windows on a real X11 display: the test program runs itself again
-// under Xvfb (xvfb-run) at two screen sizes, where the inner test shows both windows as their
+// under Xvfb at two screen sizes, where the inner test shows both windows as their
 // openers place them and takes screenshots, left in the build folder (xvfb-cust-<size>.png,
 // xvfb-vehicles-<size>.png, xvfb-owner-list-<size>.png, xvfb-new-vehicle-<size>.png) to be
 // looked at.

@@ -1,5 +1,5 @@
 // The supplier, parts and employee windows on a real X11 display: the test program runs
-// itself again under Xvfb (xvfb-run), on a 1280 x 768 screen and on a larger one, where the
+// itself again under Xvfb, on a 1280 x 768 screen and on a larger one, where the
 // inner test places each window as the main window's double click does, shows it, takes a
 // screenshot and checks that the window and everything in it can be seen whole. The
 // screenshots are left in the build folder (xvfb-record-*.png) to be looked at.

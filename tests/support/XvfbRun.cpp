@@ -7,7 +7,9 @@
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
+#include <QRandomGenerator>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -19,7 +21,10 @@ bool innerXvfbRun()
     return qEnvironmentVariableIntValue(kXvfbInnerFlag) == 1 && QGuiApplication::platformName() == "xcb";
 }
 
-bool xvfbMissing() { return QStandardPaths::findExecutable("xvfb-run").isEmpty(); }
+bool xvfbMissing()
+{
+    return QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("xauth").isEmpty();
+}
 
 namespace {
 
@@ -61,12 +66,78 @@ int testsPassed(const QByteArray& output)
     return ok ? n : -1;
 }
 
+// An Xvfb server of this test's own, with a cookie of its own. Many tests start displays at
+// once: each asks Xvfb for a number and takes the next one when another server holds it (the
+// server takes its number atomically, through its lock file); Xvfb says on its standard output
+// when it is ready. Checking for a free number first and starting the server after, as
+// xvfb-run -a does, lets two tests pick the same number, and the loser then runs on the
+// winner's display without its cookie.
+class VirtualDisplay {
+public:
+    ~VirtualDisplay()
+    {
+        if (server.state() != QProcess::NotRunning) {
+            server.terminate();
+            if (!server.waitForFinished(30000)) {
+                server.kill();
+                server.waitForFinished(30000);
+            }
+        }
+    }
+    // Empty when the server runs; else what went wrong.
+    QString start(const QString& screen)
+    {
+        if (!dir.isValid())
+            return QStringLiteral("no temporary folder for the display's cookie");
+        const QString authority = dir.filePath(QStringLiteral("Xauthority"));
+        QString cookie;
+        for (int i = 0; i < 4; ++i)
+            cookie += QStringLiteral("%1").arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
+        QString log;
+        const int first = 100 + int(QCoreApplication::applicationPid() % 400);
+        for (int i = 0; i < 400; ++i) {
+            const int n = 100 + (first - 100 + i) % 400;
+            if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
+                continue;
+            QFile::remove(authority);
+            if (QProcess::execute(QStringLiteral("xauth"),
+                                  {"-q", "-f", authority, "add", QStringLiteral(":%1").arg(n), ".", cookie})
+                != 0)
+                return QStringLiteral("xauth could not write the display's cookie");
+            server.setProcessChannelMode(QProcess::SeparateChannels);
+            server.start(QStringLiteral("Xvfb"), {QStringLiteral(":%1").arg(n), "-displayfd", "1", "-screen", "0",
+                                                  screen, "-nolisten", "tcp", "-auth", authority});
+            if (!server.waitForStarted(60000))
+                return QStringLiteral("Xvfb did not start");
+            // Ready (it writes its number) or ended (the number was taken): a safety net only.
+            QElapsedTimer t;
+            t.start();
+            while (server.state() != QProcess::NotRunning && !server.canReadLine() && t.elapsed() < 60000)
+                server.waitForReadyRead(100);
+            if (server.canReadLine() && server.readLine().trimmed() == QByteArray::number(n)) {
+                number = n;
+                this->authority = authority;
+                return {};
+            }
+            log = QString::fromLocal8Bit(server.readAllStandardError());
+            server.kill();
+            server.waitForFinished(30000);
+        }
+        return QStringLiteral("no display number was free: ") + log;
+    }
+    int number = -1;
+    QString authority;
+
+private:
+    QTemporaryDir dir;
+    QProcess server;
+};
+
 } // namespace
 
 void runUnderXvfb(const QString& gtestFilter, const QString& screen)
 {
-    const QString xvfbRun = QStandardPaths::findExecutable("xvfb-run");
-    if (xvfbRun.isEmpty())
+    if (xvfbMissing())
         return;
     std::string test;
     int& screens = screensOfThisTest(test);
@@ -78,10 +149,15 @@ void runUnderXvfb(const QString& gtestFilter, const QString& screen)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.insert(kXvfbInnerFlag, "1");
-    p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(xvfbRun, {"-a", "-s", "-screen 0 " + screen, QCoreApplication::applicationFilePath(),
-                      "--gtest_filter=" + gtestFilter});
+    VirtualDisplay display;
+    const QString trouble = display.start(screen);
+    ASSERT_TRUE(trouble.isEmpty()) << "the virtual display " << screen.toStdString()
+                                   << " did not start: " << trouble.toStdString();
+    env.insert("DISPLAY", QStringLiteral(":%1").arg(display.number));
+    env.insert("XAUTHORITY", display.authority);
+    p.setProcessEnvironment(env);
+    p.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=" + gtestFilter});
     ASSERT_TRUE(p.waitForStarted(60000));
     const bool finished = p.waitForFinished(kScreenLimitS * 1000);
     if (!finished) {
@@ -110,7 +186,7 @@ std::string outerXvfbSkip(const std::string& what)
     if (innerXvfbRun())
         return "this is the inner run";
     if (xvfbMissing())
-        return what.empty() ? "xvfb-run is missing" : "xvfb-run is missing: " + what;
+        return what.empty() ? "Xvfb is missing" : "Xvfb is missing: " + what;
     return {};
 }
 

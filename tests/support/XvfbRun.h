@@ -1,6 +1,6 @@
 #pragma once
 // Tests on a real X11 display: an outer test runs this test program again under Xvfb
-// (xvfb-run), where the inner tests, on the xcb platform, show real windows and take
+// (a display server of its own), where the inner tests, on the xcb platform, show real windows and take
 // screenshots. The inner tests skip themselves everywhere else.
 
 #include <QImage>
@@ -24,7 +24,7 @@ inline constexpr const char* kXvfbInnerFlag = "KV_XVFB_INNER";
 bool innerXvfbRun();
 
 // Runs the tests matching the filter again under Xvfb with that screen ("1280x768x24") and
-// fails the calling test when they do not all pass; skips it when xvfb-run is missing (the
+// fails the calling test when they do not all pass; skips it when Xvfb is missing (the
 // caller then skips with GTEST_SKIP, see xvfbMissing).
 void runUnderXvfb(const QString& gtestFilter, const QString& screen);
 bool xvfbMissing();
@@ -36,7 +36,7 @@ inline const QStringList kSmallAndLargeScreen{QStringLiteral("1280x768x24"), QSt
 void runUnderXvfbOn(const QString& gtestFilter, const QStringList& screens);
 
 // Why an outer test does not run here, for its GTEST_SKIP: "this is the inner run", or
-// "xvfb-run is missing" followed by ": " and what (what was not shown) when there is one.
+// "Xvfb is missing" followed by ": " and what (what was not shown) when there is one.
 // Empty where the outer test runs.
 std::string outerXvfbSkip(const std::string& what = {});
 
