@@ -76,7 +76,15 @@ void giveBackActivation(QWidget* w)
 {
     w->activateWindow();
     QApplication::setActiveWindow(w);
+    // The display hands the activation back when it gets to it, later on a busy machine.
+    EXPECT_TRUE(QTest::qWaitForWindowActive(w, 60000));
     testsupport::settle(200);
+}
+
+// A click or key moves the focus once the display has passed the event on.
+bool focusReaches(QWidget* w)
+{
+    return testsupport::waitFor([w] { return QApplication::focusWidget() == w; }, 60000);
 }
 
 void shoot(const QString& name)
@@ -94,6 +102,7 @@ TEST_F(XvfbRefusedAmountsInner, CashBook)
     cash->show();
     cash->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(cash, 60000));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(cash, 60000));
     cash->PageControl1->setCurrentWidget(cash->TabSheet1);
     shopwork::AccountTab* tab = cash->moneyIn();
     QLineEdit* amount = tab->controls().amount;
@@ -112,9 +121,8 @@ TEST_F(XvfbRefusedAmountsInner, CashBook)
 
         // Enter leaves the amount for the notes, without a word; the keys go to the notes.
         QTest::keyClick(amount, Qt::Key_Return);
-        testsupport::settle(100);
+        ASSERT_TRUE(focusReaches(notes));
         EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join('|').toStdString();
-        ASSERT_EQ(QApplication::focusWidget(), notes);
         QTest::keyClicks(QApplication::focusWidget(), "rent deposit 2");
         EXPECT_EQ(notes->text(), "RENT DEPOSIT 2");
         EXPECT_EQ(amount->text(), "12a.50");
@@ -160,9 +168,8 @@ TEST_F(XvfbRefusedAmountsInnerCust, CustomerAccount)
     SpaceDismissedBoxes boxes(kShots + "custaccount");
 
     QTest::mouseClick(form->EditCK_CARD_CASH, Qt::LeftButton);
-    testsupport::settle(100);
+    EXPECT_TRUE(focusReaches(form->EditCK_CARD_CASH));
     EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join('|').toStdString();
-    EXPECT_EQ(QApplication::focusWidget(), form->EditCK_CARD_CASH);
     shoot("custaccount-left");
 
     form->DBNavigator2->btnClick(nbPost);
@@ -192,6 +199,7 @@ TEST_F(XvfbRefusedAmountsInnerDialog, PartDialog)
     part->show();
     part->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(part, 60000));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(part, 60000));
     const int before = count("Parts_By_Group");
     part->EditCOD_PART->setFocus();
     QTest::keyClicks(part->EditCOD_PART, "p1");
@@ -199,6 +207,7 @@ TEST_F(XvfbRefusedAmountsInnerDialog, PartDialog)
     SpaceDismissedBoxes boxes(kShots + "partdialog");
 
     QTest::mouseClick(part->EditDESCRIPTION_PART, Qt::LeftButton);
+    ASSERT_TRUE(focusReaches(part->EditDESCRIPTION_PART));
     QTest::keyClicks(QApplication::focusWidget(), "pads");
     EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join('|').toStdString();
     EXPECT_EQ(part->EditDESCRIPTION_PART->text(), "PADS");

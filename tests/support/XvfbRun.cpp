@@ -100,6 +100,8 @@ public:
             if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
                 continue;
             QFile::remove(authority);
+            if (!QFile(authority).open(QIODevice::WriteOnly)) // xauth warns about a file that is not there
+                return QStringLiteral("the display's cookie file cannot be made");
             if (QProcess::execute(QStringLiteral("xauth"),
                                   {"-q", "-f", authority, "add", QStringLiteral(":%1").arg(n), ".", cookie})
                 != 0)
